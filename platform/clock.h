@@ -1,0 +1,50 @@
+#pragma once
+// The PC clock: whole seconds for link time-outs and the status-line clock, and the
+// local date and time. Tests use FakeClock and advance it by hand.
+#include <cstdint>
+
+namespace kova {
+
+struct LocalTime {
+    int year = 0;    // four digits
+    int month = 1;   // 1..12
+    int day = 1;     // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int weekday = 0; // 0 = Sunday
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds since an arbitrary epoch; only changes of this value matter.
+    virtual std::int64_t seconds() = 0;
+    // Milliseconds until seconds() next changes (1..1000); used as a poll() timeout.
+    virtual int ms_to_next_second() = 0;
+    virtual LocalTime local_time() = 0;
+};
+
+class SystemClock : public Clock {
+public:
+    std::int64_t seconds() override;
+    int ms_to_next_second() override;
+    LocalTime local_time() override;
+};
+
+// A clock that moves only when a test says so.
+class FakeClock : public Clock {
+public:
+    std::int64_t now = 1000;
+    LocalTime local{2026, 12, 22, 10, 30, 0, 2};
+    std::int64_t seconds() override { return now; }
+    int ms_to_next_second() override { return 1000; }
+    LocalTime local_time() override { return local; }
+    void advance(std::int64_t s = 1) { now += s; local.second += static_cast<int>(s); }
+};
+
+// The clock the program uses; tests may point it at a FakeClock.
+Clock& clock();
+void set_clock(Clock* c); // nullptr restores the system clock
+
+} // namespace kova

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds KOVA and runs every test (unit, headless UI and end-to-end).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+build=${KOVA_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOVA_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

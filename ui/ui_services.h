@@ -1,0 +1,74 @@
+#pragma once
+// What the lower subsystems (settings files, the link, printing) need from the screen:
+// the status word, the busy indicator, the message dialogs and the key test. The shell
+// installs the real implementation; tests install a recording fake (tests/fake_ui.h).
+// Header-only so that files/, link/ and print/ do not link against the shell.
+#include <cstring>
+
+namespace kova {
+
+// The word in the STATUS field of the status line (shown in 14 characters).
+inline char status_text[15] = "IDLE";
+
+inline void set_status_text(const char* text) {
+    std::strncpy(status_text, text, sizeof status_text - 1);
+    status_text[sizeof status_text - 1] = '\0';
+}
+
+// Key codes as the kit reports them (PC scan code << 8 | character).
+constexpr int KEY_CODE_ESC = 283;
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // Status line: field 0 DATE, 1 TIME, 2 STATUS, 3 COM PORT, 4 DEVICE, 5 VERSION.
+    virtual void redraw_status_field(int field) = 0;
+    virtual void redraw_status_line() = 0;
+
+    // Busy indicator: drawn at once, not run; the caller keeps working.
+    virtual void busy_open() = 0;
+    virtual void busy_advance(unsigned counter) = 0;
+    virtual void busy_text(const char* text) = 0;
+    virtual void busy_close() = 0;
+
+    // Modal dialogs.
+    virtual void general_error_dialog(int code) = 0;
+    virtual void transfer_cancelled_dialog() = 0;
+    virtual void file_notice_dialog() = 0;       // reads the handler mode
+    virtual int overwrite_dialog() = 0;          // 1 YES, 0 NO
+    virtual void link_aborted_dialog() = 0;
+    virtual int save_changes_dialog() = 0;       // 1 YES, 0 NO or Esc
+    virtual int no_data_dialog() = 0;            // 1 data loaded, 0 after showing the dialog
+
+    // Key test without waiting: 0 when no key is waiting, else its key code
+    // (Esc is KEY_CODE_ESC). The key is consumed.
+    virtual int poll_key() = 0;
+};
+
+// A do-nothing implementation: used before the shell starts and by the command-line tools.
+class NullUiServices : public UiServices {
+public:
+    void redraw_status_field(int) override {}
+    void redraw_status_line() override {}
+    void busy_open() override {}
+    void busy_advance(unsigned) override {}
+    void busy_text(const char*) override {}
+    void busy_close() override {}
+    void general_error_dialog(int) override {}
+    void transfer_cancelled_dialog() override {}
+    void file_notice_dialog() override {}
+    int overwrite_dialog() override { return 0; }
+    void link_aborted_dialog() override {}
+    int save_changes_dialog() override { return 0; }
+    int no_data_dialog() override { return 1; }
+    int poll_key() override { return 0; }
+};
+
+inline NullUiServices null_ui_services;
+inline UiServices* current_ui = &null_ui_services;
+
+inline UiServices& ui() { return *current_ui; }
+inline void set_ui(UiServices* u) { current_ui = u ? u : &null_ui_services; }
+
+} // namespace kova

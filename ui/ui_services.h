@@ -15,6 +15,13 @@ inline void set_status_text(const char* text) {
     status_text[sizeof status_text - 1] = '\0';
 }
 
+// Program settings chosen in the port settings dialog; not stored in any file.
+inline int com_port = 1;        // 1..4
+inline int printer_port = 0;    // 0..6: LPT1, LPT2, LPT3, COM1..COM4
+
+// Seconds left of the voice message being played or recorded; counted down by the idle hook.
+inline short playback_countdown = 0;
+
 // Key codes as the kit reports them (PC scan code << 8 | character).
 constexpr int KEY_CODE_ESC = 283;
 

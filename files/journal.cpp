@@ -1,0 +1,144 @@
+#include "files/journal.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/config_image.h"
+#include "files/line_reader.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+constexpr const char* DEFAULT_JOURNAL = "changes.dat";
+std::string journal_file = DEFAULT_JOURNAL;
+
+constexpr const char* JOURNAL_HEADER =
+    "**                   CHANGES DATA FILE\n"
+    "**                   -----------------\n\n"
+    "** This file records all changes made while programming values\n"
+    "** into KOVA. This file will be used to transfer only the\n"
+    "** parameters which were changed during programming. All other\n"
+    "** parameters in the Model 8420 will remain unchanged.\n\n";
+
+// Longest journal line read at once.
+constexpr int JOURNAL_LINE_MAX = 94;
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// "%2d" at p: white space, then at most two characters of optional sign and digits.
+// Advances p past what was taken; false when no digit was found.
+bool scan_int2(const char*& p, std::int16_t& value) {
+    while (is_space(*p)) ++p;
+    int width = 2;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+        --width;
+    }
+    int n = 0;
+    int digits = 0;
+    while (width > 0 && *p >= '0' && *p <= '9') {
+        n = n * 10 + (*p - '0');
+        ++p;
+        --width;
+        ++digits;
+    }
+    if (digits == 0) return false;
+    value = static_cast<std::int16_t>(negative ? -n : n);
+    return true;
+}
+
+} // namespace
+
+const char* journal_path() { return journal_file.c_str(); }
+
+void set_journal_path(const char* path) { journal_file = path ? path : DEFAULT_JOURNAL; }
+
+int create_journal() {
+    std::FILE* f = std::fopen(journal_path(), "w");
+    if (!f) {
+        ui().file_notice_dialog();
+        return 0;
+    }
+    bool ok = std::fputs(JOURNAL_HEADER, f) >= 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        // A header that did not reach the disk leaves a journal that cannot be trusted.
+        std::remove(journal_path());
+        ui().file_notice_dialog();
+        return 0;
+    }
+    return 1;
+}
+
+void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index2) {
+    if (!journal_exists() && !create_journal()) return;
+    std::FILE* f = std::fopen(journal_path(), "a");
+    if (!f) return;
+    bool ok = std::fprintf(f, "%3.3s:%02d:%02d\n", code ? code : "", index1, index2) > 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) changes_pending = 1;
+}
+
+void delete_journal() { std::remove(journal_path()); }
+
+int journal_exists() {
+    std::FILE* f = std::fopen(journal_path(), "r");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+int parse_journal_line(const char* line, JournalEntry& entry) {
+    const char* p = line;
+    if (*p == '*') return 0;
+    // "%3s": white space, then one to three characters that are not white space.
+    while (is_space(*p)) ++p;
+    int n = 0;
+    char code[4] = {};
+    while (n < 3 && *p != '\0' && !is_space(*p)) code[n++] = *p++;
+    if (n == 0) return 0;
+    if (*p++ != ':') return 0;
+    std::int16_t i = 0, j = 0;
+    if (!scan_int2(p, i)) return 0;
+    if (*p++ != ':') return 0;
+    if (!scan_int2(p, j)) return 0;
+    if (i < 0 || j < 0) return 0;
+    std::memcpy(entry.code, code, sizeof code);
+    entry.index1 = i;
+    entry.index2 = j;
+    return 1;
+}
+
+JournalReader::~JournalReader() { close(); }
+
+int JournalReader::open(const char* path) {
+    close();
+    file_ = std::fopen(path ? path : journal_path(), "rb");
+    reader_.attach(file_);
+    return file_ != nullptr;
+}
+
+int JournalReader::next(JournalEntry& entry) {
+    if (!file_) return 0;
+    char line[JOURNAL_LINE_MAX + 1];
+    LinePiece piece;
+    while (reader_.read_piece(line, JOURNAL_LINE_MAX, piece)) {
+        if (!piece.ends_line) reader_.skip_rest_of_line();
+        if (parse_journal_line(line, entry)) return 1;
+    }
+    return 0;
+}
+
+void JournalReader::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    reader_.attach(nullptr);
+}
+
+} // namespace kova

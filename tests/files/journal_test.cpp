@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/config_image.h"
+#include "fake_ui.h"
+#include "files/journal.h"
+#include "temp_dir.h"
+
+namespace kova {
+namespace {
+
+const char* const HEADER =
+    "**                   CHANGES DATA FILE\n"
+    "**                   -----------------\n\n"
+    "** This file records all changes made while programming values\n"
+    "** into KOVA. This file will be used to transfer only the\n"
+    "** parameters which were changed during programming. All other\n"
+    "** parameters in the Model 8420 will remain unchanged.\n\n";
+
+class JournalTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::ScopedFakeUi ui;
+    std::string path = dir.file("changes.dat");
+    void SetUp() override {
+        reset_config_image();
+        set_journal_path(path.c_str());
+    }
+    void TearDown() override { set_journal_path(nullptr); }
+
+    std::vector<JournalEntry> entries() {
+        std::vector<JournalEntry> out;
+        JournalReader r;
+        if (!r.open()) return out;
+        JournalEntry e;
+        while (r.next(e)) out.push_back(e);
+        return out;
+    }
+};
+
+TEST_F(JournalTest, FirstEntryCreatesHeaderLaterEntriesAppendUnmerged) {
+    EXPECT_EQ(journal_exists(), 0);
+    add_journal_entry("247", 7, 1);
+    EXPECT_EQ(test::read_all(path), std::string(HEADER) + "247:07:01\n");
+    EXPECT_EQ(changes_pending, 1);
+    add_journal_entry("247", 7, 1);
+    add_journal_entry("003", 0, 0);
+    add_journal_entry("310", 10, 15);
+    EXPECT_EQ(test::read_all(path), std::string(HEADER) + "247:07:01\n247:07:01\n003:00:00\n310:10:15\n");
+
+    auto got = entries();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_STREQ(got[0].code, "247");
+    EXPECT_EQ(got[0].index1, 7);
+    EXPECT_EQ(got[1].index1, 7);
+    EXPECT_STREQ(got[2].code, "003");
+    EXPECT_EQ(got[2].index1, 0);
+    EXPECT_EQ(got[2].index2, 0);
+    EXPECT_EQ(got[3].index1, 10);
+    EXPECT_EQ(got[3].index2, 15);
+    EXPECT_TRUE(ui.fake.events.empty());
+}
+
+TEST_F(JournalTest, DeleteRemovesFileAndToleratesMissingOne) {
+    add_journal_entry("119", 1, 1);
+    ASSERT_EQ(journal_exists(), 1);
+    delete_journal();
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(journal_exists(), 0);
+    delete_journal();  // missing file: nothing happens
+    JournalReader r;
+    EXPECT_EQ(r.open(), 0);
+}
+
+TEST_F(JournalTest, UncreatableJournalShowsNoticeAndKeepsFlag) {
+    set_journal_path(dir.file("no/such/dir/changes.dat").c_str());
+    changes_pending = 0;
+    add_journal_entry("119", 1, 1);
+    EXPECT_EQ(changes_pending, 0);
+    EXPECT_TRUE(ui.fake.saw("file_notice"));
+    EXPECT_EQ(create_journal(), 0);
+}
+
+TEST_F(JournalTest, CreateTruncatesToHeader) {
+    add_journal_entry("119", 1, 1);
+    EXPECT_EQ(create_journal(), 1);
+    EXPECT_EQ(test::read_all(path), HEADER);
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST(JournalLine, ParsesLikeScanfAndRefusesBadLines) {
+    struct Case {
+        const char* line;
+        int ok;
+        const char* code;
+        int i, j;
+    } cases[] = {
+        {"247:07:01\n", 1, "247", 7, 1},
+        {"247:07:01", 1, "247", 7, 1},
+        {"  247: 7: 1\r\n", 1, "247", 7, 1},
+        {"003:00:00\n", 1, "003", 0, 0},
+        {"247:123:01\n", 0, "", 0, 0},     // "12" then "3" where ':' belongs
+        {"247:07:123\n", 1, "247", 7, 12}, // the width stops the last number
+        {"47:01:01\n", 0, "", 0, 0},      // "%3s" takes the colon too
+        {"2470:01:01\n", 0, "", 0, 0},
+        {"247:+7:01\n", 1, "247", 7, 1},
+        {"247:-1:01\n", 0, "", 0, 0},       // negative indices address no table
+        {"247:07\n", 0, "", 0, 0},
+        {"247:xx:01\n", 0, "", 0, 0},
+        {"247 :07:01\n", 0, "", 0, 0},
+        {"*47:07:01\n", 0, "", 0, 0},
+        {"** This file records\n", 0, "", 0, 0},
+        {"\n", 0, "", 0, 0},
+        {"", 0, "", 0, 0},
+        {"   \n", 0, "", 0, 0},
+        {"247:-:01\n", 0, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        JournalEntry e{};
+        EXPECT_EQ(parse_journal_line(c.line, e), c.ok) << c.line;
+        if (c.ok && parse_journal_line(c.line, e)) {
+            EXPECT_STREQ(e.code, c.code) << c.line;
+            EXPECT_EQ(e.index1, c.i) << c.line;
+            EXPECT_EQ(e.index2, c.j) << c.line;
+        }
+    }
+}
+
+TEST_F(JournalTest, ReaderSkipsMalformedAndOverlongLines) {
+    std::string text = std::string(HEADER) + "247:07:01\r\n" + "garbage line\n" + std::string(200, 'x') +
+                       "\n" + std::string(100, '9') + "119:01:01\n" + std::string("12\0:3", 5) +
+                       "\n" + "   \n" + "105:20:01";
+    test::write_all(path, text);
+    auto got = entries();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_STREQ(got[0].code, "247");
+    EXPECT_STREQ(got[1].code, "105");  // last line without a line end still counts
+    EXPECT_EQ(got[1].index1, 20);
+}
+
+} // namespace
+} // namespace kova

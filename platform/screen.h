@@ -1,0 +1,127 @@
+#pragma once
+// The 80 x 25 text screen: a cell buffer (PC character + attribute byte) that the kit
+// draws into, and a backend that shows it and delivers keys and mouse clicks.
+// Backends: NcursesScreen (platform/ncurses_screen.cpp) for the terminal, MemoryScreen
+// (below) for tests. Nothing outside platform/ sees the terminal library.
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace kova {
+
+constexpr int SCREEN_COLS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+// PC text attributes: background << 4 | foreground, colours 0 black, 1 blue, 2 green,
+// 3 cyan, 4 red, 5 magenta, 6 brown, 7 light grey, +8 bright (foreground).
+constexpr std::uint8_t ATTR_PLAIN = 0x0F;       // window background and plain text
+constexpr std::uint8_t ATTR_FIELD = 0x1F;       // ordinary field
+constexpr std::uint8_t ATTR_CURSOR = 0x71;      // field under the cursor
+constexpr std::uint8_t ATTR_HOT = 0x1E;         // hot-key letter of a field
+constexpr std::uint8_t ATTR_HOT_CURSOR = 0x70;  // hot-key letter while under the cursor
+
+// Characters of the PC character set that the kit draws.
+constexpr std::uint8_t CH_CHECK = 0xFB;
+constexpr std::uint8_t CH_BOX_TL = 0xDA, CH_BOX_TR = 0xBF, CH_BOX_BL = 0xC0, CH_BOX_BR = 0xD9;
+constexpr std::uint8_t CH_BOX_H = 0xC4, CH_BOX_V = 0xB3;
+constexpr std::uint8_t CH_SCROLL_TRACK = 0xB0, CH_SCROLL_THUMB = 0xDB;
+constexpr std::uint8_t CH_ARROW_UP = 0x1E, CH_ARROW_DOWN = 0x1F;
+
+// Unicode code point of a PC (code page 437) character.
+char32_t cp437_to_unicode(std::uint8_t ch);
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = ATTR_PLAIN;
+};
+
+// One input event: a key code (platform/keys.h) or KEY_MOUSE_CLICK with a screen position.
+struct InputEvent {
+    int key = KEY_NONE;
+    int col = 0;
+    int row = 0;
+};
+
+// Result of Screen::wait_event.
+constexpr int WAIT_EVENT = 1;     // an event was stored
+constexpr int WAIT_TIMEOUT = 0;   // nothing arrived within the timeout
+constexpr int WAIT_CLOSED = -1;   // input is gone (terminal closed, script ended, signal)
+
+class Screen {
+public:
+    virtual ~Screen() = default;
+
+    // --- cell buffer (drawing never touches the terminal until flush) ---
+    Cell cells[SCREEN_ROWS][SCREEN_COLS];
+    void put(int col, int row, std::uint8_t ch, std::uint8_t attr);   // clipped to the screen
+    // Writes text from (col, row); with width >= 0 pads with blanks / cuts to width.
+    void put_text(int col, int row, const char* text, std::uint8_t attr, int width = -1);
+    void fill(int col, int row, int width, int height, std::uint8_t ch, std::uint8_t attr);
+    const Cell& at(int col, int row) const;  // out-of-range positions give a blank cell
+
+    // Hardware cursor: shown at (col, row) when visible.
+    void set_cursor(int col, int row, bool visible);
+    int cursor_col = 0, cursor_row = 0;
+    bool cursor_visible = false;
+
+    // --- backend ---
+    // Shows the buffer. Cheap when nothing changed.
+    virtual void flush() = 0;
+    // Repaints the whole display from the buffer (after something else wrote on it).
+    virtual void redraw_all() { flush(); }
+    // Waits at most timeout_ms (0: just test) for one event. Never spins.
+    virtual int wait_event(int timeout_ms, InputEvent& ev) = 0;
+    // The terminal bell.
+    virtual void beep() = 0;
+    // Number of colours the display offers (2 or fewer: monochrome).
+    virtual int colours() = 0;
+    // Selects the monochrome attribute mapping (true) or the colour mapping.
+    virtual void set_monochrome(bool mono) { monochrome = mono; }
+    bool monochrome = false;
+};
+
+// The screen every window draws on. Null until a backend is installed.
+Screen* screen();
+void set_screen(Screen* s);
+
+// An in-memory screen for tests: scripted events in, cells out.
+// When the script is empty, wait_event reports WAIT_CLOSED, so a run that the
+// script does not finish ends with -1 instead of hanging.
+class MemoryScreen : public Screen {
+public:
+    std::deque<InputEvent> script;
+    int beeps = 0;
+    int flushes = 0;
+    int waits = 0;                 // calls of wait_event
+    int last_timeout_ms = -1;      // timeout of the latest wait_event call
+    int colour_count = 16;
+
+    void push_key(int key) { script.push_back(InputEvent{key, 0, 0}); }
+    // Each character of text as a printable key.
+    void push_text(const char* text);
+    void push_click(int col, int row) { script.push_back(InputEvent{KEY_MOUSE_CLICK, col, row}); }
+    // A wait that times out (lets the idle hook run once more).
+    void push_timeout() { script.push_back(InputEvent{KEY_NONE, 0, 0}); }
+
+    // Raw PC characters of a stretch of a row (len < 0: to the end of the row).
+    std::string text_at(int col, int row, int len = -1) const;
+    std::uint8_t attr_at(int col, int row) const { return at(col, row).attr; }
+    // The whole screen as 25 lines of UTF-8, trailing blanks removed.
+    std::string dump() const;
+    // True when some row holds the text.
+    bool contains(const char* text) const;
+
+    void flush() override { ++flushes; }
+    int wait_event(int timeout_ms, InputEvent& ev) override;
+    void beep() override { ++beeps; }
+    int colours() override { return colour_count; }
+};
+
+// Opens the terminal backend (ncursesw). Returns nullptr when the terminal cannot be
+// set up. close_terminal_screen restores the terminal; safe to call twice.
+Screen* open_terminal_screen();
+void close_terminal_screen();
+
+} // namespace kova

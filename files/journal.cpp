@@ -25,34 +25,6 @@ constexpr const char* JOURNAL_HEADER =
 // Longest journal line read at once.
 constexpr int JOURNAL_LINE_MAX = 94;
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// "%2d" at p: white space, then at most two characters of optional sign and digits.
-// Advances p past what was taken; false when no digit was found.
-bool scan_int2(const char*& p, std::int16_t& value) {
-    while (is_space(*p)) ++p;
-    int width = 2;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-        --width;
-    }
-    int n = 0;
-    int digits = 0;
-    while (width > 0 && *p >= '0' && *p <= '9') {
-        n = n * 10 + (*p - '0');
-        ++p;
-        --width;
-        ++digits;
-    }
-    if (digits == 0) return false;
-    value = static_cast<std::int16_t>(negative ? -n : n);
-    return true;
-}
-
 } // namespace
 
 const char* journal_path() { return journal_file.c_str(); }
@@ -98,16 +70,16 @@ int parse_journal_line(const char* line, JournalEntry& entry) {
     const char* p = line;
     if (*p == '*') return 0;
     // "%3s": white space, then one to three characters that are not white space.
-    while (is_space(*p)) ++p;
+    while (is_scan_space(*p)) ++p;
     int n = 0;
     char code[4] = {};
-    while (n < 3 && *p != '\0' && !is_space(*p)) code[n++] = *p++;
+    while (n < 3 && *p != '\0' && !is_scan_space(*p)) code[n++] = *p++;
     if (n == 0) return 0;
     if (*p++ != ':') return 0;
     std::int16_t i = 0, j = 0;
-    if (!scan_int2(p, i)) return 0;
+    if (!scan_decimal2(p, i)) return 0;
     if (*p++ != ':') return 0;
-    if (!scan_int2(p, j)) return 0;
+    if (!scan_decimal2(p, j)) return 0;
     if (i < 0 || j < 0) return 0;
     std::memcpy(entry.code, code, sizeof code);
     entry.index1 = i;

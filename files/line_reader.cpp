@@ -62,4 +62,26 @@ void LineReader::skip_rest_of_line() {
     }
 }
 
+bool scan_decimal2(const char*& p, std::int16_t& value) {
+    while (is_scan_space(*p)) ++p;
+    int width = 2;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+        --width;
+    }
+    int n = 0;
+    int digits = 0;
+    while (width > 0 && *p >= '0' && *p <= '9') {
+        n = n * 10 + (*p - '0');
+        ++p;
+        --width;
+        ++digits;
+    }
+    if (digits == 0) return false;
+    value = static_cast<std::int16_t>(negative ? -n : n);
+    return true;
+}
+
 } // namespace kova

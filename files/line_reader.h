@@ -3,6 +3,7 @@
 // CR LF and LF both end a line and come back as a single "\n"; a lone CR is an ordinary
 // character. Bytes are passed through as they are, NULs included.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace kova {
@@ -38,5 +39,14 @@ private:
     std::size_t len_ = 0;
     long line_ = 1;
 };
+
+// White space as scanf skips it.
+inline bool is_scan_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// "%2d" at p: white space, then at most two characters of optional sign and digits.
+// Advances p past what was taken; false (value unchanged) when no digit was found.
+bool scan_decimal2(const char*& p, std::int16_t& value);
 
 } // namespace kova

@@ -1,0 +1,69 @@
+// kova-file: checks a settings file, or rewrites it in the program's own layout, using the
+// same reader and writer as Open File and Save File.
+//
+//   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
+//   kova-file normalize IN OUT   exit 0 written, 1 rejected line or write error, 2 unopenable
+#include <cstdio>
+#include <cstring>
+
+#include "config/config_image.h"
+#include "files/settings_file.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_REJECTED = 1;
+constexpr int EXIT_UNUSABLE = 2;
+
+int usage() {
+    std::fprintf(stderr, "usage: kova-file check FILE\n       kova-file normalize IN OUT\n");
+    return EXIT_UNUSABLE;
+}
+
+// Reads path into a fresh image; reports on stderr and returns the exit status on failure.
+int load(const char* path) {
+    kova::reset_config_image();
+    kova::SettingsReadReport report;
+    if (kova::read_settings_file(path, &report)) return EXIT_OK;
+    if (report.open_failed) {
+        std::fprintf(stderr, "kova-file: %s: cannot open file\n", path);
+        return EXIT_UNUSABLE;
+    }
+    if (report.line_number > 0) {
+        std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s\n", path, report.line_number,
+                     report.line_text);
+    } else {
+        std::fprintf(stderr, "kova-file: %s: read error\n", path);
+    }
+    return EXIT_REJECTED;
+}
+
+int check(const char* path) {
+    int status = load(path);
+    if (status != EXIT_OK) return status;
+    const kova::SystemSettings& s = kova::config.system;
+    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path, s.system_type, s.version_text,
+                static_cast<unsigned>(static_cast<unsigned short>(s.system_options)));
+    return EXIT_OK;
+}
+
+int normalize(const char* in, const char* out) {
+    int status = load(in);
+    if (status != EXIT_OK) return status;
+    kova::file_error_shown = 0;
+    if (kova::write_settings_file(out)) return EXIT_OK;
+    if (kova::file_error_shown) {
+        std::fprintf(stderr, "kova-file: %s: cannot create file\n", out);
+        return EXIT_UNUSABLE;
+    }
+    std::fprintf(stderr, "kova-file: %s: error writing file\n", out);
+    return EXIT_REJECTED;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "normalize") == 0) return normalize(argv[2], argv[3]);
+    return usage();
+}

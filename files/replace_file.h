@@ -1,0 +1,36 @@
+#pragma once
+// Replacing a file as a whole: the new text goes to a temporary file in the target's own
+// directory, is flushed to the disk, and takes the target's name only when all of it was
+// written. Until then, and after any failure, the earlier file stays as it was.
+#include <cstddef>
+#include <string>
+
+namespace kova {
+
+class ReplacementFile {
+public:
+    ReplacementFile() = default;
+    ~ReplacementFile();   // abandons a file that was not committed
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // 1 when the temporary file was created. 0 for an empty name, a directory, a target that
+    // exists but may not be written, or a directory where no file can be created.
+    int open(const char* path);
+    // Appends bytes to the temporary file. 0 on a write error.
+    int write(const char* data, std::size_t size);
+    // Flushes, syncs and renames the temporary file over the target. 0 on any failure, in
+    // which case the temporary file is gone and the target untouched.
+    int commit();
+    // Removes the temporary file without touching the target.
+    void abandon();
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string target_;
+    std::string temp_;
+    unsigned mode_ = 0;
+};
+
+} // namespace kova

@@ -1,0 +1,229 @@
+#include "files/settings_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "config/config_image.h"
+#include "config/handler_mode.h"
+#include "config/param_table.h"
+#include "files/line_reader.h"
+#include "files/replace_file.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+// The highest index1 and index2 the table walk hands each row. A hand-edited file can name
+// any index, and an unindexed line inherits whatever the last indexed line set, so each
+// line's indices are checked against its own row before the handler sees them.
+struct IndexLimits {
+    std::int16_t max1[PARAM_ROW_COUNT];
+    std::int16_t max2[PARAM_ROW_COUNT];
+};
+
+const IndexLimits& index_limits() {
+    static IndexLimits limits = [] {
+        IndexLimits l{};
+        const double saved = system_version;
+        system_version = 1.0e9;   // every row passes the version gate
+        walk_table(WalkFilter::Label, nullptr, nullptr, [&l](const WalkCall& c) {
+            if (c.row >= 0 && c.row < PARAM_ROW_COUNT) {
+                if (c.index1 > l.max1[c.row]) l.max1[c.row] = c.index1;
+                if (c.index2 > l.max2[c.row]) l.max2[c.row] = c.index2;
+            }
+            return 1;
+        });
+        system_version = saved;
+        return l;
+    }();
+    return limits;
+}
+
+// Rows whose handlers take an index run it from 1; a row the walk calls with one index only
+// does not use it.
+bool indices_fit(std::int16_t row, std::int16_t index1, std::int16_t index2) {
+    const IndexLimits& l = index_limits();
+    if (l.max1[row] > 1 && (index1 < 1 || index1 > l.max1[row])) return false;
+    if (l.max2[row] > 1 && (index2 < 1 || index2 > l.max2[row])) return false;
+    return true;
+}
+
+void clear_users() {
+    for (UserEntry& u : config.users) {
+        u.name[0] = '\0';
+        u.password[0] = '\0';
+        u.access_level = 0;
+    }
+}
+
+void note_rejected(SettingsReadReport* report, const LinePiece& piece, const char* line) {
+    if (!report) return;
+    report->line_number = piece.line_number;
+    int n = 0;
+    for (; n < SETTINGS_PIECE_MAX && line[n] != '\0' && line[n] != '\n'; ++n)
+        report->line_text[n] = line[n];
+    report->line_text[n] = '\0';
+}
+
+bool is_directory(const char* path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// Handlers write "\n"; on disk every line ends in CR LF.
+void append_with_crlf(std::string& out, const char* text, std::size_t size) {
+    out.reserve(out.size() + size + size / 16);
+    const char* end = text + size;
+    while (text < end) {
+        const char* nl = static_cast<const char*>(std::memchr(text, '\n', end - text));
+        if (!nl) {
+            out.append(text, end);
+            break;
+        }
+        out.append(text, nl);
+        out.append("\r\n", 2);
+        text = nl + 1;
+    }
+}
+
+} // namespace
+
+bool is_program_file_name(const char* name) {
+    static const char* const protected_names[] = {"kova.com", "kova.exe", "kova.hlp", "readme.txt"};
+    if (!name) return false;
+    for (const char* p : protected_names)
+        if (std::strcmp(name, p) == 0) return true;
+    return false;
+}
+
+int settings_file_exists(const char* path) {
+    if (!path || !*path || is_directory(path)) return 0;
+    std::FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+int read_settings_file(const char* path, SettingsReadReport* report) {
+    ScopedHandlerMode mode(MODE_READ_FILE);
+    if (report) *report = SettingsReadReport{};
+    std::FILE* f = (path && *path && !is_directory(path)) ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        ui().file_notice_dialog();
+        file_error_shown = 1;
+        if (report) report->open_failed = true;
+        return 0;
+    }
+    ui().busy_open();
+    clear_users();
+
+    std::int16_t index1 = 1;
+    std::int16_t index2 = 1;
+    unsigned steps = 0;
+    LineReader reader(f);
+    LinePiece piece;
+    char line[SETTINGS_PIECE_MAX + 1];
+    char text[PARAM_TEXT_SIZE];
+    int result = 1;
+
+    while (reader.read_piece(line, SETTINGS_PIECE_MAX, piece)) {
+        // Only a colon before any asterisk or line end makes a value line; headings and
+        // legends start with "**", and a colon later in them does not count.
+        char* colon = line;
+        while (*colon != '\0' && *colon != ':' && *colon != '*' && *colon != '\n') ++colon;
+        if (*colon != ':') continue;
+        *colon = '\0';
+        const char* value = colon + 1;
+
+        const std::int16_t row = find_row_by_label(line);
+        if (row == END_CMD_LIST_ROW) {
+            // An unknown label whose colon ends the file ends the reading; any other
+            // unknown line is passed over.
+            if (*value == '\0' && reader.at_end()) break;
+            continue;
+        }
+        const ParamRow& r = ParamTable[row];
+        if (r.count1 > 1) {
+            const char* p = value;
+            scan_decimal2(p, index1);
+            index2 = 1;
+        }
+        if (r.count2 > 1 && row + 1 < PARAM_ROW_COUNT && ParamTable[row + 1].count3 == r.count2) {
+            const char* p = value;
+            scan_decimal2(p, index2);
+        }
+        if (!indices_fit(row, index1, index2)) {
+            *colon = ':';
+            note_rejected(report, piece, line);
+            result = 0;
+            break;
+        }
+
+        std::memset(text, 0, sizeof text);
+        std::memcpy(text, value, std::strlen(value));
+        if (!call_row_handler(text, index1, index2, row, nullptr)) {
+            *colon = ':';
+            note_rejected(report, piece, line);
+            result = 0;
+            break;
+        }
+        set_status_text("READING FILE");
+        ui().busy_advance(++steps);
+    }
+
+    if (result && std::ferror(f)) {
+        // A read error is not the end of the file: the rest of it was never seen.
+        if (report) report->read_failed = true;
+        result = 0;
+    }
+    if (result) ui().redraw_status_line();
+    ui().busy_close();
+    std::fclose(f);
+    if (result) no_data_loaded = 0;
+    return result;
+}
+
+int write_settings_file(const char* path) {
+    ScopedHandlerMode mode(MODE_WRITE_FILE);
+    ReplacementFile file;
+    if (!file.open(path)) {
+        ui().file_notice_dialog();
+        file_error_shown = 1;
+        return 0;
+    }
+
+    // The handlers write to memory; the text reaches the disk in one piece once the walk
+    // has succeeded.
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* mem = open_memstream(&buffer, &size);
+    if (!mem) return 0;
+
+    ui().busy_open();
+    unsigned steps = 0;
+    int result = walk_table(WalkFilter::Label, NEW_BLOCK_MARKER, mem, [&](const WalkCall& c) {
+        if (c.group_start) set_status_text("WRITING FILE");
+        ui().busy_advance(++steps);
+        return static_cast<int>(call_row_handler(c.text, c.index1, c.index2, c.row, mem));
+    });
+    const bool stream_ok = std::fflush(mem) == 0 && !std::ferror(mem);
+    std::fclose(mem);
+
+    if (result == 1 && stream_ok) {
+        std::string out;
+        append_with_crlf(out, buffer, size);
+        result = file.write(out.data(), out.size()) && file.commit();
+    } else {
+        result = 0;
+    }
+    std::free(buffer);
+    if (!result) file.abandon();
+    ui().busy_close();
+    return result;
+}
+
+} // namespace kova

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "files/replace_file.h"
+#include "temp_dir.h"
+
+namespace kova {
+namespace {
+
+namespace fs = std::filesystem;
+
+int entries_in(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) { (void)e; ++n; }
+    return n;
+}
+
+TEST(ReplacementFile, CommitReplacesTargetAndKeepsItsPermissions) {
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    test::write_all(target, "old text\n");
+    ::chmod(target.c_str(), 0640);
+
+    ReplacementFile f;
+    ASSERT_EQ(f.open(target.c_str()), 1);
+    ASSERT_EQ(f.write("new ", 4), 1);
+    ASSERT_EQ(f.write("text\r\n", 6), 1);
+    EXPECT_EQ(test::read_all(target), "old text\n");  // nothing visible before the commit
+    ASSERT_EQ(f.commit(), 1);
+    EXPECT_EQ(test::read_all(target), "new text\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries_in(dir.path()), 1);  // no temporary file left
+}
+
+TEST(ReplacementFile, AbandonAndDestructorLeaveTargetAndNoTemporary) {
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    test::write_all(target, "old text\n");
+    {
+        ReplacementFile f;
+        ASSERT_EQ(f.open(target.c_str()), 1);
+        f.write("partial", 7);
+        EXPECT_EQ(entries_in(dir.path()), 2);
+    }
+    EXPECT_EQ(test::read_all(target), "old text\n");
+    EXPECT_EQ(entries_in(dir.path()), 1);
+
+    std::string fresh = dir.file("new.cfg");
+    ReplacementFile g;
+    ASSERT_EQ(g.open(fresh.c_str()), 1);
+    g.abandon();
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(g.commit(), 0);
+}
+
+TEST(ReplacementFile, RefusesTargetsThatCannotBeWritten) {
+    test::TempDir dir;
+    std::string readonly = dir.file("readonly.cfg");
+    test::write_all(readonly, "keep\n");
+    ::chmod(readonly.c_str(), 0444);
+    fs::create_directories(dir.path() / "subdir");
+
+    const std::string names[] = {"", dir.file("subdir"), dir.file("subdir") + "/", dir.file("missing/x.cfg")};
+    for (const auto& name : names) {
+        ReplacementFile f;
+        EXPECT_EQ(f.open(name.c_str()), 0) << name;
+    }
+    if (::geteuid() != 0) {   // root may write anything
+        ReplacementFile f;
+        EXPECT_EQ(f.open(readonly.c_str()), 0);
+    }
+    EXPECT_EQ(test::read_all(readonly), "keep\n");
+}
+
+TEST(ReplacementFile, WritesThroughSymbolicLink) {
+    test::TempDir dir;
+    std::string real = dir.file("real.cfg");
+    std::string link = dir.file("link.cfg");
+    test::write_all(real, "old\n");
+    fs::create_symlink(real, link);
+    ReplacementFile f;
+    ASSERT_EQ(f.open(link.c_str()), 1);
+    f.write("new\n", 4);
+    ASSERT_EQ(f.commit(), 1);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(test::read_all(real), "new\n");
+}
+
+// A full disk, as the file size limit of a child process: the write fails and the earlier
+// file survives.
+TEST(ReplacementFile, FailedWriteKeepsEarlierFile) {
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    test::write_all(target, "old text\n");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim = {1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        ReplacementFile f;
+        if (!f.open(target.c_str())) ::_exit(10);
+        std::string big(5000, 'x');
+        int wrote = f.write(big.data(), big.size());
+        int committed = f.commit();
+        ::_exit(wrote == 0 && committed == 0 ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(test::read_all(target), "old text\n");
+    EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+} // namespace
+} // namespace kova

@@ -1,0 +1,105 @@
+#pragma once
+// The item editor pattern: an editor is a table of form items (labels and fields bound
+// to working copies), a store table (ui/editor_store.h) and its own rules. The pattern
+// builds the window, runs it, opens the message selector for message-name items, asks
+// "Save changes?" on NEXT / PREVIOUS, validates, stores and journals.
+#include <cstdint>
+
+#include "platform/kit.h"
+#include "ui/editor_store.h"
+
+namespace kova {
+
+// When a form item is added, from the system options bits.
+enum FormWhen : std::uint8_t {
+    WHEN_ALWAYS,
+    WHEN_LISTS_ABC,    // bit 0x0004 set: call lists B and C
+    WHEN_LISTS_A,      // bit 0x0004 clear
+    WHEN_PAGING,       // bit 0x0001 or 0x0002 set: paging text
+};
+
+// A label (label != nullptr, placed at field.row / field.col; "%d" in it is replaced by
+// the item number) or a field.
+struct FormItem {
+    FormWhen when = WHEN_ALWAYS;
+    const char* label = nullptr;
+    FieldSpec field;
+};
+
+constexpr int FORM_ITEMS_MAX = 64;
+
+// Collects the form items of one editor in order.
+struct FormBuilder {
+    FormItem items[FORM_ITEMS_MAX];
+    int count = 0;
+
+    void label(int row, int col, const char* text, FormWhen when = WHEN_ALWAYS);
+    void field(const FieldSpec& f, FormWhen when = WHEN_ALWAYS);
+
+    // The common pieces of the item editors.
+    void next_previous(int row, int next_col, int previous_col);   // fields 0 and 1
+    void choice(int row, int col, const char* text, const char* prompt, const char* group,
+                std::int16_t value, std::int16_t* working);
+    // A message-name item (value 51 or 53) and its display-only number to its right.
+    void message_row(int row, int col, int value, std::int16_t* number, const char* number_prompt,
+                     const char* range);
+    // Call list A, and B and C with bit 0x0004; the label differs with the bit.
+    void call_lists(int row, int label_col, const char* label_abc, const char* label_a,
+                    std::int16_t* lists, const char* prompt);
+    void save_cancel(int row, int save_col, int cancel_col);
+};
+
+// Whether an item is added under the current system options.
+bool form_item_present(FormWhen when);
+
+// Validation run on SAVE: 1 passes; on failure it shows its dialog and returns 0.
+using EditorValidate = int (*)(const void* context);
+
+struct EditorSpec {
+    const char* title;
+    int col, row, width, height;
+    int help_chapter;
+    int item_number;              // shown in "%d" labels, journalled as the first index
+    const FormItem* items;
+    int item_count;
+    const StoreEntry* store;
+    int store_count;
+    EditorValidate validate = nullptr;
+    const void* validate_context = nullptr;
+};
+
+// Runs the editor until it is left; returns the form result: 1 NEXT, 2 PREVIOUS,
+// 1000 saved, 1001 CANCEL, -1 Esc, 0 or 99 and above as the form returned them.
+int run_item_editor(const EditorSpec& spec);
+
+// --- the alarm block shared by every point editor -----------------------------------
+// Working copies of an alarm source's settings, its overdial digits and paging text.
+struct AlarmWork {
+    std::int16_t alarm_enable;    // pair working value (0/1)
+    std::int16_t self_clear;
+    std::int16_t normal_message;
+    std::int16_t alarm_message;
+    std::int16_t call_lists[3];
+    char overdial[17];
+    char paging_text[41];
+};
+
+// The command codes of one point kind's alarm settings.
+struct AlarmCodes {
+    const char* alarm_enable;
+    const char* self_clear;
+    const char* normal_message;
+    const char* alarm_message;
+    const char* call_lists;
+    const char* paging_text;
+    const char* overdial;
+};
+
+void load_alarm_work(AlarmWork& w, int source);
+// The first five store entries of a point editor: enable, self clear, the two messages
+// and the call lists. Returns the number written (5).
+int alarm_head_entries(StoreEntry* out, AlarmWork& w, int source, const AlarmCodes& codes);
+// The last two: paging text and overdial. Returns 2.
+int alarm_tail_entries(StoreEntry* out, AlarmWork& w, int source, const AlarmCodes& codes);
+
+} // namespace kova

@@ -1,0 +1,110 @@
+#include "ui/editor_store.h"
+
+#include <cstring>
+
+#include "config/config_image.h"
+#include "files/journal.h"
+
+namespace kova {
+
+void load_hours_minutes(HoursMinutes& t, std::int32_t stored) {
+    t.hours = stored / 60;
+    t.minutes = stored - 60 * t.hours;
+}
+
+std::int32_t join_hours_minutes(const HoursMinutes& t) {
+    // Both parts are range-checked by their fields; widen so stray values cannot overflow.
+    std::int64_t v = 60 * static_cast<std::int64_t>(t.hours) + t.minutes;
+    if (v > INT32_MAX) v = INT32_MAX;
+    if (v < INT32_MIN) v = INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+namespace {
+
+// Texts compare by their characters up to the terminator, never past the capacity.
+bool text_equal(const char* a, const char* b, int size) {
+    return std::strncmp(a, b, static_cast<std::size_t>(size) + 1) == 0;
+}
+
+bool float_equal(float a, float b) {
+    // A value equal to itself bit for bit (a NaN read from a file) is not a change.
+    return a == b || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+int store_entry_differs(const StoreEntry& e) {
+    switch (e.kind) {
+    case STORE_I16:
+        return *static_cast<const std::int16_t*>(e.stored) != *static_cast<const std::int16_t*>(e.working);
+    case STORE_I32:
+        return *static_cast<const std::int32_t*>(e.stored) != *static_cast<const std::int32_t*>(e.working);
+    case STORE_U32:
+        return *static_cast<const std::uint32_t*>(e.stored) !=
+               static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(e.working));
+    case STORE_F32:
+        return !float_equal(*static_cast<const float*>(e.stored), *static_cast<const float*>(e.working));
+    case STORE_TEXT:
+        return !text_equal(static_cast<const char*>(e.stored), static_cast<const char*>(e.working), e.size);
+    case STORE_LIST3: {
+        const auto* s = static_cast<const std::int16_t*>(e.stored);
+        const auto* w = static_cast<const std::int16_t*>(e.working);
+        return s[0] != w[0] || s[1] != w[1] || s[2] != w[2];
+    }
+    case STORE_HHMM:
+        return *static_cast<const std::int32_t*>(e.stored) !=
+               join_hours_minutes(*static_cast<const HoursMinutes*>(e.working));
+    }
+    return 0;
+}
+
+int store_table_differs(const StoreEntry* table, int count) {
+    for (int i = 0; i < count; ++i)
+        if (store_entry_differs(table[i])) return 1;
+    return 0;
+}
+
+namespace {
+
+void store_entry(const StoreEntry& e) {
+    switch (e.kind) {
+    case STORE_I16:
+        *static_cast<std::int16_t*>(e.stored) = *static_cast<const std::int16_t*>(e.working);
+        break;
+    case STORE_I32:
+        *static_cast<std::int32_t*>(e.stored) = *static_cast<const std::int32_t*>(e.working);
+        break;
+    case STORE_U32:
+        *static_cast<std::uint32_t*>(e.stored) =
+            static_cast<std::uint32_t>(*static_cast<const std::int32_t*>(e.working));
+        break;
+    case STORE_F32:
+        *static_cast<float*>(e.stored) = *static_cast<const float*>(e.working);
+        break;
+    case STORE_TEXT:
+        copy_text(static_cast<char*>(e.stored), static_cast<const char*>(e.working), e.size);
+        break;
+    case STORE_LIST3:
+        std::memcpy(e.stored, e.working, 3 * sizeof(std::int16_t));
+        break;
+    case STORE_HHMM:
+        *static_cast<std::int32_t*>(e.stored) = join_hours_minutes(*static_cast<const HoursMinutes*>(e.working));
+        break;
+    }
+}
+
+} // namespace
+
+int store_table(const StoreEntry* table, int count, std::int16_t index1, std::int16_t index2) {
+    int stored = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!store_entry_differs(table[i])) continue;
+        store_entry(table[i]);
+        add_journal_entry(table[i].code, index1, index2);
+        ++stored;
+    }
+    return stored;
+}
+
+} // namespace kova

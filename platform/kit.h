@@ -178,6 +178,7 @@ public:
 private:
     struct Impl;
     friend struct Impl;
+    void redraw_all_parts();
     struct FieldState;
     struct TextItem {
         std::int16_t row, col;
@@ -195,6 +196,7 @@ private:
     int cur_ = -1;
     int nfields_ = 0, ntexts_ = 0;
     bool running_ = false;
+    bool ended_ = false;
     int result_ = 0;
     bool prompt_override_ = false;
     char prompt_text_[MAX_TEXT_LEN + 1] = "";

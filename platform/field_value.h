@@ -1,0 +1,47 @@
+#pragma once
+// Field values as text: how each field kind draws its bound value, which characters
+// it takes, and the check that stores an edited text back. Used by the window engine.
+#include "platform/kit.h"
+
+namespace kova::field {
+
+constexpr int BUF_SIZE = MAX_TEXT_LEN + 1;
+
+// Positions the field takes on screen.
+int width(const FieldSpec& f);
+// The cursor can stop on the field.
+bool takes_cursor(const FieldSpec& f);
+// Kinds edited as free text (Text, phone, DTMF, digits, numbers, decimal).
+bool is_entry(FieldKind k);
+// Kinds edited over a fixed picture (date, time).
+bool is_picture(FieldKind k);
+// Most characters an entry field holds.
+int capacity(const FieldSpec& f);
+// The picture of a date or time field ('#' marks a digit position).
+const char* picture(const FieldSpec& f);
+
+// The bound value as the field shows it (not padded). Entry and picture kinds give
+// the text that editing starts from.
+void format(const FieldSpec& f, char* out, int size);
+// The whole drawn text of a field that is not being edited, padded to width().
+void drawn_text(const FieldSpec& f, char* out, int size);
+// Whether ch may be typed into an entry field holding buf (len chars) at pos.
+bool accepts(const FieldSpec& f, const char* buf, int len, int pos, int ch);
+// Parses "(lo,hi)". 1 ok, 0 malformed (then no limits apply).
+int parse_range(const char* range, double& lo, double& hi);
+// Checks the edited text and stores it into the bound value. 1 stored, 0 invalid
+// (nothing stored).
+int store(const FieldSpec& f, const char* text, bool empty_date_ok);
+// Checks the bound value as it stands (used when a field is left without editing).
+int check_bound(const FieldSpec& f, bool empty_date_ok);
+// A text that changes exactly when the bound value changes.
+void snapshot(const FieldSpec& f, char* out, int size);
+// Whether a choice or check box shows its mark.
+bool marked(const FieldSpec& f);
+// Number of texts in a choice list and the k-th of them (copied into out).
+int choice_count(const FieldSpec& f);
+void choice_text(const FieldSpec& f, int k, char* out, int size);
+// Calendar rule: 1 when day/month(1-12)/two-digit year is a real date.
+bool valid_date(int month, int day, int year);
+
+} // namespace kova::field

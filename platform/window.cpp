@@ -1,0 +1,744 @@
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/field_value.h"
+#include "platform/help.h"
+#include "platform/kit.h"
+#include "platform/kit_internal.h"
+
+namespace kova {
+
+struct Window::FieldState {
+    char buf[field::BUF_SIZE] = "";
+    int len = 0;
+    int pos = 0;
+    bool editing = false;   // buf holds the text being edited
+    bool fresh = false;     // the first printable key replaces the content
+    bool dirty = false;     // typed into since the field was entered
+    char original[field::BUF_SIZE] = "";
+};
+
+namespace {
+
+FieldSpec dummy_spec;
+
+bool same_group(const FieldSpec& a, const FieldSpec& b) {
+    return a.kind == FIELD_CHOICE && b.kind == FIELD_CHOICE && a.group && b.group && std::strcmp(a.group, b.group) == 0;
+}
+
+} // namespace
+
+// The engine's private operations, kept out of the public header.
+struct Window::Impl {
+    static bool visible(const Window& w, int vrow) { return vrow >= w.top_ && vrow < w.top_ + w.height_; }
+
+    static void draw_frame(Window& w) {
+        Screen* s = screen();
+        if (!s) return;
+        std::uint8_t a = w.colours.plain;
+        s->fill(w.col_, w.row_, w.width_, w.height_, ' ', a);
+        if (!w.border_) return;
+        int l = w.col_ - 1, r = w.col_ + w.width_, t = w.row_ - 1, b = w.row_ + w.height_;
+        s->put(l, t, CH_BOX_TL, a);
+        s->put(r, t, CH_BOX_TR, a);
+        s->put(l, b, CH_BOX_BL, a);
+        s->put(r, b, CH_BOX_BR, a);
+        for (int c = w.col_; c < r; ++c) {
+            s->put(c, t, CH_BOX_H, a);
+            s->put(c, b, CH_BOX_H, a);
+        }
+        for (int rr = w.row_; rr < b; ++rr) {
+            s->put(l, rr, CH_BOX_V, a);
+            s->put(r, rr, CH_BOX_V, a);
+        }
+        int n = static_cast<int>(std::strlen(w.title_));
+        if (n > 0) {
+            if (n > w.width_) n = w.width_;
+            s->put_text(w.col_ + (w.width_ - n) / 2, t, w.title_, a, n);
+        }
+    }
+
+    static void draw_scroll_bar(Window& w) {
+        Screen* s = screen();
+        if (!s || !w.border_ || !w.scroll_bar_ || w.height_ < 3) return;
+        std::uint8_t a = w.colours.plain;
+        int c = w.col_ + w.width_;
+        s->put(c, w.row_, CH_ARROW_UP, a);
+        s->put(c, w.row_ + w.height_ - 1, CH_ARROW_DOWN, a);
+        int track = w.height_ - 2;
+        for (int i = 0; i < track; ++i) s->put(c, w.row_ + 1 + i, CH_SCROLL_TRACK, a);
+        int span = w.virtual_rows_ - w.height_;
+        int thumb = span > 0 ? (w.top_ * (track - 1) + span / 2) / span : 0;
+        s->put(c, w.row_ + 1 + thumb, CH_SCROLL_THUMB, a);
+    }
+
+    static void draw_prompt(Window& w) {
+        Screen* s = screen();
+        if (!s || !w.border_) return;
+        int b = w.row_ + w.height_;
+        std::uint8_t a = w.colours.plain;
+        for (int c = w.col_; c < w.col_ + w.width_; ++c) s->put(c, b, CH_BOX_H, a);
+        const char* text = nullptr;
+        if (w.prompt_override_) text = w.prompt_text_;
+        else if (w.cur_ >= 0) text = w.specs_[w.cur_].prompt;
+        if (text && *text) s->put_text(w.col_, b, text, a, static_cast<int>(std::strlen(text)) > w.width_ ? w.width_ : -1);
+    }
+
+    static void draw_texts(Window& w) {
+        Screen* s = screen();
+        if (!s) return;
+        for (int i = 0; i < w.ntexts_; ++i) {
+            const TextItem& t = w.texts_[i];
+            if (!visible(w, t.row)) continue;
+            int room = w.width_ - t.col;
+            if (room <= 0) continue;
+            int n = static_cast<int>(std::strlen(t.text));
+            s->put_text(w.col_ + t.col, w.row_ + t.row - w.top_, t.text,
+                        static_cast<std::uint8_t>(t.attr >= 0 ? t.attr : w.colours.plain), n > room ? room : -1);
+        }
+    }
+
+    static void draw_field(Window& w, int n) {
+        Screen* s = screen();
+        if (!s || !w.open_ || n < 0 || n >= w.nfields_) return;
+        const FieldSpec& f = w.specs_[n];
+        if (!visible(w, f.row)) return;
+        const FieldState& st = w.state_[n];
+        int width = field::width(f);
+        char text[field::BUF_SIZE];
+        if (n == w.cur_ && st.editing) {
+            std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf);
+        } else {
+            field::drawn_text(f, text, sizeof text);
+        }
+        bool under = n == w.cur_;
+        std::uint8_t a = under ? w.colours.cursor : w.colours.field;
+        std::uint8_t h = under ? w.colours.hot_cursor : w.colours.hot;
+        int x = w.col_ + f.col, y = w.row_ + f.row - w.top_;
+        for (int i = 0; i < width; ++i) {
+            if (f.col + i >= w.width_) break;
+            s->put(x + i, y, static_cast<std::uint8_t>(text[i]), i == f.hot_key ? h : a);
+        }
+    }
+
+    static void place_cursor(Window& w) {
+        Screen* s = screen();
+        if (!s) return;
+        if (w.cur_ < 0 || !visible(w, w.specs_[w.cur_].row)) {
+            s->set_cursor(0, 0, false);
+            return;
+        }
+        const FieldSpec& f = w.specs_[w.cur_];
+        const FieldState& st = w.state_[w.cur_];
+        bool edit = field::is_entry(f.kind) || field::is_picture(f.kind);
+        int width = field::width(f);
+        int pos = st.editing ? st.pos : 0;
+        if (pos >= width) pos = width - 1;
+        s->set_cursor(w.col_ + f.col + pos, w.row_ + f.row - w.top_, edit);
+    }
+
+    // Scrolls so that the current field is shown; true when the view moved.
+    static bool follow_cursor(Window& w) {
+        if (w.cur_ < 0 || w.virtual_rows_ <= w.height_) return false;
+        int r = w.specs_[w.cur_].row, old = w.top_;
+        if (r < w.top_) w.top_ = r;
+        if (r >= w.top_ + w.height_) w.top_ = r - w.height_ + 1;
+        return old != w.top_;
+    }
+
+    static void scroll_by(Window& w, int rows) {
+        int span = w.virtual_rows_ - w.height_;
+        if (span <= 0) return;
+        int t = w.top_ + rows;
+        if (t < 0) t = 0;
+        if (t > span) t = span;
+        if (t != w.top_) {
+            w.top_ = t;
+            w.redraw_all_parts();
+        }
+    }
+
+    static void enter_field(Window& w) {
+        if (w.cur_ < 0) return;
+        const FieldSpec& f = w.specs_[w.cur_];
+        FieldState& st = w.state_[w.cur_];
+        if (st.editing) return;
+        if (!field::is_entry(f.kind) && !field::is_picture(f.kind)) return;
+        field::format(f, st.buf, sizeof st.buf);
+        int cap = field::is_entry(f.kind) ? field::capacity(f) : static_cast<int>(std::strlen(field::picture(f)));
+        if (cap > field::BUF_SIZE - 1) cap = field::BUF_SIZE - 1;
+        st.buf[cap] = '\0';
+        st.len = static_cast<int>(std::strlen(st.buf));
+        st.pos = field::is_entry(f.kind) ? st.len : 0;
+        if (field::is_picture(f.kind)) st.pos = next_digit(f, -1, 1);
+        st.editing = true;
+        st.fresh = true;
+        st.dirty = false;
+    }
+
+    // Next digit position of a picture from pos in direction dir, or pos when none.
+    static int next_digit(const FieldSpec& f, int pos, int dir) {
+        const char* pic = field::picture(f);
+        int n = static_cast<int>(std::strlen(pic));
+        for (int p = pos + dir; p >= 0 && p < n; p += dir)
+            if (pic[p] == '#') return p;
+        return pos < 0 ? 0 : pos;
+    }
+
+    static int target_up_down(const Window& w, int dir) {
+        if (w.cur_ < 0) return -1;
+        const FieldSpec& c = w.specs_[w.cur_];
+        int best = -1, best_dr = 0, best_dc = 0;
+        for (int j = 0; j < w.nfields_; ++j) {
+            const FieldSpec& f = w.specs_[j];
+            if (j == w.cur_ || !field::takes_cursor(f)) continue;
+            int dr = (f.row - c.row) * dir;
+            if (dr <= 0) continue;
+            int dc = std::abs(f.col - c.col);
+            if (best < 0 || dr < best_dr || (dr == best_dr && dc < best_dc)) {
+                best = j;
+                best_dr = dr;
+                best_dc = dc;
+            }
+        }
+        return best;
+    }
+
+    static int target_left_right(const Window& w, int dir) {
+        if (w.cur_ < 0) return -1;
+        const FieldSpec& c = w.specs_[w.cur_];
+        int best = -1, best_dc = 0;
+        for (int j = 0; j < w.nfields_; ++j) {
+            const FieldSpec& f = w.specs_[j];
+            if (j == w.cur_ || !field::takes_cursor(f) || f.row != c.row) continue;
+            int dc = (f.col - c.col) * dir;
+            if (dc <= 0) continue;
+            if (best < 0 || dc < best_dc) {
+                best = j;
+                best_dc = dc;
+            }
+        }
+        return best;
+    }
+
+    static void choose(Window& w, int n) {
+        const FieldSpec& f = w.specs_[n];
+        w.end_run(f.value != NO_VALUE ? f.value : n + 1);
+    }
+
+    static void select_choice(Window& w, int n) {
+        FieldSpec& f = w.specs_[n];
+        if (!f.i16) return;
+        if (f.kind == FIELD_CHECK) {
+            *f.i16 = *f.i16 ? 0 : 1;
+            draw_field(w, n);
+            return;
+        }
+        if (f.kind == FIELD_CHOICE_LIST) {
+            int count = field::choice_count(f);
+            if (count > 0) *f.i16 = static_cast<std::int16_t>(*f.i16 >= 0 && *f.i16 < count - 1 ? *f.i16 + 1 : 0);
+            draw_field(w, n);
+            return;
+        }
+        if (f.value != NO_VALUE) {
+            *f.i16 = static_cast<std::int16_t>(f.value);
+        } else {
+            *f.i16 = 1;
+            for (int j = 0; j < w.nfields_; ++j) {
+                FieldSpec& g = w.specs_[j];
+                if (j != n && same_group(f, g) && g.value == NO_VALUE && g.i16) *g.i16 = 0;
+            }
+        }
+        for (int j = 0; j < w.nfields_; ++j)
+            if (j == n || same_group(f, w.specs_[j]) || (w.specs_[j].kind == FIELD_CHOICE && w.specs_[j].i16 == f.i16))
+                draw_field(w, j);
+    }
+
+    static void choice_by_letter(Window& w, int n, int ch) {
+        FieldSpec& f = w.specs_[n];
+        int count = field::choice_count(f);
+        if (!f.i16 || count == 0) return;
+        int start = *f.i16 >= 0 && *f.i16 < count ? *f.i16 : -1;
+        for (int i = 1; i <= count; ++i) {
+            int k = (start + i + count) % count;
+            char t[field::BUF_SIZE];
+            field::choice_text(f, k, t, sizeof t);
+            if (t[0] && std::tolower(static_cast<unsigned char>(t[0])) == std::tolower(ch)) {
+                *f.i16 = static_cast<std::int16_t>(k);
+                draw_field(w, n);
+                return;
+            }
+        }
+    }
+
+    static bool hot_key(Window& w, int ch) {
+        if (w.nfields_ == 0) return false;
+        int start = w.cur_ < 0 ? -1 : w.cur_;
+        for (int i = 1; i <= w.nfields_; ++i) {
+            int j = (start + i) % w.nfields_;
+            const FieldSpec& f = w.specs_[j];
+            if (f.hot_key < 0 || !field::takes_cursor(f)) continue;
+            char text[field::BUF_SIZE];
+            field::drawn_text(f, text, sizeof text);
+            if (f.hot_key >= static_cast<int>(std::strlen(text))) continue;
+            if (std::tolower(static_cast<unsigned char>(text[f.hot_key])) != std::tolower(ch)) continue;
+            if (!w.set_current_field(j)) return true;
+            if (w.hot_key_chooses && (f.kind == FIELD_BUTTON || f.kind == FIELD_ITEM)) choose(w, j);
+            return true;
+        }
+        return false;
+    }
+
+    // Keys typed into an entry field. True when the key was the field's.
+    static bool entry_key(Window& w, int key) {
+        const FieldSpec& f = w.specs_[w.cur_];
+        FieldState& st = w.state_[w.cur_];
+        enter_field(w);
+        int cap = field::capacity(f);
+        switch (key) {
+        case KEY_LEFT: if (st.pos > 0) --st.pos; st.fresh = false; return true;
+        case KEY_RIGHT: if (st.pos < st.len) ++st.pos; st.fresh = false; return true;
+        case KEY_HOME: st.pos = 0; st.fresh = false; return true;
+        case KEY_END: st.pos = st.len; st.fresh = false; return true;
+        case KEY_INS: kit_detail::insert_mode() = !kit_detail::insert_mode(); st.fresh = false; return true;
+        case KEY_DEL:
+            st.fresh = false;
+            if (st.pos < st.len) {
+                std::memmove(st.buf + st.pos, st.buf + st.pos + 1, static_cast<size_t>(st.len - st.pos));
+                --st.len;
+                st.dirty = true;
+            }
+            return true;
+        case KEY_BACKSPACE:
+            st.fresh = false;
+            if (st.pos > 0) {
+                std::memmove(st.buf + st.pos - 1, st.buf + st.pos, static_cast<size_t>(st.len - st.pos + 1));
+                --st.len;
+                --st.pos;
+                st.dirty = true;
+            }
+            return true;
+        default: break;
+        }
+        int ch = key_char(key);
+        if (!ch) return false;
+        const char* buf = st.fresh ? "" : st.buf;
+        int len = st.fresh ? 0 : st.len, pos = st.fresh ? 0 : st.pos;
+        if (!field::accepts(f, buf, len, pos, ch)) return true;   // ignored
+        if (st.fresh) {
+            st.buf[0] = '\0';
+            st.len = st.pos = 0;
+            st.fresh = false;
+        }
+        bool insert = kit_detail::insert_mode() || st.pos >= st.len;
+        if (insert) {
+            if (st.len >= cap) return true;
+            std::memmove(st.buf + st.pos + 1, st.buf + st.pos, static_cast<size_t>(st.len - st.pos + 1));
+            ++st.len;
+        }
+        st.buf[st.pos++] = static_cast<char>(ch);
+        st.dirty = true;
+        return true;
+    }
+
+    static bool picture_key(Window& w, int key) {
+        const FieldSpec& f = w.specs_[w.cur_];
+        FieldState& st = w.state_[w.cur_];
+        enter_field(w);
+        switch (key) {
+        case KEY_LEFT:
+        case KEY_BACKSPACE: st.pos = next_digit(f, st.pos, -1); return true;
+        case KEY_RIGHT: st.pos = next_digit(f, st.pos, 1); return true;
+        case KEY_HOME: st.pos = next_digit(f, -1, 1); return true;
+        case KEY_END: st.pos = next_digit(f, static_cast<int>(std::strlen(field::picture(f))), -1); return true;
+        case KEY_DEL: st.buf[st.pos] = '0'; st.dirty = true; return true;
+        default: break;
+        }
+        int ch = key_char(key);
+        if (!ch) return false;
+        if (ch >= '0' && ch <= '9' && st.pos < st.len) {
+            st.buf[st.pos] = static_cast<char>(ch);
+            st.dirty = true;
+            st.pos = next_digit(f, st.pos, 1);
+        }
+        return true;
+    }
+
+    static void on_enter(Window& w) {
+        if (w.cur_ < 0) return;
+        const FieldSpec& f = w.specs_[w.cur_];
+        switch (f.kind) {
+        case FIELD_BUTTON:
+        case FIELD_ITEM: choose(w, w.cur_); return;
+        case FIELD_CHOICE:
+        case FIELD_CHECK:
+        case FIELD_CHOICE_LIST: w.end_run(w.cur_ + 1); return;
+        default: break;
+        }
+        if (!w.leave_check()) return;
+        if (w.at_last_field()) w.end_run(w.cur_ + 1);
+        else w.move_next();
+    }
+
+    static void default_key(Window& w, int key) {
+        switch (key) {
+        case KEY_ESC: w.end_run(-1); return;
+        case KEY_TAB: w.move_next(); return;
+        case KEY_SHIFT_TAB: w.move_prev(); return;
+        case KEY_UP: w.move_up(); return;
+        case KEY_DOWN: w.move_down(); return;
+        case KEY_PGUP:
+        case KEY_PGDN: {
+            int moved = 0;
+            for (int i = 1; i < w.height_ && (key == KEY_PGUP ? w.move_up() : w.move_down()); ++i) ++moved;
+            if (!moved) scroll_by(w, key == KEY_PGUP ? -w.height_ : w.height_);
+            return;
+        }
+        case KEY_F1: w.show_help(); return;
+        case KEY_ENTER: on_enter(w); return;
+        default: break;
+        }
+        if (w.cur_ < 0) return;
+        FieldSpec& f = w.specs_[w.cur_];
+        if (field::is_entry(f.kind)) {
+            if (entry_key(w, key)) draw_field(w, w.cur_);
+            return;
+        }
+        if (field::is_picture(f.kind)) {
+            if (picture_key(w, key)) draw_field(w, w.cur_);
+            return;
+        }
+        int ch = key_char(key);
+        if (ch == ' ' && (f.kind == FIELD_CHOICE || f.kind == FIELD_CHECK || f.kind == FIELD_CHOICE_LIST)) {
+            select_choice(w, w.cur_);
+            return;
+        }
+        if (ch && f.kind == FIELD_CHOICE_LIST) {
+            choice_by_letter(w, w.cur_, ch);
+            return;
+        }
+        if (ch) hot_key(w, ch);
+    }
+
+    static void click(Window& w, int col, int row) {
+        if (w.border_ && w.scroll_bar_ && col == w.col_ + w.width_ && row >= w.row_ && row < w.row_ + w.height_) {
+            if (row == w.row_) w.move_up();
+            else if (row == w.row_ + w.height_ - 1) w.move_down();
+            else default_key(w, row < w.row_ + w.height_ / 2 ? KEY_PGUP : KEY_PGDN);
+            return;
+        }
+        if (col < w.col_ || col >= w.col_ + w.width_ || row < w.row_ || row >= w.row_ + w.height_) return;
+        int vrow = row - w.row_ + w.top_, vcol = col - w.col_;
+        for (int j = 0; j < w.nfields_; ++j) {
+            const FieldSpec& f = w.specs_[j];
+            if (f.row != vrow || vcol < f.col || vcol >= f.col + field::width(f)) continue;
+            if (!field::takes_cursor(f)) return;
+            if (j != w.cur_ && !w.set_current_field(j)) return;
+            switch (f.kind) {
+            case FIELD_BUTTON:
+            case FIELD_ITEM: choose(w, j); break;
+            case FIELD_CHOICE:
+            case FIELD_CHECK:
+            case FIELD_CHOICE_LIST: select_choice(w, j); break;
+            default: break;
+            }
+            return;
+        }
+    }
+
+    // Moves the cursor to field n, checking the field being left. 1 moved.
+    static int move_to(Window& w, int n) {
+        if (n < 0 || n >= w.nfields_) return 0;
+        if (n == w.cur_) return 1;
+        if (!w.leave_check()) return 0;
+        int old = w.cur_;
+        w.cur_ = n;
+        w.state_[n].editing = false;
+        if (follow_cursor(w)) {
+            w.redraw_all_parts();
+        } else {
+            draw_field(w, old);
+            draw_field(w, n);
+            draw_prompt(w);
+        }
+        return 1;
+    }
+};
+
+Window::Window(int col, int row, int width, int height, const char* title, int chapter)
+    : col_(col), row_(row), width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height),
+      virtual_rows_(height_), state_(new FieldState[MAX_FIELDS]) {
+    help_chapter = chapter;
+    set_title(title);
+}
+
+Window::~Window() {
+    close();
+    delete[] state_;
+}
+
+void Window::set_title(const char* title) {
+    std::snprintf(title_, sizeof title_, "%s", title ? title : "");
+    if (open_) redraw_all_parts();
+}
+
+void Window::set_scroll(int virtual_rows, bool scroll_bar) {
+    virtual_rows_ = virtual_rows > height_ ? virtual_rows : height_;
+    scroll_bar_ = scroll_bar;
+}
+
+int Window::add_text(int row, int col, const char* text, int attr) {
+    if (ntexts_ >= MAX_TEXTS) return -1;
+    TextItem& t = texts_[ntexts_];
+    t.row = static_cast<std::int16_t>(row);
+    t.col = static_cast<std::int16_t>(col);
+    t.attr = attr;
+    std::snprintf(t.text, sizeof t.text, "%s", text ? text : "");
+    if (open_) redraw_all_parts();
+    return ntexts_++;
+}
+
+int Window::add_field(const FieldSpec& spec) {
+    if (nfields_ >= MAX_FIELDS) return -1;
+    int n = nfields_++;
+    specs_[n] = spec;
+    state_[n] = FieldState{};
+    field::snapshot(specs_[n], state_[n].original, sizeof state_[n].original);
+    if (open_) Impl::draw_field(*this, n);
+    return n;
+}
+
+int Window::add_fields(const FieldSpec* specs, int count) {
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        int n = add_field(specs[i]);
+        if (n < 0) return -1;
+        if (first < 0) first = n;
+    }
+    return first;
+}
+
+FieldSpec& Window::field(int n) {
+    if (n < 0 || n >= nfields_) {
+        dummy_spec = FieldSpec{};
+        return dummy_spec;
+    }
+    return specs_[n];
+}
+
+void Window::set_skip(int n, bool skip) {
+    if (n < 0 || n >= nfields_) return;
+    specs_[n].skip = skip;
+    if (skip && n == cur_) {
+        if (!move_next()) move_prev();
+    }
+    Impl::draw_field(*this, n);
+}
+
+void Window::redraw_field(int n) {
+    if (n < 0 || n >= nfields_) return;
+    state_[n].editing = false;
+    Impl::draw_field(*this, n);
+    if (n == cur_) Impl::place_cursor(*this);
+}
+
+void Window::redraw_all_parts() {
+    if (!open_) return;
+    Impl::draw_frame(*this);
+    Impl::draw_scroll_bar(*this);
+    Impl::draw_prompt(*this);
+    Impl::draw_texts(*this);
+    for (int i = 0; i < nfields_; ++i) Impl::draw_field(*this, i);
+}
+
+void Window::redraw() {
+    for (int i = 0; i < nfields_; ++i) state_[i].editing = false;
+    redraw_all_parts();
+}
+
+bool Window::field_changed(int n) const {
+    if (n < 0 || n >= nfields_) return false;
+    char now[field::BUF_SIZE];
+    field::snapshot(specs_[n], now, sizeof now);
+    return std::strcmp(now, state_[n].original) != 0;
+}
+
+bool Window::any_changed() const {
+    for (int i = 0; i < nfields_; ++i)
+        if (field_changed(i)) return true;
+    return false;
+}
+
+void Window::clear_changed() {
+    for (int i = 0; i < nfields_; ++i) field::snapshot(specs_[i], state_[i].original, sizeof state_[i].original);
+}
+
+void Window::open() {
+    if (open_) return;
+    Screen* s = screen();
+    int b = border_ ? 1 : 0;
+    saved_col_ = col_ - b;
+    saved_row_ = row_ - b;
+    saved_w_ = width_ + 2 * b;
+    saved_h_ = height_ + 2 * b;
+    saved_ = new Cell[static_cast<size_t>(saved_w_) * static_cast<size_t>(saved_h_)];
+    for (int r = 0; r < saved_h_; ++r)
+        for (int c = 0; c < saved_w_; ++c)
+            saved_[r * saved_w_ + c] = s ? s->at(saved_col_ + c, saved_row_ + r) : Cell{};
+    open_ = true;
+    Impl::follow_cursor(*this);
+    redraw_all_parts();
+    if (s) s->flush();
+}
+
+void Window::close() {
+    if (!open_) return;
+    Screen* s = screen();
+    if (s) {
+        for (int r = 0; r < saved_h_; ++r)
+            for (int c = 0; c < saved_w_; ++c) {
+                const Cell& cell = saved_[r * saved_w_ + c];
+                s->put(saved_col_ + c, saved_row_ + r, cell.ch, cell.attr);
+            }
+        s->set_cursor(0, 0, false);
+        s->flush();
+    }
+    delete[] saved_;
+    saved_ = nullptr;
+    open_ = false;
+}
+
+int Window::run() {
+    if (!open_) open();
+    if (cur_ < 0 || cur_ >= nfields_ || !field::takes_cursor(specs_[cur_])) {
+        cur_ = -1;
+        for (int i = 0; i < nfields_; ++i)
+            if (field::takes_cursor(specs_[i])) {
+                cur_ = i;
+                break;
+            }
+    }
+    if (cur_ >= 0) state_[cur_].editing = false;
+    Impl::follow_cursor(*this);
+    redraw_all_parts();
+    running_ = true;
+    ended_ = false;
+    result_ = 0;
+    while (!ended_) {
+        Impl::place_cursor(*this);
+        InputEvent ev;
+        if (kit_detail::wait_input(ev) != WAIT_EVENT) {
+            result_ = -1;
+            break;
+        }
+        if (prompt_override_) {
+            prompt_override_ = false;
+            Impl::draw_prompt(*this);
+        }
+        if (ev.key == KEY_MOUSE_CLICK) {
+            Impl::click(*this, ev.col, ev.row);
+            continue;
+        }
+        if (key_hook && key_hook(*this, ev.key)) continue;
+        Impl::default_key(*this, ev.key);
+    }
+    running_ = false;
+    if (Screen* s = screen()) {
+        s->set_cursor(0, 0, false);
+        s->flush();
+    }
+    return result_;
+}
+
+int Window::set_current_field(int n) {
+    if (n < 0 || n >= nfields_ || !field::takes_cursor(specs_[n])) return 0;
+    if (!open_ && !running_) {
+        cur_ = n;
+        state_[n].editing = false;
+        return 1;
+    }
+    if (cur_ < 0) {
+        cur_ = n;
+        if (Impl::follow_cursor(*this)) redraw_all_parts();
+        else Impl::draw_field(*this, n);
+        Impl::draw_prompt(*this);
+        return 1;
+    }
+    return Impl::move_to(*this, n);
+}
+
+void Window::end_run(int result) {
+    result_ = result;
+    ended_ = true;
+}
+
+int Window::move_next() {
+    for (int j = cur_ + 1; j < nfields_; ++j)
+        if (field::takes_cursor(specs_[j])) return Impl::move_to(*this, j);
+    return 0;
+}
+
+int Window::move_prev() {
+    for (int j = cur_ - 1; j >= 0; --j)
+        if (field::takes_cursor(specs_[j])) return Impl::move_to(*this, j);
+    return 0;
+}
+
+int Window::move_up() { return Impl::move_to(*this, Impl::target_up_down(*this, -1)); }
+int Window::move_down() { return Impl::move_to(*this, Impl::target_up_down(*this, 1)); }
+int Window::move_left() { return Impl::move_to(*this, Impl::target_left_right(*this, -1)); }
+int Window::move_right() { return Impl::move_to(*this, Impl::target_left_right(*this, 1)); }
+
+int Window::leave_check() {
+    if (cur_ < 0) return 1;
+    const FieldSpec& f = specs_[cur_];
+    FieldState& st = state_[cur_];
+    bool empty_ok = kit_detail::empty_date_ok();
+    int ok = 1;
+    bool text_kind = f.kind == FIELD_TEXT || f.kind == FIELD_PHONE || f.kind == FIELD_DTMF || f.kind == FIELD_DIGITS;
+    if (text_kind) {
+        // Storing always: a longer stored text is cut to what the field shows.
+        char shown[field::BUF_SIZE];
+        if (!st.editing) field::format(f, shown, sizeof shown);
+        ok = field::store(f, st.editing ? st.buf : shown, empty_ok);
+    } else if (field::is_entry(f.kind) || field::is_picture(f.kind)) {
+        // An untouched number keeps its exact value (no rounding through its text).
+        ok = st.editing && st.dirty ? field::store(f, st.buf, empty_ok) : field::check_bound(f, empty_ok);
+    }
+    if (!ok) {
+        kit_beep();
+        show_prompt("Invalid Entry");
+        return 0;
+    }
+    st.editing = false;
+    st.dirty = false;
+    Impl::draw_field(*this, cur_);
+    return 1;
+}
+
+bool Window::at_last_field() const {
+    for (int j = cur_ + 1; j < nfields_; ++j)
+        if (field::takes_cursor(specs_[j])) return false;
+    return true;
+}
+
+bool Window::at_first_field() const {
+    for (int j = cur_ - 1; j >= 0; --j)
+        if (field::takes_cursor(specs_[j])) return false;
+    return true;
+}
+
+void Window::show_help() {
+    help_show(help_chapter, cur_ + 1);
+    if (Screen* s = screen()) s->flush();
+}
+
+void Window::show_prompt(const char* text) {
+    std::snprintf(prompt_text_, sizeof prompt_text_, "%s", text ? text : "");
+    prompt_override_ = true;
+    Impl::draw_prompt(*this);
+}
+
+} // namespace kova

@@ -1,0 +1,334 @@
+// Windows: drawing, cursor movement, hot keys, buttons, mouse, menus, hooks, scrolling.
+#include <string>
+
+#include "kit_fixture.h"
+
+namespace kova::test {
+namespace {
+
+// A small dialog: a grid of fields like an editor form.
+//   row 0: A (col 2)        B (col 20)
+//   row 2: C (col 10)
+//   row 4: [SAVE] (col 2)   [CANCEL] (col 20)
+struct Dialog {
+    char a[6] = "", b[6] = "", c[6] = "";
+    std::int16_t shown = 3;
+    Window w{10, 5, 40, 6, "DIALOG", 12};
+    Dialog() {
+        const FieldSpec fields[] = {
+            {.row = 0, .col = 2, .kind = FIELD_TEXT, .width = 5, .prompt = "first", .str = a, .str_size = sizeof a},
+            {.row = 0, .col = 20, .kind = FIELD_TEXT, .width = 5, .prompt = "second", .str = b, .str_size = sizeof b},
+            {.row = 1, .col = 2, .kind = FIELD_DISPLAY, .width = 2, .i16 = &shown},
+            {.row = 2, .col = 10, .kind = FIELD_TEXT, .width = 5, .str = c, .str_size = sizeof c},
+            {.row = 4, .col = 2, .kind = FIELD_BUTTON, .text = " <SAVE> ", .prompt = "Save", .value = 1000, .hot_key = 2},
+            {.row = 4, .col = 20, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .hot_key = 2},
+        };
+        w.add_fields(fields, 6);
+    }
+};
+
+struct MoveCase {
+    const char* name;
+    int start;
+    int key;
+    int expect;
+};
+
+const MoveCase moves[] = {
+    {"tab", 0, KEY_TAB, 1},
+    {"tab skips display-only", 1, KEY_TAB, 3},
+    {"tab at last does not wrap", 5, KEY_TAB, 5},
+    {"shift-tab", 3, KEY_SHIFT_TAB, 1},
+    {"shift-tab at first does not wrap", 0, KEY_SHIFT_TAB, 0},
+    {"down to nearest below", 1, KEY_DOWN, 3},
+    {"down picks nearest column", 3, KEY_DOWN, 4},
+    {"up from cancel", 5, KEY_UP, 3},
+    {"up from top row stays", 0, KEY_UP, 0},
+    {"right is left to the key hook", 0, KEY_RIGHT, 0},
+};
+
+class Moves : public KitTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(Moves, CursorMovesWithoutWrap) {
+    const MoveCase& c = GetParam();
+    Dialog d;
+    d.w.set_current_field(c.start);
+    scr.push_key(c.key);
+    EXPECT_EQ(d.w.run(), -1);   // script ran dry
+    EXPECT_EQ(d.w.current_field(), c.expect) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Moves, ::testing::ValuesIn(moves), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST_F(KitTest, ResultsOfButtonsEnterAndEsc) {
+    struct {
+        const char* name;
+        int keys[4];
+        int result;
+    } cases[] = {
+        {"button with value", {KEY_DOWN, KEY_DOWN, KEY_ENTER, 0}, 1000},
+        {"button without value gives field + 1", {KEY_DOWN, KEY_DOWN, KEY_TAB, KEY_ENTER}, 6},
+        {"esc", {KEY_ESC, 0, 0, 0}, -1},
+    };
+    for (const auto& c : cases) {
+        Dialog d;
+        for (int k : c.keys)
+            if (k) scr.push_key(k);
+        EXPECT_EQ(d.w.run(), c.result) << c.name;
+        scr.script.clear();
+    }
+}
+
+TEST_F(KitTest, EnterMovesOnAndEndsOnTheLastDataField) {
+    char x[5] = "", y[5] = "";
+    Window w(10, 5, 30, 4);
+    w.add_field(FieldSpec{.row = 0, .col = 0, .kind = FIELD_TEXT, .width = 4, .str = x, .str_size = sizeof x});
+    w.add_field(FieldSpec{.row = 1, .col = 0, .kind = FIELD_TEXT, .width = 4, .str = y, .str_size = sizeof y});
+    type("ab", KEY_ENTER);
+    type("cd", KEY_ENTER);
+    EXPECT_EQ(w.run(), 2);
+    EXPECT_STREQ(x, "ab");
+    EXPECT_STREQ(y, "cd");
+}
+
+TEST_F(KitTest, HotKeyMovesButDoesNotPress) {
+    Dialog d;
+    d.w.set_current_field(4);   // on SAVE, where letters are not typed into anything
+    type("c");
+    EXPECT_EQ(d.w.run(), -1);
+    EXPECT_EQ(d.w.current_field(), 5);
+    type("S");                  // either case, searching forward with wrap
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(d.w.run(), 1000);
+}
+
+TEST_F(KitTest, HotKeyLettersAreTextInsideATextField) {
+    Dialog d;
+    type("cs", KEY_TAB);
+    d.w.run();
+    EXPECT_STREQ(d.a, "cs");
+}
+
+TEST_F(KitTest, HotKeyChoosesInMenus) {
+    const MenuItem items[] = {
+        {0, 1, 18, " <Open File>      ", 2, "Load settings from disk", 1},
+        {1, 1, 18, " <Save File>      ", 2, "Save current settings to disk", 2},
+        {5, 1, 18, " <Exit Program>   ", 3, "Close KOVA program", 6},
+    };
+    Window w(3, 4, 34, 7, nullptr, 1);
+    w.hot_key_chooses = true;
+    add_menu_items(w, items, 3);
+    type("x");
+    EXPECT_EQ(w.run(), 6);
+    scr.push_key(KEY_UP);
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(w.run(), 2);
+    EXPECT_EQ(prompt_line(w).substr(0, 29), "Save current settings to disk");
+}
+
+TEST_F(KitTest, MenuBarItemsAndTheirPrompts) {
+    const MenuItem bar[] = {
+        {0, 1, 6, " File ", 1, nullptr, 1},
+        {0, 7, 6, " Edit ", 1, nullptr, 2},
+        {0, 13, 7, " Ports ", 1, nullptr, 3},
+    };
+    Window w(1, 2, 78, 22, "Main", 71);
+    add_menu_items(w, bar, 3);
+    scr.push_click(15, 2);   // on " Ports "
+    EXPECT_EQ(w.run(), 3);
+    EXPECT_EQ(scr.text_at(2, 2, 18), " File  Edit  Ports");
+}
+
+TEST_F(KitTest, AttributesOfFieldsCursorAndHotKeys) {
+    Dialog d;
+    d.w.set_current_field(4);
+    d.w.run();
+    int save_col = 10 + 2, row = 5 + 4;
+    EXPECT_EQ(scr.attr_at(save_col, row), ATTR_CURSOR);          // SAVE under the cursor
+    EXPECT_EQ(scr.attr_at(save_col + 2, row), ATTR_HOT_CURSOR);  // its hot letter
+    EXPECT_EQ(scr.attr_at(10 + 20, row), ATTR_FIELD);            // CANCEL
+    EXPECT_EQ(scr.attr_at(10 + 22, row), ATTR_HOT);
+    EXPECT_EQ(scr.attr_at(10, 5), ATTR_PLAIN);                   // background
+    EXPECT_EQ(scr.text_at(save_col, row, 8), " <SAVE> ");
+    // Border and title.
+    EXPECT_EQ(scr.at(9, 4).ch, CH_BOX_TL);
+    EXPECT_EQ(scr.at(50, 11).ch, CH_BOX_BR);
+    EXPECT_EQ(scr.text_at(10 + 17, 4, 6), "DIALOG");
+    EXPECT_EQ(prompt_line(d.w).substr(0, 4), "Save");
+}
+
+TEST_F(KitTest, CloseRestoresWhatWasUnder) {
+    scr.put_text(0, 6, "underneath the dialog", 0x07);
+    std::string before = scr.dump();
+    {
+        Dialog d;
+        d.w.open();
+        EXPECT_NE(scr.dump(), before);
+    }
+    EXPECT_EQ(scr.dump(), before);
+    EXPECT_EQ(scr.attr_at(0, 6), 0x07);
+}
+
+TEST_F(KitTest, MouseClicks) {
+    Dialog d;
+    scr.push_click(10 + 21, 5);        // into field B
+    type("zz", KEY_TAB);
+    scr.push_click(10 + 20 + 3, 5 + 4);   // CANCEL
+    EXPECT_EQ(d.w.run(), 6);
+    EXPECT_STREQ(d.b, "zz");
+    // Clicks outside every field, on a display-only field or outside the window do nothing.
+    scr.push_click(10 + 2, 5 + 1);
+    scr.push_click(70, 20);
+    EXPECT_EQ(d.w.run(), -1);
+    EXPECT_EQ(d.w.current_field(), 5);
+}
+
+TEST_F(KitTest, ClickAwayFromAnInvalidFieldIsRefused) {
+    std::int16_t n = 5;
+    Window w(10, 5, 40, 5);
+    w.add_field(FieldSpec{.row = 0, .col = 0, .kind = FIELD_INT, .width = 3, .range = "(0,99)", .i16 = &n});
+    w.add_field(FieldSpec{.row = 2, .col = 0, .kind = FIELD_BUTTON, .text = " <SAVE> ", .value = 1000});
+    type("500");
+    scr.push_click(12, 7);
+    EXPECT_EQ(w.run(), -1);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(w.current_field(), 0);
+}
+
+// A key hook as the shell's handler would write it: F2 ends the run, Tab at the last
+// field ends it with the Tab code.
+int test_hook(Window& w, int key) {
+    if (key == KEY_F2) {
+        w.end_run(77);
+        return 1;
+    }
+    if (key == KEY_TAB && w.at_last_field()) {
+        if (w.leave_check()) w.end_run(KEY_TAB);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(KitTest, KeyHookRunsFirst) {
+    Dialog d;
+    d.w.key_hook = test_hook;
+    scr.push_key(KEY_F2);
+    EXPECT_EQ(d.w.run(), 77);
+    d.w.set_current_field(5);
+    scr.push_key(KEY_TAB);
+    EXPECT_EQ(d.w.run(), 3849);
+    scr.push_key(KEY_SHIFT_TAB);   // not consumed: the kit moves
+    d.w.run();
+    EXPECT_EQ(d.w.current_field(), 4);
+}
+
+int idle_calls = 0;
+int idle_wants = 0;
+int counting_idle() {
+    ++idle_calls;
+    return idle_wants;
+}
+
+TEST_F(KitTest, IdleHookRunsWhileWaitingAndBoundsTheWait) {
+    set_idle_hook(counting_idle);
+    Dialog d;
+    idle_calls = 0;
+    idle_wants = 40;
+    scr.push_timeout();
+    scr.push_timeout();
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(d.w.run(), -1);
+    EXPECT_EQ(idle_calls, 3);
+    EXPECT_EQ(scr.last_timeout_ms, 40);
+    idle_wants = 0;   // nothing urgent: wait up to the next clock second
+    scr.push_key(KEY_ESC);
+    d.w.run();
+    EXPECT_EQ(scr.last_timeout_ms, 1000);
+    idle_wants = 5000;   // never past the next second
+    scr.push_key(KEY_ESC);
+    d.w.run();
+    EXPECT_EQ(scr.last_timeout_ms, 1000);
+}
+
+TEST_F(KitTest, PollKeyDoesNotWaitAndReportsClosedInput) {
+    EXPECT_EQ(kit_poll_key(), 0);
+    EXPECT_TRUE(kit_input_closed());
+    scr.push_click(1, 1);
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(kit_poll_key(), KEY_ESC);
+    EXPECT_EQ(scr.last_timeout_ms, 0);
+}
+
+TEST_F(KitTest, ScrollingListFollowsTheCursor) {
+    char names[30][8];
+    Window w(30, 5, 20, 10, "LIST", 33);
+    w.set_scroll(30, true);
+    for (int i = 0; i < 30; ++i) {
+        std::snprintf(names[i], sizeof names[i], "item%02d", i);
+        w.add_field(FieldSpec{.row = static_cast<std::int16_t>(i), .col = 2, .kind = FIELD_ITEM, .width = 8,
+                              .str = names[i]});
+    }
+    w.open();
+    EXPECT_EQ(scr.text_at(32, 5, 6), "item00");
+    EXPECT_EQ(scr.at(50, 5).ch, CH_ARROW_UP);
+    EXPECT_EQ(scr.at(50, 6).ch, CH_SCROLL_THUMB);
+    for (int i = 0; i < 12; ++i) scr.push_key(KEY_DOWN);
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(w.run(), 13);
+    EXPECT_EQ(scr.text_at(32, 14, 6), "item12");   // last visible row
+    EXPECT_EQ(scr.text_at(32, 5, 6), "item03");
+    EXPECT_EQ(scr.attr_at(32, 14), ATTR_CURSOR);
+    scr.push_key(KEY_PGDN);
+    scr.push_key(KEY_PGDN);
+    scr.push_key(KEY_PGDN);
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(w.run(), 30);
+    EXPECT_EQ(scr.at(50, 13).ch, CH_SCROLL_THUMB);
+    scr.push_click(32 + 1, 5 + 2);   // row 2 of the view: item22
+    EXPECT_EQ(w.run(), 23);
+}
+
+TEST_F(KitTest, ChangedFieldsAndRedraw) {
+    Dialog d;
+    type("new", KEY_TAB);
+    d.w.run();
+    EXPECT_TRUE(d.w.field_changed(0));
+    EXPECT_FALSE(d.w.field_changed(1));
+    d.w.clear_changed();
+    EXPECT_FALSE(d.w.any_changed());
+    d.shown = 42;
+    d.w.redraw_field(2);
+    EXPECT_EQ(scr.text_at(12, 6, 2), "42");
+    d.w.set_skip(1, true);
+    d.w.set_current_field(0);
+    scr.push_key(KEY_TAB);
+    d.w.run();
+    EXPECT_EQ(d.w.current_field(), 3);
+}
+
+TEST_F(KitTest, PromptIsCutToTheWindowWidth) {
+    char t[5] = "";
+    Window w(10, 5, 12, 2);
+    w.add_field(FieldSpec{.row = 0, .col = 0, .kind = FIELD_TEXT, .width = 4,
+                          .prompt = "A prompt longer than the window", .str = t, .str_size = sizeof t});
+    w.run();
+    EXPECT_EQ(prompt_line(w), "A prompt lon");
+    EXPECT_EQ(scr.at(22, 7).ch, CH_BOX_BR);
+}
+
+TEST_F(KitTest, TablesAreBounded) {
+    Window w(0, 0, 10, 2);
+    FieldSpec f{.kind = FIELD_BUTTON, .text = "x"};
+    for (int i = 0; i < MAX_FIELDS; ++i) ASSERT_EQ(w.add_field(f), i);
+    EXPECT_EQ(w.add_field(f), -1);
+    for (int i = 0; i < MAX_TEXTS; ++i) ASSERT_GE(w.add_text(0, 0, "t"), 0);
+    EXPECT_EQ(w.add_text(0, 0, "t"), -1);
+    EXPECT_EQ(w.field(MAX_FIELDS).kind, FIELD_TEXT);   // a dummy, not a write outside the table
+}
+
+} // namespace
+} // namespace kova::test

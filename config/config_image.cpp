@@ -1,6 +1,7 @@
 #include "config/config_image.h"
 
-#include <cstdlib>
+#include "config/value_format.h"
+
 #include <cstring>
 
 namespace kova {
@@ -38,12 +39,15 @@ void set_version_from_text() {
         while (*p >= '0' && *p <= '9') { ++p; digits = true; }
     }
     if (!digits) { system_version = 0.0; return; }
-    char buf[16];
+    // Only the matched part is converted (no exponent), and without the C locale.
+    char buf[32];
     int n = static_cast<int>(p - start);
-    if (n > 15) n = 15;
+    if (n > 31) n = 31;
     std::memcpy(buf, start, n);
     buf[n] = '\0';
-    system_version = std::strtod(buf, nullptr);
+    double v = 0.0;
+    Scan scan(buf);
+    system_version = scan.real(v) ? v : 0.0;
 }
 
 int alarm_source(PointKind kind, int n) {

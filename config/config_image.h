@@ -39,6 +39,10 @@ constexpr std::int16_t OPT_ANALOG_1 = 0x0080;   // analog 1-8
 constexpr std::int16_t OPT_ANALOG_2 = 0x0100;   // analog 9-16
 constexpr std::int16_t OPT_ANALOG_3 = 0x0200;   // analog 17-24
 
+// Link speeds in bits per second; rs232_baud is an index into this table.
+constexpr int RS232_SPEED_COUNT = 5;
+inline constexpr std::uint16_t RS232_SPEED_TABLE[RS232_SPEED_COUNT] = {1200, 2400, 4800, 9600, 19200};
+
 enum CallType : std::int16_t {
     CALL_NONE = 0, CALL_PHONE = 1, CALL_RADIO = 2, CALL_SPEAKER = 3, CALL_OVERDIAL = 4,
     CALL_RADIO_DTMF = 5, CALL_TWO_TONE = 6, CALL_POCSAG = 7, CALL_TAP = 8

@@ -1,0 +1,217 @@
+// Digital points, pulse counters and run-time meters: their own rules over the pattern.
+#include <gtest/gtest.h>
+
+#include "editor_fixture.h"
+#include "editors/io_editors.h"
+
+namespace kova::test {
+namespace {
+
+class PointEditor : public EditorFixture {
+protected:
+    int wc = 0, wr = 0;   // interior of the form under test
+    void at(int col, int row) { click(wc + col, wr + row); }
+    void type_at(int col, int row, const char* text) {
+        at(col, row);
+        type(text);
+    }
+};
+
+// --- digital I/O (interior 21, 5) -----------------------------------------------------
+class DigitalEditor : public PointEditor {
+protected:
+    void SetUp() override {
+        PointEditor::SetUp();
+        wc = 21;
+        wr = 5;
+        config.system.system_options = OPT_CALENDAR;
+        config.digital[4].alarm_delay = 10;
+    }
+    void save() { at(16, 15); }
+};
+
+TEST_F(DigitalEditor, DelayTypedInSecondsIsStoredInTenths) {
+    type_at(18, 7, "0.5");
+    save();
+    EXPECT_EQ(digital_point_editor(4), 1000);
+    EXPECT_EQ(config.digital[4].alarm_delay, 5);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"222:05:01"}));
+}
+
+TEST_F(DigitalEditor, DelayAboveTheRangeIsRefused) {
+    type_at(18, 7, "6000.1");
+    save();
+    EXPECT_EQ(digital_point_editor(4), -1);   // the cursor stays; the script then ends
+    EXPECT_GT(screen.beeps, 0);
+    EXPECT_EQ(config.digital[4].alarm_delay, 10);
+    EXPECT_FALSE(journal_file_exists());
+}
+
+TEST_F(DigitalEditor, ModeChoicesMapToTheirStoredValues) {
+    struct Case {
+        std::int16_t stored;
+        int col, row;            // choice clicked, or col < 0 for none
+        std::int16_t expected;
+        bool journalled;
+    };
+    const Case cases[] = {
+        {0, 39, 5, 2, true},     // OUTPUT
+        {0, 18, 6, 1, true},     // NORMALLY CLOSED
+        {1, 18, 5, 0, true},     // NORMALLY OPEN
+        {2, -1, 0, 2, false},    // untouched
+        {5, -1, 0, 0, true},     // unknown mode shows NORMALLY OPEN and is stored as 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << " click " << c.col);
+        std::filesystem::remove("changes.dat");
+        config.digital[4].io_mode = c.stored;
+        if (c.col >= 0) at(c.col, c.row);
+        save();
+        EXPECT_EQ(digital_point_editor(4), 1000);
+        EXPECT_EQ(config.digital[4].io_mode, c.expected);
+        EXPECT_EQ(journal(), c.journalled ? std::vector<std::string>{"221:05:01"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(DigitalEditor, UnknownStoredModeAsksOnNext) {
+    config.digital[4].io_mode = 5;
+    at(24, 0);
+    EXPECT_EQ(digital_point_editor(4), 1);
+    EXPECT_EQ(fake.events, (std::vector<std::string>{"save_changes?"}));
+    EXPECT_EQ(config.digital[4].io_mode, 5);
+}
+
+TEST_F(DigitalEditor, NormalMessageItemIs53AndOpensItsOwnRow) {
+    AlarmSettings& a = config.alarms[5];
+    a.alarm_message = 9;
+    at(18, 8);                  // Normal Message name item
+    click(52, 5 + 4);           // message 4 in the selector
+    save();
+    EXPECT_EQ(digital_point_editor(4), 1000);
+    EXPECT_EQ(a.normal_message, 4);
+    EXPECT_EQ(a.alarm_message, 9);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"226:05:01"}));
+}
+
+TEST_F(DigitalEditor, StoresInItsOwnOrder) {
+    type_at(18, 1, "DOOR");        // name 235
+    type_at(18, 13, "OPEN");       // alarm text 237
+    type_at(18, 12, "SHUT");       // normal text 236
+    at(18, 4);                     // alarm report ENABLED 223
+    type_at(18, 11, "*9");         // overdial 229
+    type_at(32, 10, "4");          // call list C 225
+    save();
+    EXPECT_EQ(digital_point_editor(4), 1000);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"223:05:01", "225:05:01", "235:05:01", "237:05:01",
+                                                   "236:05:01", "229:05:01"}));
+    EXPECT_STREQ(config.digital[4].alarm_text, "OPEN");
+    EXPECT_STREQ(config.digital[4].normal_text, "SHUT");
+    EXPECT_STREQ(config.overdial[5], "*9");
+}
+
+// --- pulse counters (interior 22, 5) --------------------------------------------------
+class CounterEditor : public PointEditor {
+protected:
+    void SetUp() override {
+        PointEditor::SetUp();
+        wc = 22;
+        wr = 5;
+    }
+    void save() { at(16, 14); }
+};
+
+TEST_F(CounterEditor, CountsAcceptUpTo65535) {
+    struct Case {
+        const char* typed;
+        int result;
+        std::uint32_t stored;
+    };
+    const Case cases[] = {{"65535", 1000, 65535}, {"0", 1000, 0}, {"65536", -1, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        config.counters[1].alarm_count = 12;
+        config.counters[1].reset_count = 12;
+        type_at(18, 6, c.typed);
+        type_at(18, 7, c.typed);
+        save();
+        EXPECT_EQ(pulse_counter_editor(1), c.result);
+        EXPECT_EQ(config.counters[1].alarm_count, c.stored);
+        EXPECT_EQ(config.counters[1].reset_count, c.stored);
+    }
+    EXPECT_EQ(journal(), (std::vector<std::string>{"261:02:01", "262:02:01", "261:02:01", "262:02:01"}));
+}
+
+TEST_F(CounterEditor, PagingTextOnlyWithItsBits) {
+    copy_text(config.paging_text[alarm_source(PointKind::Counter, 1)], "OLD", 40);
+    config.system.system_options = OPT_TWO_TONE_POCSAG;
+    type_at(14, 12, "NEW PAGE");
+    save();
+    EXPECT_EQ(pulse_counter_editor(0), 1000);
+    EXPECT_STREQ(config.paging_text[89], "NEW PAGE");
+    EXPECT_EQ(journal(), (std::vector<std::string>{"268:01:01"}));
+
+    config.system.system_options = 0;
+    type_at(14, 12, "IGNORED");   // no field there now
+    save();
+    EXPECT_EQ(pulse_counter_editor(0), 1000);
+    EXPECT_STREQ(config.paging_text[89], "NEW PAGE");
+}
+
+// --- run-time meters (interior 22, 5) -------------------------------------------------
+class RuntimeEditor : public PointEditor {
+protected:
+    void SetUp() override {
+        PointEditor::SetUp();
+        wc = 22;
+        wr = 5;
+        config.runtimes[0].alarm_time = 1500;
+        config.runtimes[0].reset_time = 75;
+    }
+    void save() { at(16, 14); }
+};
+
+TEST_F(RuntimeEditor, StoredMinutesShownAsHoursAndMinutes) {
+    std::string hours, minutes, reset_hours, reset_minutes;
+    fake.on_dialog = [&] {
+        hours = screen.text_at(wc + 24, wr + 6, 3);
+        minutes = screen.text_at(wc + 40, wr + 6, 2);
+        reset_hours = screen.text_at(wc + 24, wr + 7, 3);
+        reset_minutes = screen.text_at(wc + 40, wr + 7, 2);
+    };
+    type_at(18, 2, "PUMP");
+    at(22, 1);   // NEXT -> Save changes? (NO)
+    EXPECT_EQ(runtime_meter_editor(0), 1);
+    EXPECT_NE(hours.find("25"), std::string::npos) << hours;
+    EXPECT_NE(minutes.find('0'), std::string::npos) << minutes;
+    EXPECT_NE(reset_hours.find('1'), std::string::npos) << reset_hours;
+    EXPECT_NE(reset_minutes.find("15"), std::string::npos) << reset_minutes;
+}
+
+TEST_F(RuntimeEditor, TimesJoinedBackOnSave) {
+    save();
+    EXPECT_EQ(runtime_meter_editor(0), 1000);
+    EXPECT_FALSE(journal_file_exists());
+
+    type_at(40, 7, "16");   // reset minutes only
+    save();
+    EXPECT_EQ(runtime_meter_editor(0), 1000);
+    EXPECT_EQ(config.runtimes[0].reset_time, 76);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"282:01:01"}));
+
+    type_at(24, 6, "999");
+    type_at(40, 6, "59");
+    save();
+    EXPECT_EQ(runtime_meter_editor(0), 1000);
+    EXPECT_EQ(config.runtimes[0].alarm_time, 59999);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"282:01:01", "281:01:01"}));
+}
+
+TEST_F(RuntimeEditor, MinutesAbove59Refused) {
+    type_at(40, 6, "60");
+    save();
+    EXPECT_EQ(runtime_meter_editor(0), -1);
+    EXPECT_EQ(config.runtimes[0].alarm_time, 1500);
+}
+
+} // namespace
+} // namespace kova::test

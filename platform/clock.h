@@ -23,6 +23,8 @@ public:
     // Milliseconds until seconds() next changes (1..1000); used as a poll() timeout.
     virtual int ms_to_next_second() = 0;
     virtual LocalTime local_time() = 0;
+    // Sleeps about ms milliseconds (used where nothing else can be waited on).
+    virtual void sleep_ms(int ms);
 };
 
 class SystemClock : public Clock {
@@ -40,6 +42,8 @@ public:
     std::int64_t seconds() override { return now; }
     int ms_to_next_second() override { return 1000; }
     LocalTime local_time() override { return local; }
+    // A sleep of the fake clock moves it on to its next second.
+    void sleep_ms(int ms) override { if (ms > 0) advance(1); }
     void advance(std::int64_t s = 1) { now += s; local.second += static_cast<int>(s); }
 };
 

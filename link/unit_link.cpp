@@ -1,0 +1,400 @@
+#include "link/unit_link.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/param_table.h"
+#include "config/unit_channel.h"
+#include "files/journal.h"
+#include "platform/clock.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+// Longest wait between two looks at the port while a probe runs, so that Esc is noticed
+// promptly; other waits sleep until the next clock second.
+constexpr int PROBE_POLL_MS = 100;
+
+int wait_ms_to_next_second(int cap) {
+    int ms = clock().ms_to_next_second();
+    if (ms < 1) ms = 1;
+    return ms < cap ? ms : cap;
+}
+
+// Waits for the port to become readable or the clock to move on. A port that is closed or
+// lost returns at once: the callers treat that as a failed exchange and stop waiting.
+int wait_port(int cap_ms) {
+    if (!link_port || link_port->status() != SERIAL_OK) return -1;
+    return link_port->wait_readable(wait_ms_to_next_second(cap_ms));
+}
+
+bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
+
+int read_one(char* c) {
+    if (!port_usable() || link_port->waiting() <= 0) return 0;
+    return link_port->read(c, 1) == 1;
+}
+
+// Copies the first blank-delimited word of text (at most max characters) into dst.
+int first_word(const char* text, char* dst, int max) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
+    int n = 0;
+    while (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\n' && p[n] != '\v' &&
+           p[n] != '\f' && p[n] != '\r')
+        ++n;
+    if (n == 0) return 0;
+    if (n > max) n = max;
+    std::memcpy(dst, p, static_cast<size_t>(n));
+    dst[n] = '\0';
+    return 1;
+}
+
+int speed_index(unsigned speed) {
+    for (int i = 0; i < SPEED_COUNT; ++i)
+        if (speed_table[i] == speed) return i;
+    return SPEED_COUNT;
+}
+
+bool version_unknown() { return std::atof(config.system.version_text) == 0.0; }
+
+// After Esc with the unit found: sign it off with the "001" probe, a bounded number of times.
+void sign_off_after_cancel(unsigned speed) {
+    for (int i = 0; i < SIGN_OFF_PROBES; ++i)
+        if (probe_unit("001", speed)) return;
+}
+
+class LinkChannel : public UnitChannel {
+public:
+    int send_command(const char* text) override {
+        char buf[PARAM_TEXT_SIZE];
+        copy_text(buf, text, PARAM_TEXT_SIZE - 1);
+        return kova::send_command(buf, static_cast<int>(sizeof buf));
+    }
+};
+
+LinkChannel link_channel;
+
+} // namespace
+
+void reset_link_state() {
+    close_link_port();
+    link_port.reset();
+    first_speed_chosen = 0;
+    link_speed = 19200;
+    connect_speed = 19200;
+    found_index = 0;
+    link_cancelled = 0;
+}
+
+int ClockTicks::look() {
+    std::int64_t now = clock().seconds();
+    if (count == 0 || now != last) {
+        ++count;
+        last = now;
+    }
+    return count;
+}
+
+int open_link_port(unsigned speed) {
+    close_link_port();
+    int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
+    link_port = serial_driver().open(com, 'N', 8, 1, speed);
+    if (link_port && link_port->status() == SERIAL_OK) return 1;
+    link_port.reset();
+    return 0;
+}
+
+void close_link_port() {
+    if (link_port) {
+        link_port->close();
+        link_port.reset();
+    }
+}
+
+void flush_link_port() {
+    if (!port_usable()) return;
+    discard_input(*link_port);
+    link_port->clear_transmit();
+}
+
+int write_line(const char* text, const char* suffix, bool framed) {
+    if (!port_usable()) return 0;
+    char line[PARAM_TEXT_SIZE + 16];
+    int n = std::snprintf(line, sizeof line, "%s%s%s\r\n", framed ? "\r\r" : "", text,
+                          suffix ? suffix : "");
+    if (n < 0) return 0;
+    if (n >= static_cast<int>(sizeof line)) n = static_cast<int>(sizeof line) - 1;
+    return link_port->write(line, n);
+}
+
+void wait_seconds(int n) {
+    ClockTicks ticks;
+    while (ticks.look() < n) clock().sleep_ms(wait_ms_to_next_second(1000));
+}
+
+int probe_unit(const char* text, unsigned speed) {
+    // The reply overwrites the probe text in the original; only the CR matters, so the
+    // reply is kept in a small buffer and what does not fit is dropped.
+    char reply[16];
+    int index = 0;
+    write_line(text, nullptr, true);
+    int answered = 0;
+    ClockTicks ticks;
+    for (;;) {
+        char c;
+        while (read_one(&c)) {
+            if (index < static_cast<int>(sizeof reply) - 1) reply[index++] = c;
+            if (c == CR) answered = 1;
+        }
+        int key = ui().poll_key();
+        if (key == KEY_CODE_ESC) {
+            link_cancelled = 1;
+            return 0;
+        }
+        int count = ticks.look();
+        char busy[24];
+        if (ticks.last % 2 != 0)
+            std::snprintf(busy, sizeof busy, " \\ TRYING %u \\", speed);
+        else
+            std::snprintf(busy, sizeof busy, " / TRYING %u /", speed);
+        ui().busy_text(busy);
+        if (count > 2) return 0;
+        if (answered) {
+            set_status_text("CONNECTING");
+            ui().redraw_status_field(2);
+            return 1;
+        }
+        if (wait_port(PROBE_POLL_MS) < 0) clock().sleep_ms(wait_ms_to_next_second(PROBE_POLL_MS));
+    }
+}
+
+int scan_speeds(unsigned speed_tried) {
+    int tried = speed_index(speed_tried);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = SPEED_COUNT - 1; i >= 0; --i) {
+            if (pass == 0 && i == tried) continue;
+            close_link_port();
+            if (!open_link_port(speed_table[i])) continue;
+            flush_link_port();
+            if (probe_unit("000", speed_table[i])) {
+                found_index = static_cast<std::int16_t>(i);
+                return 1;
+            }
+            if (link_cancelled) return 0;
+        }
+    }
+    return 0;
+}
+
+int link_connect() {
+    link_cancelled = 0;
+    int connected = 0;
+    if (!first_speed_chosen) {
+        if (version_unknown())
+            link_speed = speed_table[SPEED_COUNT - 1];
+        else if (system_version < 3.0)
+            link_speed = speed_table[2];
+        else if (config.system.rs232_baud >= 0 && config.system.rs232_baud < SPEED_COUNT)
+            link_speed = speed_table[config.system.rs232_baud];
+        else
+            link_speed = speed_table[SPEED_COUNT - 1];   // an index no unit has: start high
+        first_speed_chosen = 1;
+    }
+
+    // Phase 1: find the unit at the speed it was last seen at, or anywhere.
+    if (open_link_port(link_speed)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "COM%d OPEN", com_port >= 1 && com_port <= 4 ? com_port : 1);
+        set_status_text(text);
+        ui().redraw_status_field(2);
+        flush_link_port();
+        if (probe_unit("000", link_speed)) {
+            connected = 1;
+        } else if (scan_speeds(link_speed)) {
+            link_speed = speed_table[found_index];
+            connected = 1;
+        }
+        if (link_cancelled) {
+            if (connected) sign_off_after_cancel(link_speed);
+            return LINK_CANCELLED;
+        }
+    }
+    close_link_port();
+    if (!connected) return 0;
+
+    // Phase 2: units before 3.0 talk at 19200 once woken.
+    connect_speed = (version_unknown() || system_version >= 3.0) ? link_speed
+                                                                 : speed_table[SPEED_COUNT - 1];
+    wait_seconds(3);
+    connected = 0;
+    if (open_link_port(connect_speed)) {
+        flush_link_port();
+        if (probe_unit("000", connect_speed)) {
+            connected = 1;
+        } else if (scan_speeds(connect_speed)) {
+            connect_speed = speed_table[found_index];
+            connected = 1;
+        }
+        if (link_cancelled) {
+            if (connected) sign_off_after_cancel(connect_speed);
+            return LINK_CANCELLED;
+        }
+    }
+    close_link_port();
+    if (!connected) return 0;
+    wait_seconds(2);
+    return 1;
+}
+
+int connect_unit() {
+    ui().busy_open();
+    int r = link_connect();
+    if (r != 1) {
+        ui().busy_close();
+        return 0;
+    }
+    int result = 0;
+    if (open_link_port(connect_speed)) {
+        flush_link_port();
+        result = read_unit_identity();
+    }
+    ui().busy_close();
+    return result;
+}
+
+int disconnect_unit() {
+    char text[PARAM_TEXT_SIZE] = "001";
+    int r = send_command(text, static_cast<int>(sizeof text));
+    close_link_port();
+    set_status_text("IDLE");
+    return r;
+}
+
+int send_command(char* text, int capacity) {
+    if (!text || capacity < 1) return 0;
+    flush_link_port();
+    write_line(text, nullptr, true);
+    int acknowledged = 0;
+    int index = 0;
+    char prev = 0;
+    ClockTicks ticks;
+    for (;;) {
+        char c;
+        while (read_one(&c)) {
+            if (index < capacity - 1) text[index++] = c;
+            if (c == CR) {
+                if (prev == NAK) {
+                    text[index] = '\0';
+                    return 0;
+                }
+                acknowledged = 1;
+            }
+            prev = c;
+        }
+        text[index] = '\0';
+        if (ticks.look() > 4) return 0;
+        if (acknowledged) return 1;
+        if (wait_port(1000) < 0) return 0;   // port gone: no acknowledgement will come
+    }
+}
+
+void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2) {
+    flush_link_port();
+    if (row < 0 || row >= PARAM_ROW_COUNT) return;
+    const ParamRow& r = ParamTable[row];
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "%s", r.code);
+    bool tap = std::strcmp(r.code, "175") == 0 || std::strcmp(r.code, "176") == 0 ||
+               std::strcmp(r.code, "177") == 0 || std::strcmp(r.code, "178") == 0;
+    if (!tap) {
+        if (r.count1 > 1 || r.count2 > 1 || r.count3 > 1)
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02d", index1);
+        bool next_inner = row + 1 < PARAM_ROW_COUNT && ParamTable[row + 1].count3 > 1;
+        if (r.count3 > 1 || next_inner)
+            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02d", index2);
+    } else if (system_version >= 2.0) {
+        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%1d", index1);
+    }
+    write_line(text, "?", true);
+}
+
+char* read_reply(char* buffer) {
+    int index = 0;
+    int failures = 0;
+    int done = 0;
+    buffer[0] = '\0';
+    ClockTicks ticks;
+    for (;;) {
+        char c;
+        if (!done && index < REPLY_MAX && read_one(&c)) {
+            if (c == LF) continue;   // dropped wherever it appears
+            if (c == CR) {
+                buffer[index] = '\0';
+                set_status_text("READING UNIT");
+                done = 1;
+                failures = 0;
+                break;
+            }
+            buffer[index++] = c;
+            continue;
+        }
+        if (done) break;
+        if (ticks.look() > 4) {
+            if (++failures >= 3) {
+                set_status_text("FAIL");
+                done = 1;
+                break;
+            }
+            continue;   // the three closing passes do not wait
+        }
+        if (index >= REPLY_MAX) {
+            // Full without a CR: the rest is not read, so waiting on the port would return at
+            // once; let the time-out run instead.
+            clock().sleep_ms(wait_ms_to_next_second(1000));
+            continue;
+        }
+        if (wait_port(1000) < 0) {
+            // The device is gone: no line can arrive, so fail now rather than spin.
+            set_status_text("FAIL");
+            break;
+        }
+    }
+    buffer[index] = '\0';
+    return buffer;
+}
+
+int read_unit_identity() {
+    char reply[REPLY_SIZE];
+    // Rows 0 and 2 carry codes 002 and 003. They are addressed directly: the lookup by code
+    // depends on the version in memory, which may be 0 after a file with a bad version.
+    send_query(0, 0, 0);
+    read_reply(reply);
+    if (std::strcmp(status_text, "FAIL") == 0) return 0;
+    char word[REPLY_SIZE];
+    if (!first_word(reply, word, 19)) return 0;
+    copy_text(config.system.system_type, word, sizeof config.system.system_type - 1);
+
+    send_query(2, 0, 0);
+    read_reply(reply);
+    if (std::strcmp(status_text, "FAIL") == 0) return 0;
+    if (!first_word(reply, word, 19)) return 0;
+    copy_text(config.system.version_text, word, sizeof config.system.version_text - 1);
+
+    double old = system_version;
+    set_version_from_text();
+    if (system_version != old) {
+        previous_version = old;
+        add_journal_entry("003", 0, 0);
+    }
+    ui().redraw_status_line();
+    return 1;
+}
+
+ScopedLinkChannel::ScopedLinkChannel() { set_unit_channel(&link_channel); }
+ScopedLinkChannel::~ScopedLinkChannel() { set_unit_channel(nullptr); }
+
+} // namespace kova

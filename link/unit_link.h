@@ -1,0 +1,86 @@
+#pragma once
+// The RS-232 link to the unit: finding it at whatever speed it runs, reading its identity,
+// and the three exchanges every transfer is built from (command, query, reply).
+#include <cstdint>
+#include <memory>
+
+#include "config/config_image.h"
+#include "platform/serial_port.h"
+
+namespace kova {
+
+// The five link speeds; the RS232 BAUD RATE parameter is an index into them.
+inline constexpr const std::uint16_t* speed_table = RS232_SPEED_TABLE;
+constexpr int SPEED_COUNT = RS232_SPEED_COUNT;
+
+// Result of link_connect when the user pressed Esc.
+constexpr int LINK_CANCELLED = 1001;
+// A reply holds at most this many characters; reply buffers hold REPLY_SIZE.
+constexpr int REPLY_MAX = 95;
+constexpr int REPLY_SIZE = 96;
+// How often the sign-off probe is repeated after Esc once the unit was found.
+constexpr int SIGN_OFF_PROBES = 3;
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+constexpr char NAK = '\x15';
+
+// Link state, one for the whole program.
+inline std::unique_ptr<SerialPort> link_port;
+inline int first_speed_chosen = 0;
+inline std::uint16_t link_speed = 19200;
+inline std::uint16_t connect_speed = 19200;
+inline std::int16_t found_index = 0;
+inline int link_cancelled = 0;
+
+// Back to the state at program start (port closed, first speed not chosen).
+void reset_link_state();
+
+// Counts distinct values of the seconds clock; the value seen at the first look counts as one.
+struct ClockTicks {
+    int count = 0;
+    std::int64_t last = 0;
+    void reset() { count = 0; }
+    int look();   // reads the clock, counts a change, returns the count
+};
+
+// Opens link_port on com_port at speed (no parity, 8 data bits, 1 stop bit), closing any
+// port open before. 1 when the port's status is 0.
+int open_link_port(unsigned speed);
+void close_link_port();
+// discard_input and clear the transmit buffer of link_port (if open).
+void flush_link_port();
+// Writes CR CR (when framed), the text, the suffix (may be null), CR LF.
+int write_line(const char* text, const char* suffix, bool framed);
+
+// Returns when n distinct clock values have been seen.
+void wait_seconds(int n);
+// Writes CR CR text CR LF and waits for any line ended by CR. 1 answered, 0 time-out or Esc.
+int probe_unit(const char* text, unsigned speed);
+// Tries the other speeds, up to three passes; 1 found (found_index set).
+int scan_speeds(unsigned speed_tried);
+// 1 found (port closed, connect_speed set), 0 not found, LINK_CANCELLED on Esc.
+int link_connect();
+// 1 when the unit answered and its identity was read (port open at connect_speed).
+int connect_unit();
+// Signs off with "001", closes the port, status "IDLE"; the sign-off's result.
+int disconnect_unit();
+
+// Sends one command and reads its acknowledgement into the same buffer (of size capacity;
+// longer answers are cut). 1 acknowledged, 0 rejected (NAK before CR) or no answer.
+int send_command(char* text, int capacity);
+// Sends the read request of one parameter row.
+void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2);
+// Reads one reply line into buffer (REPLY_SIZE characters), without CR and LF; sets
+// status_text to "READING UNIT", or to "FAIL" on a time-out. Returns buffer.
+char* read_reply(char* buffer);
+// Reads the unit's type and version into the configuration image. 1 both read.
+int read_unit_identity();
+
+// Installs the link's send_command as the channel the row handlers use, for a scope.
+struct ScopedLinkChannel {
+    ScopedLinkChannel();
+    ~ScopedLinkChannel();
+};
+
+} // namespace kova

@@ -1,0 +1,131 @@
+#include "platform/fake_serial_port.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kova {
+
+int FakeUnit::open_count() const {
+    return static_cast<int>(events_starting("open ").size());
+}
+
+std::vector<std::string> FakeUnit::events_starting(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.compare(0, prefix.size(), prefix) == 0) out.push_back(e);
+    return out;
+}
+
+FakeSerialPort::FakeSerialPort(FakeUnit* unit, FakeClock* clock, unsigned speed, bool ok)
+    : unit_(unit), clock_(clock), speed_(speed), status_(ok ? SERIAL_OK : SERIAL_OPEN_FAILED) {}
+
+FakeSerialPort::~FakeSerialPort() { close(); }
+
+void FakeSerialPort::close() {
+    if (status_ == SERIAL_OK || status_ == SERIAL_LOST) {
+        if (unit_) unit_->events.push_back("close");
+        status_ = SERIAL_CLOSED;
+    }
+    rx_.clear();
+    pending_.clear();
+}
+
+void FakeSerialPort::check_vanished() {
+    if (status_ == SERIAL_OK && unit_ && unit_->vanish) {
+        status_ = SERIAL_LOST;
+        rx_.clear();
+        pending_.clear();
+    }
+}
+
+int FakeSerialPort::write_char(char c) { return write(&c, 1); }
+
+int FakeSerialPort::write(const char* data, int length) {
+    check_vanished();
+    if (status_ != SERIAL_OK) return 0;
+    for (int i = 0; i < length; ++i) {
+        char c = data[i];
+        if (unit_) unit_->written.push_back(c);
+        if (c == '\n')
+            line_done();
+        else
+            line_.push_back(c);
+    }
+    return 1;
+}
+
+void FakeSerialPort::line_done() {
+    std::string line = line_;
+    line_.clear();
+    size_t b = line.find_first_not_of('\r');
+    line = b == std::string::npos ? std::string() : line.substr(b);
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!unit_) return;
+    unit_->lines.push_back(line);
+    unit_->events.push_back("line " + line);
+    bool listening = unit_->speed == 0 || unit_->speed == speed_;
+    if (!listening || !unit_->respond) return;
+    std::string reply = unit_->respond(line);
+    if (reply.empty()) return;
+    std::int64_t now = clock_ ? clock_->now : 0;
+    pending_.push_back({now + unit_->reply_delay, reply});
+    deliver_due();
+}
+
+void FakeSerialPort::deliver_due() {
+    if (unit_ && !unit_->unsolicited.empty()) {
+        rx_ += unit_->unsolicited;
+        unit_->unsolicited.clear();
+    }
+    std::int64_t now = clock_ ? clock_->now : 0;
+    while (!pending_.empty() && pending_.front().due <= now) {
+        rx_ += pending_.front().bytes;
+        pending_.pop_front();
+    }
+}
+
+int FakeSerialPort::waiting() {
+    check_vanished();
+    if (status_ != SERIAL_OK) return 0;
+    deliver_due();
+    return static_cast<int>(rx_.size());
+}
+
+int FakeSerialPort::read(char* buf, int n) {
+    if (status_ != SERIAL_OK || n <= 0) return 0;
+    deliver_due();
+    int k = std::min(n, static_cast<int>(rx_.size()));
+    std::memcpy(buf, rx_.data(), static_cast<size_t>(k));
+    rx_.erase(0, static_cast<size_t>(k));
+    return k;
+}
+
+void FakeSerialPort::clear_transmit() {
+    if (unit_ && status_ == SERIAL_OK) unit_->events.push_back("clear_tx");
+}
+
+int FakeSerialPort::wait_readable(int timeout_ms) {
+    check_vanished();
+    if (status_ != SERIAL_OK) return -1;
+    deliver_due();
+    if (!rx_.empty()) return 1;
+    if (timeout_ms > 0 && clock_) {
+        clock_->advance(1);
+        deliver_due();
+    }
+    return rx_.empty() ? 0 : 1;
+}
+
+std::unique_ptr<SerialPort> FakeSerialDriver::open(int com, char parity, int data_bits,
+                                                   int stop_bits, unsigned speed) {
+    last_com = com;
+    bool ok = unit != nullptr && parity == 'N' && data_bits == 8 && stop_bits == 1;
+    if (unit && std::find(unit->failing_speeds.begin(), unit->failing_speeds.end(), speed) !=
+                    unit->failing_speeds.end())
+        ok = false;
+    if (unit && unit->vanish) ok = false;   // a pulled adapter stays gone
+    if (unit && ok) unit->events.push_back("open " + std::to_string(speed));
+    return std::make_unique<FakeSerialPort>(unit, clock, speed, ok);
+}
+
+} // namespace kova

@@ -1,0 +1,83 @@
+#pragma once
+// An in-memory twin of the serial layer for tests: a scripted unit that answers each line
+// the program writes, at one speed, after a delay counted on a FakeClock.
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+
+namespace kova {
+
+class FakeUnit {
+public:
+    // The speed the unit listens at; 0 answers at any speed.
+    unsigned speed = 19200;
+    // Called with each line the program writes (up to LF, leading CRs and the CR LF end
+    // removed); returns the bytes the unit sends back ("" sends nothing).
+    std::function<std::string(const std::string& line)> respond;
+    // Fake seconds between a line and its reply.
+    int reply_delay = 0;
+    // Speeds at which opening fails.
+    std::vector<unsigned> failing_speeds;
+    // When set, the next operation on an open port finds the device gone, and opens fail.
+    bool vanish = false;
+
+    // What happened, in order: "open 4800", "close", "line 002?", "clear_tx".
+    std::vector<std::string> events;
+    std::string written;     // every byte written, across opens
+    std::vector<std::string> lines;   // every line written, as passed to respond
+
+    // Bytes the unit sends without being asked (noise, late replies); delivered at once.
+    std::string unsolicited;
+
+    int open_count() const;
+    // The events of one kind, e.g. every "open ..." in order.
+    std::vector<std::string> events_starting(const std::string& prefix) const;
+};
+
+class FakeSerialPort : public SerialPort {
+public:
+    FakeSerialPort(FakeUnit* unit, FakeClock* clock, unsigned speed, bool ok);
+    ~FakeSerialPort() override;
+    int status() const override { return status_; }
+    void close() override;
+    int write_char(char c) override;
+    int write(const char* data, int length) override;
+    int waiting() override;
+    int read(char* buf, int n) override;
+    void clear_transmit() override;
+    int wait_readable(int timeout_ms) override;
+
+private:
+    struct Pending {
+        std::int64_t due;
+        std::string bytes;
+    };
+    void check_vanished();
+    void deliver_due();
+    void line_done();
+
+    FakeUnit* unit_;
+    FakeClock* clock_;
+    unsigned speed_;
+    int status_;
+    std::string line_;
+    std::string rx_;
+    std::deque<Pending> pending_;
+};
+
+// Opens FakeSerialPorts onto one FakeUnit. With a clock, waiting on an idle port advances
+// that clock by one second, so time-outs run without sleeping.
+class FakeSerialDriver : public SerialDriver {
+public:
+    FakeUnit* unit = nullptr;
+    FakeClock* clock = nullptr;
+    int last_com = 0;
+    std::unique_ptr<SerialPort> open(int com, char parity, int data_bits, int stop_bits,
+                                     unsigned speed) override;
+};
+
+} // namespace kova

@@ -1,0 +1,261 @@
+#include "platform/serial_port.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kova {
+
+void discard_input(SerialPort& port) {
+    char chunk[64];
+    for (int guard = 0; guard < 4096; ++guard) {   // a babbling line cannot hold us forever
+        if (port.waiting() <= 0) return;
+        if (port.read(chunk, sizeof chunk) <= 0) return;
+    }
+}
+
+namespace {
+
+speed_t speed_constant(unsigned speed) {
+    switch (speed) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    default: return 0;
+    }
+}
+
+// Writing to a hung-up line must fail the write, not kill the program.
+void ignore_sigpipe() {
+    static bool done = false;
+    if (!done) {
+        std::signal(SIGPIPE, SIG_IGN);
+        done = true;
+    }
+}
+
+class PosixSerialPort : public SerialPort {
+public:
+    PosixSerialPort() = default;
+    ~PosixSerialPort() override { close(); }
+
+    int open_device(const char* path, char parity, int data_bits, int stop_bits, unsigned speed) {
+        ignore_sigpipe();
+        speed_t sp = speed_constant(speed);
+        if (sp == 0 || data_bits < 5 || data_bits > 8 || (stop_bits != 1 && stop_bits != 2))
+            return fail_open();
+        do {
+            fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        } while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0) return fail_open();
+        if (!isatty(fd_)) return fail_open();
+        // flock, not TIOCEXCL: the exclusive flag of a pty outlives our close, and the link
+        // closes and reopens the port several times per connection.
+        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return fail_open();
+        if (tcgetattr(fd_, &original_) != 0) return fail_open();
+        have_original_ = true;
+
+        termios t;
+        std::memset(&t, 0, sizeof t);
+        t.c_cflag = CREAD | CLOCAL;   // no modem control, no hang-up on close
+        switch (data_bits) {
+        case 5: t.c_cflag |= CS5; break;
+        case 6: t.c_cflag |= CS6; break;
+        case 7: t.c_cflag |= CS7; break;
+        default: t.c_cflag |= CS8; break;
+        }
+        if (stop_bits == 2) t.c_cflag |= CSTOPB;
+        if (parity == 'E' || parity == 'e') t.c_cflag |= PARENB;
+        if (parity == 'O' || parity == 'o') t.c_cflag |= PARENB | PARODD;
+        t.c_iflag = IGNBRK;   // raw input, no XON/XOFF
+        t.c_oflag = 0;
+        t.c_lflag = 0;
+        t.c_cc[VMIN] = 0;     // reads never block; waiting is done with poll()
+        t.c_cc[VTIME] = 0;
+        cfsetispeed(&t, sp);
+        cfsetospeed(&t, sp);
+        if (tcsetattr(fd_, TCSANOW, &t) != 0) return fail_open();
+        tcflush(fd_, TCIOFLUSH);
+        status_ = SERIAL_OK;
+        return 1;
+    }
+
+    int status() const override { return status_; }
+
+    void close() override {
+        if (fd_ >= 0) {
+            if (have_original_) tcsetattr(fd_, TCSANOW, &original_);
+            flock(fd_, LOCK_UN);
+            ::close(fd_);
+            fd_ = -1;
+        }
+        have_original_ = false;
+        count_ = 0;
+        start_ = 0;
+        if (status_ == SERIAL_OK) status_ = SERIAL_CLOSED;
+    }
+
+    int write_char(char c) override { return write(&c, 1); }
+
+    int write(const char* data, int length) override {
+        if (status_ != SERIAL_OK) return 0;
+        int done = 0;
+        int stalls = 0;
+        while (done < length) {
+            int chunk = length - done > 256 ? 256 : length - done;
+            ssize_t n = ::write(fd_, data + done, static_cast<size_t>(chunk));
+            if (n > 0) {
+                done += static_cast<int>(n);
+                stalls = 0;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) {
+                // Output queue full: wait for room, a bounded number of times.
+                pollfd p{fd_, POLLOUT, 0};
+                int r = ::poll(&p, 1, 1000);
+                if (r < 0 && errno == EINTR) continue;
+                if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return lost();
+                if (r == 0 && ++stalls >= 5) return 0;
+                continue;
+            }
+            return lost();
+        }
+        return 1;
+    }
+
+    int waiting() override {
+        if (count_ == 0) fill();
+        return count_;
+    }
+
+    int read(char* buf, int n) override {
+        if (n <= 0) return 0;
+        if (count_ == 0) fill();
+        int k = n < count_ ? n : count_;
+        std::memcpy(buf, buffer_ + start_, static_cast<size_t>(k));
+        start_ += k;
+        count_ -= k;
+        if (count_ == 0) start_ = 0;
+        return k;
+    }
+
+    void clear_transmit() override {
+        if (status_ == SERIAL_OK) tcflush(fd_, TCOFLUSH);
+    }
+
+    int wait_readable(int timeout_ms) override {
+        if (count_ > 0) return 1;
+        if (status_ != SERIAL_OK) return -1;
+        pollfd p{fd_, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) return lost() - 1;
+        if (r == 0) return 0;
+        if (p.revents & POLLIN) {
+            fill();
+            if (count_ > 0) return 1;
+            return status_ == SERIAL_OK ? 0 : -1;
+        }
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return lost() - 1;
+        return 0;
+    }
+
+private:
+    int fail_open() {
+        if (fd_ >= 0) {
+            if (have_original_) tcsetattr(fd_, TCSANOW, &original_);
+            ::close(fd_);
+        }
+        fd_ = -1;
+        have_original_ = false;
+        status_ = SERIAL_OPEN_FAILED;
+        return 0;
+    }
+
+    int lost() {
+        status_ = SERIAL_LOST;
+        count_ = 0;
+        start_ = 0;
+        return 0;
+    }
+
+    // Moves what the device has into the receive buffer without blocking.
+    void fill() {
+        if (status_ != SERIAL_OK || count_ > 0) return;
+        for (;;) {
+            ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            if (n > 0) {
+                start_ = 0;
+                count_ = static_cast<int>(n);
+                return;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            // read() == 0 on a tty in raw non-blocking mode means nothing yet, except after
+            // a hang-up, which poll() reports; EIO means the device is gone.
+            if (n == 0) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) lost();
+                return;
+            }
+            lost();
+            return;
+        }
+    }
+
+    int fd_ = -1;
+    int status_ = SERIAL_CLOSED;
+    termios original_{};
+    bool have_original_ = false;
+    char buffer_[512];
+    int start_ = 0;
+    int count_ = 0;
+};
+
+PosixSerialDriver posix_driver;
+SerialDriver* current_driver = &posix_driver;
+
+} // namespace
+
+void com_device_path(int com, char* buf, int size) {
+    if (com < 1 || com > 4) com = 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "KOVA_COM%d", com);
+    const char* env = std::getenv(name);
+    if (env && *env)
+        std::snprintf(buf, static_cast<size_t>(size), "%s", env);
+    else
+        std::snprintf(buf, static_cast<size_t>(size), "/dev/ttyS%d", com - 1);
+}
+
+std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,
+                                               int stop_bits, unsigned speed) {
+    auto port = std::make_unique<PosixSerialPort>();
+    port->open_device(path, parity, data_bits, stop_bits, speed);
+    return port;
+}
+
+std::unique_ptr<SerialPort> PosixSerialDriver::open(int com, char parity, int data_bits,
+                                                    int stop_bits, unsigned speed) {
+    char path[512];
+    com_device_path(com, path, sizeof path);
+    return open_serial_device(path, parity, data_bits, stop_bits, speed);
+}
+
+SerialDriver& serial_driver() { return *current_driver; }
+void set_serial_driver(SerialDriver* d) { current_driver = d ? d : &posix_driver; }
+
+} // namespace kova

@@ -1,0 +1,66 @@
+#pragma once
+// The serial-port layer: a COM port opened with parity, data bits, stop bits and speed,
+// giving a port whose status is 0 when the open succeeded. The link only ever sees this
+// interface; the POSIX driver backs it with a tty, tests with FakeSerialPort.
+#include <cstdint>
+#include <memory>
+
+namespace kova {
+
+// Port status values.
+constexpr int SERIAL_OK = 0;
+constexpr int SERIAL_OPEN_FAILED = 1;   // no such device, not a tty, busy, bad speed
+constexpr int SERIAL_LOST = 2;          // the device went away (adapter pulled, hang-up)
+constexpr int SERIAL_CLOSED = 3;
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    // 0 while the port is open and working.
+    virtual int status() const = 0;
+    virtual void close() = 0;
+    // 1 when every character was handed to the device, 0 otherwise.
+    virtual int write_char(char c) = 0;
+    virtual int write(const char* data, int length) = 0;
+    // Characters received and not yet read (0 on a closed or lost port).
+    virtual int waiting() = 0;
+    // Reads up to n characters into buf; returns how many were read.
+    virtual int read(char* buf, int n) = 0;
+    // Drops what was written but not yet sent.
+    virtual void clear_transmit() = 0;
+    // Waits until a character can be read or timeout_ms passes: 1 readable, 0 timeout,
+    // -1 the port is closed or lost (returns at once).
+    virtual int wait_readable(int timeout_ms) = 0;
+};
+
+// Reads and drops the receive buffer in chunks of 64 until a read returns nothing.
+void discard_input(SerialPort& port);
+
+class SerialDriver {
+public:
+    virtual ~SerialDriver() = default;
+    // COM port 1..4 (anything else is COM1), parity 'N', 'E' or 'O', 5..8 data bits,
+    // 1 or 2 stop bits. Never returns null: check status().
+    virtual std::unique_ptr<SerialPort> open(int com, char parity, int data_bits, int stop_bits,
+                                             unsigned speed) = 0;
+};
+
+// The POSIX driver: COMn is the device named by KOVA_COMn, else /dev/ttyS(n-1).
+class PosixSerialDriver : public SerialDriver {
+public:
+    std::unique_ptr<SerialPort> open(int com, char parity, int data_bits, int stop_bits,
+                                     unsigned speed) override;
+};
+
+// Opens a device path directly (the driver and tests use it).
+std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,
+                                               int stop_bits, unsigned speed);
+
+// The device path for a COM port number, written into buf (size at least 16).
+void com_device_path(int com, char* buf, int size);
+
+// The driver the program uses; tests may install a fake one.
+SerialDriver& serial_driver();
+void set_serial_driver(SerialDriver* d);   // nullptr restores the POSIX driver
+
+} // namespace kova

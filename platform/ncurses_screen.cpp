@@ -1,0 +1,335 @@
+// The terminal backend: shows the cell buffer with ncursesw and turns terminal input
+// into PC key codes. The only file that sees the terminal library.
+#include "platform/screen.h"
+
+// The terminal library defines macros named like some of our key codes; take our
+// values under other names first.
+namespace {
+constexpr int PC_UP = kova::KEY_UP, PC_DOWN = kova::KEY_DOWN, PC_LEFT = kova::KEY_LEFT,
+              PC_RIGHT = kova::KEY_RIGHT, PC_HOME = kova::KEY_HOME, PC_END = kova::KEY_END,
+              PC_ENTER = kova::KEY_ENTER, PC_BACKSPACE = kova::KEY_BACKSPACE;
+}
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace kova {
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int sig) { stop_signal = sig; }
+
+const short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+class NcursesScreen : public Screen {
+public:
+    int open_terminal() {
+        std::setlocale(LC_ALL, "");
+        if (!initscr()) return 0;
+        utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        raw();
+        noecho();
+        nonl();
+        keypad(stdscr, TRUE);
+        set_escdelay(25);
+        leaveok(stdscr, FALSE);
+        scrollok(stdscr, FALSE);
+        // Sequences some terminals send that their terminfo entry lacks.
+        define_key("\033[Z", KEY_BTAB);
+        define_key("\033[1~", KEY_HOME);
+        define_key("\033[4~", KEY_END);
+        define_key("\033[H", KEY_HOME);
+        define_key("\033[F", KEY_END);
+        define_key("\033OH", KEY_HOME);
+        define_key("\033OF", KEY_END);
+        mousemask(BUTTON1_PRESSED | BUTTON1_CLICKED, nullptr);
+        mouseinterval(0);
+        setup_colours();
+        install_signals();
+        force_ = true;
+        return 1;
+    }
+
+    void close_terminal() {
+        curs_set(1);
+        endwin();
+        restore_signals();
+    }
+
+    void flush() override { draw(false); }
+    void redraw_all() override { draw(true); }
+
+    int wait_event(int timeout_ms, InputEvent& ev) override {
+        if (closed_ || stop_signal) {
+            closed_ = true;
+            return WAIT_CLOSED;
+        }
+        // Keys the library has already read come first.
+        int r = read_key(0, ev);
+        if (r != WAIT_TIMEOUT) return r;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+        if (stop_signal) {
+            closed_ = true;
+            return WAIT_CLOSED;
+        }
+        if (n < 0) return errno == EINTR ? WAIT_TIMEOUT : close_input();
+        if (n == 0) return WAIT_TIMEOUT;
+        if (!(p.revents & POLLIN)) return close_input();
+        r = read_key(30, ev);
+        if (r == WAIT_TIMEOUT && ++empty_reads_ > 20) return close_input();   // readable but no data: EOF
+        return r;
+    }
+
+    void beep() override { ::beep(); }
+    int colours() override { return has_colors() ? COLORS : 2; }
+
+private:
+    bool utf8_ = false;
+    bool force_ = true;
+    bool too_small_ = false;
+    bool closed_ = false;
+    bool bright_colours_ = false;   // 16 colours: bright foregrounds without bold
+    bool colour_ok_ = false;
+    int empty_reads_ = 0;
+    Cell shown_[SCREEN_ROWS][SCREEN_COLS];
+    struct sigaction old_term_{}, old_hup_{}, old_int_{};
+
+    int close_input() {
+        closed_ = true;
+        return WAIT_CLOSED;
+    }
+
+    void install_signals() {
+        struct sigaction sa{};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = 0;   // no restart: a blocked poll returns at once
+        sigaction(SIGTERM, &sa, &old_term_);
+        sigaction(SIGHUP, &sa, &old_hup_);
+        sigaction(SIGINT, &sa, &old_int_);
+    }
+
+    void restore_signals() {
+        sigaction(SIGTERM, &old_term_, nullptr);
+        sigaction(SIGHUP, &old_hup_, nullptr);
+        sigaction(SIGINT, &old_int_, nullptr);
+    }
+
+    void setup_colours() {
+        if (!has_colors() || start_color() == ERR || COLORS < 8) {
+            monochrome = true;
+            return;
+        }
+        colour_ok_ = true;
+        bright_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
+        if (bright_colours_) {
+            for (int bg = 0; bg < 8; ++bg)
+                for (int fg = 0; fg < 16; ++fg)
+                    init_pair(static_cast<short>(bg * 16 + fg + 1),
+                              static_cast<short>(pc_to_curses[fg & 7] + (fg & 8)), pc_to_curses[bg]);
+        } else {
+            for (int bg = 0; bg < 8; ++bg)
+                for (int fg = 0; fg < 8; ++fg)
+                    init_pair(static_cast<short>(bg * 8 + fg + 1), pc_to_curses[fg], pc_to_curses[bg]);
+        }
+        monochrome = COLORS <= 2;
+    }
+
+    void style(std::uint8_t a, attr_t& attrs, short& pair) const {
+        int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+        attrs = A_NORMAL;
+        pair = 0;
+        if (monochrome || !colour_ok_) {
+            if (bg == 7) attrs = A_REVERSE | (fg == 0 ? A_UNDERLINE : A_NORMAL);
+            else if (bg != 0) attrs = A_UNDERLINE | (fg == 0x0E ? A_BOLD : A_NORMAL);
+            else if (fg & 8) attrs = A_BOLD;
+            return;
+        }
+        if (bright_colours_) {
+            pair = static_cast<short>(bg * 16 + fg + 1);
+        } else {
+            pair = static_cast<short>(bg * 8 + (fg & 7) + 1);
+            if (fg & 8) attrs = A_BOLD;
+        }
+    }
+
+    wchar_t glyph(std::uint8_t ch) const {
+        if (utf8_) return static_cast<wchar_t>(cp437_to_unicode(ch));
+        if (ch >= 0x20 && ch < 0x7F) return ch;
+        return ch == CH_CHECK ? L'*' : L' ';
+    }
+
+    void put_cell(int row, int col, const Cell& c) {
+        attr_t attrs;
+        short pair;
+        style(c.attr, attrs, pair);
+        if (!utf8_) {
+            chtype acs = 0;
+            switch (c.ch) {
+            case CH_BOX_TL: acs = ACS_ULCORNER; break;
+            case CH_BOX_TR: acs = ACS_URCORNER; break;
+            case CH_BOX_BL: acs = ACS_LLCORNER; break;
+            case CH_BOX_BR: acs = ACS_LRCORNER; break;
+            case CH_BOX_H: acs = ACS_HLINE; break;
+            case CH_BOX_V: acs = ACS_VLINE; break;
+            case CH_SCROLL_TRACK: acs = ACS_CKBOARD; break;
+            case CH_SCROLL_THUMB: acs = ACS_BLOCK; break;
+            case CH_ARROW_UP: acs = ACS_UARROW; break;
+            case CH_ARROW_DOWN: acs = ACS_DARROW; break;
+            default: break;
+            }
+            if (acs) {
+                mvaddch(row, col, acs | attrs | COLOR_PAIR(pair));
+                return;
+            }
+        }
+        wchar_t w[2] = {glyph(c.ch), 0};
+        cchar_t cc;
+        setcchar(&cc, w, attrs, pair, nullptr);
+        mvadd_wch(row, col, &cc);
+    }
+
+    void draw(bool full) {
+        if (closed_) return;
+        if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS) {
+            if (!too_small_ || full) {
+                too_small_ = true;
+                erase();
+                char msg[100];
+                std::snprintf(msg, sizeof msg, "KOVA needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
+                mvaddnstr(0, 0, msg, COLS);
+                curs_set(0);
+                refresh();
+            }
+            return;
+        }
+        if (too_small_) {
+            too_small_ = false;
+            full = true;
+        }
+        if (full || force_) {
+            erase();
+            force_ = false;
+            full = true;
+        }
+        for (int r = 0; r < SCREEN_ROWS; ++r)
+            for (int c = 0; c < SCREEN_COLS; ++c) {
+                const Cell& cell = cells[r][c];
+                if (!full && cell.ch == shown_[r][c].ch && cell.attr == shown_[r][c].attr) continue;
+                put_cell(r, c, cell);
+                shown_[r][c] = cell;
+            }
+        if (cursor_visible) {
+            curs_set(1);
+            move(cursor_row, cursor_col);
+        } else {
+            curs_set(0);
+            move(SCREEN_ROWS - 1, SCREEN_COLS - 1);
+        }
+        if (full) clearok(curscr, TRUE);
+        refresh();
+    }
+
+    // One key within timeout_ms: WAIT_EVENT, WAIT_TIMEOUT (nothing, or nothing usable).
+    int read_key(int timeout_ms, InputEvent& ev) {
+        wtimeout(stdscr, timeout_ms);
+        wint_t wch = 0;
+        int rc = wget_wch(stdscr, &wch);
+        if (rc == ERR) return WAIT_TIMEOUT;
+        empty_reads_ = 0;
+        int key = rc == KEY_CODE_YES ? function_key(static_cast<int>(wch), ev) : char_key(wch);
+        if (too_small_ || key == KEY_NONE) return WAIT_TIMEOUT;
+        ev.key = key;
+        return WAIT_EVENT;
+    }
+
+    int char_key(wint_t c) {
+        switch (c) {
+        case 27: return KEY_ESC;
+        case '\t': return KEY_TAB;
+        case '\r':
+        case '\n': return PC_ENTER;
+        case 8:
+        case 127: return PC_BACKSPACE;
+        default: break;
+        }
+        return c >= 0x20 && c <= 0x7E ? static_cast<int>(c) : KEY_NONE;
+    }
+
+    int function_key(int k, InputEvent& ev) {
+        if (k >= KEY_F(1) && k <= KEY_F(10)) return KEY_F1 + ((k - KEY_F(1)) << 8);
+        switch (k) {
+        case KEY_UP: return PC_UP;
+        case KEY_DOWN: return PC_DOWN;
+        case KEY_LEFT: return PC_LEFT;
+        case KEY_RIGHT: return PC_RIGHT;
+        case KEY_HOME: return PC_HOME;
+        case KEY_END: return PC_END;
+        case KEY_PPAGE: return kova::KEY_PGUP;
+        case KEY_NPAGE: return kova::KEY_PGDN;
+        case KEY_IC: return kova::KEY_INS;
+        case KEY_DC: return kova::KEY_DEL;
+        case KEY_BTAB: return kova::KEY_SHIFT_TAB;
+        case KEY_ENTER: return PC_ENTER;
+        case KEY_BACKSPACE: return PC_BACKSPACE;
+        case KEY_RESIZE:
+            draw(true);
+            return KEY_NONE;
+        case KEY_MOUSE: {
+            MEVENT me;
+            if (getmouse(&me) != OK || !(me.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) return KEY_NONE;
+            ev.col = me.x;
+            ev.row = me.y;
+            return KEY_MOUSE_CLICK;
+        }
+        default: return KEY_NONE;
+        }
+    }
+};
+
+NcursesScreen* terminal = nullptr;
+
+void close_at_exit() { close_terminal_screen(); }
+
+} // namespace
+
+Screen* open_terminal_screen() {
+    if (terminal) return terminal;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+    auto* s = new NcursesScreen;
+    if (!s->open_terminal()) {
+        delete s;
+        return nullptr;
+    }
+    terminal = s;
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(close_at_exit);
+    }
+    return terminal;
+}
+
+void close_terminal_screen() {
+    if (!terminal) return;
+    terminal->close_terminal();
+    if (screen() == terminal) set_screen(nullptr);
+    delete terminal;
+    terminal = nullptr;
+}
+
+} // namespace kova

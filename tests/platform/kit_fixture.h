@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/kit.h"
 #include "platform/screen.h"
 
 namespace kova::test {
+
+// Screen dumps taken each time the kit waits for a key (install with watch_waits()).
+inline std::vector<std::string> seen_screens;
+inline MemoryScreen* watched_screen = nullptr;
+inline int record_screen() {
+    seen_screens.push_back(watched_screen->dump());
+    return 0;
+}
 
 class KitTest : public ::testing::Test {
 protected:
@@ -21,6 +30,16 @@ protected:
     void TearDown() override {
         kit_shutdown();
         set_clock(nullptr);
+    }
+    void watch_waits() {
+        seen_screens.clear();
+        watched_screen = &scr;
+        set_idle_hook(record_screen);
+    }
+    bool ever_seen(const char* text) {
+        for (const auto& d : seen_screens)
+            if (d.find(text) != std::string::npos) return true;
+        return false;
     }
     // Keys: printable text and then the given special key.
     void type(const char* text, int then = 0) {

@@ -1,0 +1,263 @@
+#include "tools/unitsim/pty_unit.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kova::sim {
+
+namespace {
+
+struct SpeedCode {
+    long bps;
+    speed_t code;
+};
+constexpr SpeedCode SPEEDS[] = {
+    {50, B50},     {75, B75},     {110, B110},   {134, B134},     {150, B150},
+    {200, B200},   {300, B300},   {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200},
+};
+
+speed_t code_of(long bps) {
+    for (const SpeedCode& s : SPEEDS)
+        if (s.bps == bps) return s.code;
+    return B19200;
+}
+
+long bps_of(speed_t code) {
+    for (const SpeedCode& s : SPEEDS)
+        if (s.code == code) return s.bps;
+    return 0;
+}
+
+std::int64_t now_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+constexpr long LINK_SPEEDS[5] = {1200, 2400, 4800, 9600, 19200};
+
+// Shows a line with its control characters visible, for the --verbose log.
+std::string visible(const char* s, int n) {
+    std::string out;
+    for (int k = 0; k < n; ++k) {
+        unsigned char c = static_cast<unsigned char>(s[k]);
+        if (c == '\r') out += "<CR>";
+        else if (c == '\n') out += "<LF>";
+        else if (c == 0x15) out += "<NAK>";
+        else if (c < ' ' || c > '~') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+} // namespace
+
+PtyPort::~PtyPort() { close(); }
+
+int PtyPort::open(long speed) {
+    close();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0) return 0;
+    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        close();
+        return 0;
+    }
+    const char* name = ptsname(master_);
+    if (name == nullptr || std::strlen(name) >= sizeof path_) {
+        close();
+        return 0;
+    }
+    std::snprintf(path_, sizeof path_, "%s", name);
+    slave_ = ::open(path_, O_RDWR | O_NOCTTY);
+    if (slave_ < 0) {
+        close();
+        return 0;
+    }
+    termios t{};
+    if (tcgetattr(slave_, &t) != 0) {
+        close();
+        return 0;
+    }
+    // Raw: no echo of what the unit sends, no CR/LF translation in either direction.
+    cfmakeraw(&t);
+    cfsetispeed(&t, code_of(speed));
+    cfsetospeed(&t, code_of(speed));
+    tcsetattr(slave_, TCSANOW, &t);
+    int fl = fcntl(master_, F_GETFL);
+    if (fl >= 0) fcntl(master_, F_SETFL, fl | O_NONBLOCK);
+    return 1;
+}
+
+void PtyPort::close() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+    slave_ = master_ = -1;
+}
+
+long PtyPort::port_speed() const {
+    termios t{};
+    // On a pseudo-terminal the master reports the termios the slave's user set.
+    if (master_ < 0 || tcgetattr(master_, &t) != 0) return 0;
+    return bps_of(cfgetospeed(&t));
+}
+
+PortClient::~PortClient() { close(); }
+
+int PortClient::open(const char* path, long speed) {
+    close();
+    fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return 0;
+    return set_speed(speed);
+}
+
+int PortClient::set_speed(long speed) {
+    termios t{};
+    if (fd_ < 0 || tcgetattr(fd_, &t) != 0) return 0;
+    cfmakeraw(&t);
+    cfsetispeed(&t, code_of(speed));
+    cfsetospeed(&t, code_of(speed));
+    return tcsetattr(fd_, TCSANOW, &t) == 0;
+}
+
+int PortClient::write_text(const char* bytes) {
+    const std::size_t n = std::strlen(bytes);
+    return fd_ >= 0 && write(fd_, bytes, n) == static_cast<ssize_t>(n);
+}
+
+int PortClient::read_until_cr(char* buf, int size, int timeout_ms) {
+    int len = 0;
+    const std::int64_t end = now_us() + static_cast<std::int64_t>(timeout_ms) * 1000;
+    while (fd_ >= 0 && len < size - 1) {
+        const std::int64_t left = end - now_us();
+        if (left <= 0) break;
+        pollfd pfd{fd_, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>((left + 999) / 1000)) <= 0) continue;
+        char c;
+        if (read(fd_, &c, 1) != 1) continue;
+        buf[len++] = c;
+        if (c == '\r') break;
+    }
+    buf[len] = '\0';
+    return len;
+}
+
+void PortClient::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
+             const std::atomic<int>& stop) {
+    LineAssembler lines;
+    FaultFilter faults(opts.faults);
+    long unit_speed = opts.speed;
+    std::string pending;       // reply bytes not yet written
+    std::int64_t next_due = 0; // when the next character may go, with a delay set
+    int status = 0;
+
+    auto save = [&]() {
+        if (opts.save_path[0] == '\0') return;
+        if (!model.save(opts.save_path))
+            std::fprintf(stderr, "kova-unitsim: cannot save %s\n", opts.save_path);
+    };
+
+    while (!stop) {
+        const long delay = char_delay_for(opts, port.port_speed());
+        std::int64_t timeout_us = 500000;
+        bool may_write = false;
+        if (!pending.empty()) {
+            const std::int64_t wait = delay > 0 ? next_due - now_us() : 0;
+            if (wait <= 0) may_write = true;
+            else if (wait < timeout_us) timeout_us = wait;
+        }
+        pollfd pfd{port.master_fd(), static_cast<short>(POLLIN | (may_write ? POLLOUT : 0)), 0};
+        const timespec ts{static_cast<time_t>(timeout_us / 1000000),
+                          static_cast<long>(timeout_us % 1000000) * 1000};
+        int r = ppoll(&pfd, 1, &ts, nullptr);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            std::perror("kova-unitsim: poll");
+            status = 1;
+            break;
+        }
+        if (pfd.revents & POLLIN) {
+            char buf[256];
+            ssize_t n = read(port.master_fd(), buf, sizeof buf);
+            if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
+                std::perror("kova-unitsim: read");
+                status = 1;
+                break;
+            }
+            const bool speed_ok = port.port_speed() == unit_speed;
+            for (ssize_t k = 0; k < n; ++k) {
+                LineAssembler::Status s = lines.feed(static_cast<unsigned char>(buf[k]), speed_ok);
+                if (s == LineAssembler::NONE) continue;
+                const char* line = lines.line();
+                if (s == LineAssembler::GARBLED) {
+                    if (opts.verbose)
+                        std::fprintf(stderr, "wrong speed %ld: %s\n", port.port_speed(), line);
+                    continue;
+                }
+                if (faults.on_line() == FaultFilter::DROP) {
+                    if (opts.verbose) std::fprintf(stderr, "dropped: %s\n", line);
+                    continue;
+                }
+                char reply[SIM_REPLY_SIZE];
+                int len;
+                if (s == LineAssembler::TOO_LONG) {
+                    reply[0] = NAK;
+                    reply[1] = '\r';
+                    reply[2] = '\0';
+                    len = 2;
+                } else {
+                    len = model.handle_line(line, reply, sizeof reply);
+                }
+                if (opts.verbose)
+                    std::fprintf(stderr, "> %s\n< %s\n", line, visible(reply, len).c_str());
+                if (pending.empty()) next_due = now_us() + delay;
+                pending.append(reply, static_cast<std::size_t>(len));
+                if (model.take_sign_off()) {
+                    save();
+                    const int idx = model.image().system.rs232_baud;
+                    if (opts.follow_baud && model.version_number() >= 3.0 && idx >= 0 && idx < 5 &&
+                        LINK_SPEEDS[idx] != unit_speed) {
+                        unit_speed = LINK_SPEEDS[idx];
+                        if (opts.verbose) std::fprintf(stderr, "now at %ld\n", unit_speed);
+                    }
+                }
+            }
+        }
+        if (!pending.empty() && (may_write || delay == 0)) {
+            if (delay > 0) {
+                if (now_us() >= next_due) {
+                    ssize_t w = write(port.master_fd(), pending.data(), 1);
+                    if (w == 1) {
+                        pending.erase(0, 1);
+                        next_due = now_us() + delay;
+                    }
+                }
+            } else {
+                ssize_t w = write(port.master_fd(), pending.data(), pending.size());
+                if (w > 0) pending.erase(0, static_cast<std::size_t>(w));
+            }
+        }
+    }
+    save();
+    return status;
+}
+
+} // namespace kova::sim

@@ -19,24 +19,32 @@ namespace {
 
 // The highest index1 and index2 the table walk hands each row. A hand-edited file can name
 // any index, and an unindexed line inherits whatever the last indexed line set, so each
-// line's indices are checked against its own row before the handler sees them.
+// line's indices are checked against its own row before the handler sees them. A group whose
+// first row the label lookup never reaches (the multi-terminal TAP rows: their label resolves
+// to the single-terminal row) gets no index from the reader; its handlers read their own.
 struct IndexLimits {
     std::int16_t max1[PARAM_ROW_COUNT];
     std::int16_t max2[PARAM_ROW_COUNT];
+    bool check1[PARAM_ROW_COUNT];
 };
 
 const IndexLimits& index_limits() {
-    static IndexLimits limits = [] {
+    static const IndexLimits limits = [] {
         IndexLimits l{};
+        std::int16_t group_of[PARAM_ROW_COUNT] = {};
+        std::int16_t group = 0;
         const double saved = system_version;
         system_version = 1.0e9;   // every row passes the version gate
-        walk_table(WalkFilter::Label, nullptr, nullptr, [&l](const WalkCall& c) {
-            if (c.row >= 0 && c.row < PARAM_ROW_COUNT) {
-                if (c.index1 > l.max1[c.row]) l.max1[c.row] = c.index1;
-                if (c.index2 > l.max2[c.row]) l.max2[c.row] = c.index2;
-            }
+        walk_table(WalkFilter::Label, nullptr, nullptr, [&](const WalkCall& c) {
+            if (c.row < 0 || c.row >= PARAM_ROW_COUNT) return 1;
+            if (c.group_start) group = c.row;
+            group_of[c.row] = group;
+            if (c.index1 > l.max1[c.row]) l.max1[c.row] = c.index1;
+            if (c.index2 > l.max2[c.row]) l.max2[c.row] = c.index2;
             return 1;
         });
+        for (int row = 0; row < PARAM_ROW_COUNT; ++row)
+            l.check1[row] = l.max1[row] > 1 && find_row_by_label(ParamTable[group_of[row]].label) == group_of[row];
         system_version = saved;
         return l;
     }();
@@ -47,7 +55,7 @@ const IndexLimits& index_limits() {
 // does not use it.
 bool indices_fit(std::int16_t row, std::int16_t index1, std::int16_t index2) {
     const IndexLimits& l = index_limits();
-    if (l.max1[row] > 1 && (index1 < 1 || index1 > l.max1[row])) return false;
+    if (l.check1[row] && (index1 < 1 || index1 > l.max1[row])) return false;
     if (l.max2[row] > 1 && (index2 < 1 || index2 > l.max2[row])) return false;
     return true;
 }

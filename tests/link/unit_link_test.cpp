@@ -1,0 +1,410 @@
+// The link's exchanges against a scripted unit on a fake port, timed by a fake clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/param_table.h"
+#include "config/unit_channel.h"
+#include "link_fixture.h"
+
+namespace kova::test {
+namespace {
+
+using LinkExchangeTest = LinkTest;
+
+std::vector<std::string> opens(const FakeUnit& u) { return u.events_starting("open "); }
+
+// --- probe_unit ------------------------------------------------------------------------
+
+TEST_F(LinkExchangeTest, ProbeAnswersWhenACrArrivesBeforeTheThirdTick) {
+    struct Case {
+        int delay;
+        int expected;
+    } cases[] = {{0, 1}, {1, 1}, {2, 0}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        unit.reply_delay = c.delay;
+        ASSERT_EQ(open_link_port(9600), 1);
+        std::int64_t start = fake_clock.now;
+        EXPECT_EQ(probe_unit("000", 9600), c.expected);
+        if (!c.expected) {
+            EXPECT_EQ(fake_clock.now - start, 2);   // third distinct second
+        }
+        close_link_port();
+    }
+    EXPECT_EQ(unit.lines[0], "000");
+    EXPECT_EQ(unit.written.substr(0, 7), "\r\r000\r\n");
+}
+
+TEST_F(LinkExchangeTest, ProbeShowsTheTryingTextAndReportsConnecting) {
+    unit.reply_delay = 1;
+    ASSERT_EQ(open_link_port(2400), 1);
+    ASSERT_EQ(probe_unit("000", 2400), 1);
+    // Clock 1000 is even, 1001 odd.
+    EXPECT_TRUE(ui.fake.saw("busy_text  / TRYING 2400 /"));
+    EXPECT_TRUE(ui.fake.saw("busy_text  \\ TRYING 2400 \\"));
+    EXPECT_STREQ(status_text, "CONNECTING");
+}
+
+TEST_F(LinkExchangeTest, ProbeKeepsALongAnswerInsideItsBuffer) {
+    replies["000"] = std::string(500, 'x') + "\r";
+    ASSERT_EQ(open_link_port(9600), 1);
+    EXPECT_EQ(probe_unit("000", 9600), 1);
+}
+
+TEST_F(LinkExchangeTest, ProbeStopsOnEscAndIgnoresOtherKeys) {
+    unit.respond = [](const std::string&) { return std::string(); };
+    ui.fake.keys = {'a', KEY_CODE_ESC};
+    ASSERT_EQ(open_link_port(9600), 1);
+    EXPECT_EQ(probe_unit("000", 9600), 0);
+    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_EQ(fake_clock.now, 1001);   // noticed on the second empty pass
+}
+
+// --- link_connect: speeds ---------------------------------------------------------------
+
+TEST_F(LinkExchangeTest, FirstProbeSpeedFollowsTheVersionInMemory) {
+    struct Case {
+        const char* version;
+        int baud;
+        const char* first_open;
+    } cases[] = {
+        {"", 1, "open 19200"},      // nothing loaded
+        {"ABC", 1, "open 19200"},   // not a number
+        {"2.5", 1, "open 4800"},
+        {"1.0", 0, "open 4800"},
+        {"3.0", 1, "open 2400"},
+        {"3.10", 3, "open 9600"},
+        {"3.10", 9, "open 19200"},  // an index outside the table
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        reset_link_state();
+        unit.events.clear();
+        load_version(c.version);
+        config.system.rs232_baud = static_cast<std::int16_t>(c.baud);
+        ASSERT_EQ(link_connect(), 1);
+        ASSERT_FALSE(opens(unit).empty());
+        EXPECT_EQ(opens(unit)[0], c.first_open);
+        EXPECT_EQ(link_port, nullptr);   // closed after the search
+    }
+}
+
+TEST_F(LinkExchangeTest, UnitBeforeThreeIsProbedAgainAt19200InPhaseTwo) {
+    load_version("2.5");
+    ASSERT_EQ(link_connect(), 1);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 4800", "open 19200"}));
+    EXPECT_EQ(connect_speed, 19200);
+    EXPECT_EQ(link_speed, 4800);
+    // Probe, 1-2 s pause, probe, up to 1 s pause.
+    EXPECT_EQ(fake_clock.now, 1000 + 2 + 1);
+    EXPECT_STREQ(status_text, "CONNECTING");
+    EXPECT_TRUE(ui.fake.saw("status_field 2"));
+}
+
+TEST_F(LinkExchangeTest, ThreeXUnitStaysAtItsSpeedAndStatusShowsThePort) {
+    load_version("3.10");
+    config.system.rs232_baud = 3;
+    com_port = 3;
+    unit.respond = [this](const std::string& line) {
+        if (line == "000" && std::strcmp(status_text, "COM3 OPEN") == 0) seen_open = true;
+        return answer(line);
+    };
+    ASSERT_EQ(link_connect(), 1);
+    EXPECT_TRUE(seen_open);
+    EXPECT_EQ(driver.last_com, 3);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 9600"}));
+}
+
+TEST_F(LinkExchangeTest, ScanSkipsTheTriedSpeedInItsFirstPassAndRemembersTheFoundOne) {
+    load_version("3.10");
+    config.system.rs232_baud = 3;   // 9600
+    unit.speed = 2400;
+    ASSERT_EQ(link_connect(), 1);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 19200", "open 4800",
+                                                     "open 2400", "open 2400"}));
+    EXPECT_EQ(link_speed, 2400);
+    EXPECT_EQ(connect_speed, 2400);
+    unit.events.clear();
+    ASSERT_EQ(link_connect(), 1);
+    EXPECT_EQ(opens(unit)[0], "open 2400");
+}
+
+TEST_F(LinkExchangeTest, SilentUnitIsScannedThreePassesThenGivenUp) {
+    load_version("3.10");
+    config.system.rs232_baud = 3;
+    unit.respond = [](const std::string&) { return std::string(); };
+    unit.failing_speeds = {1200};   // an open failure skips that speed
+    EXPECT_EQ(link_connect(), 0);
+    std::vector<std::string> expected = {"open 9600",                               // phase 1
+                                         "open 19200", "open 4800", "open 2400",    // pass 1
+                                         "open 19200", "open 9600", "open 4800", "open 2400",
+                                         "open 19200", "open 9600", "open 4800", "open 2400"};
+    EXPECT_EQ(opens(unit), expected);
+    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_cancelled, 0);
+}
+
+TEST_F(LinkExchangeTest, PortThatCannotBeOpenedFailsWithoutAProbe) {
+    unit.failing_speeds = {19200};
+    EXPECT_EQ(link_connect(), 0);
+    EXPECT_TRUE(unit.lines.empty());
+}
+
+// --- link_connect: Esc ------------------------------------------------------------------
+
+TEST_F(LinkExchangeTest, EscBeforeTheUnitIsFoundCancelsAfterOneScanAttempt) {
+    load_version("3.10");
+    config.system.rs232_baud = 3;
+    unit.speed = 1200;
+    ui.fake.keys = {KEY_CODE_ESC};
+    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 19200"}));
+    for (const auto& l : unit.lines) EXPECT_EQ(l, "000");
+}
+
+TEST_F(LinkExchangeTest, EscAfterTheScanFoundTheUnitSignsItOff) {
+    load_version("3.10");
+    config.system.rs232_baud = 3;
+    unit.speed = 19200;   // the scan's first attempt finds it
+    ui.fake.keys = {KEY_CODE_ESC};
+    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "000", "001"}));
+    EXPECT_NE(link_port, nullptr);   // left open for the caller
+}
+
+TEST_F(LinkExchangeTest, SignOffProbeAfterEscIsBounded) {
+    load_version("3.10");
+    config.system.rs232_baud = 3;
+    unit.speed = 19200;
+    replies["001"] = "";   // the unit never acknowledges the sign-off
+    ui.fake.keys = {KEY_CODE_ESC};
+    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    int sign_offs = 0;
+    for (const auto& l : unit.lines) sign_offs += l == "001";
+    EXPECT_EQ(sign_offs, SIGN_OFF_PROBES);
+}
+
+// --- send_command -----------------------------------------------------------------------
+
+TEST_F(LinkExchangeTest, CommandAcknowledgementRules) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        int expected;
+    } cases[] = {
+        {"lone CR", "\r", 1},
+        {"text then CR", "OK\r", 1},
+        {"NAK then CR", "\x15\r", 0},
+        {"NAK-CR after a good CR in one burst", "\r\x15\r", 0},
+        {"NAK not right before CR", "\x15x\r", 1},
+        {"no CR at all", "OK", 0},
+        {"silence", "", 0},
+    };
+    ASSERT_EQ(open_link_port(19200), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies["1071234"] = c.answer;
+        char text[PARAM_TEXT_SIZE] = "1071234";
+        std::int64_t start = fake_clock.now;
+        EXPECT_EQ(send_command(text, sizeof text), c.expected);
+        if (c.answer.find('\r') == std::string::npos) {
+            EXPECT_EQ(fake_clock.now - start, 4);   // gave up at the fifth tick
+        }
+    }
+    EXPECT_EQ(unit.written.substr(0, 11), "\r\r1071234\r\n");
+}
+
+TEST_F(LinkExchangeTest, CommandAnswerIsCutToTheBuffer) {
+    replies["119NAME"] = std::string(300, 'y') + "\r";
+    ASSERT_EQ(open_link_port(19200), 1);
+    char text[16] = "119NAME";
+    EXPECT_EQ(send_command(text, sizeof text), 1);
+    EXPECT_EQ(std::strlen(text), 15u);
+}
+
+TEST_F(LinkExchangeTest, CommandDiscardsWhatWasWaitingBeforeItIsSent) {
+    ASSERT_EQ(open_link_port(19200), 1);
+    unit.unsolicited = "\x15\r";   // a stale rejection must not answer the next command
+    char text[PARAM_TEXT_SIZE] = "1081";
+    EXPECT_EQ(send_command(text, sizeof text), 1);
+}
+
+// --- send_query and read_reply ----------------------------------------------------------
+
+TEST_F(LinkExchangeTest, QueryIndexDigits) {
+    struct Case {
+        std::int16_t row;
+        int i, j;
+        const char* version;
+        const char* line;
+    } cases[] = {
+        {11, 5, 1, "3.10", "10405?"},
+        {135, 3, 7, "3.10", "3210307?"},   // next row's third count is 15
+        {136, 3, 7, "3.10", "3100307?"},
+        {147, 12, 1, "3.10", "21912?"},
+        {0, 0, 0, "3.10", "002?"},
+        {75, 9, 1, "3.10", "22109?"},
+        {69, 2, 1, "2.0", "1752?"},
+        {72, 3, 1, "2.5", "1783?"},
+        {65, 1, 1, "1.0", "175?"},
+        {68, 1, 1, "1.5", "178?"},
+    };
+    ASSERT_EQ(open_link_port(19200), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        load_version(c.version);
+        unit.lines.clear();
+        send_query(c.row, static_cast<std::int16_t>(c.i), static_cast<std::int16_t>(c.j));
+        ASSERT_EQ(unit.lines.size(), 1u);
+        EXPECT_EQ(unit.lines[0], c.line);
+    }
+    EXPECT_NE(unit.written.find("\r\r002?\r\n"), std::string::npos);
+}
+
+TEST_F(LinkExchangeTest, ReplyReading) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        const char* status;
+        std::string text;
+    } cases[] = {
+        {"digits, LF, CR", "12345\n\r", "READING UNIT", "12345"},
+        {"LF anywhere", "\nA\nB\r", "READING UNIT", "AB"},
+        {"empty line", "\r", "READING UNIT", ""},
+        {"95 characters then CR", std::string(95, 'a') + "\r", "FAIL", std::string(95, 'a')},
+        {"94 characters then CR", std::string(94, 'b') + "\r", "READING UNIT", std::string(94, 'b')},
+        {"long without CR", std::string(150, 'c'), "FAIL", std::string(95, 'c')},
+        {"silence", "", "FAIL", ""},
+        {"no CR", "12", "FAIL", "12"},
+    };
+    ASSERT_EQ(open_link_port(19200), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies["108?"] = c.answer;
+        send_query(8, 1, 1);
+        char buf[REPLY_SIZE];
+        std::memset(buf, 'z', sizeof buf);
+        std::int64_t start = fake_clock.now;
+        read_reply(buf);
+        EXPECT_STREQ(status_text, c.status);
+        EXPECT_EQ(std::string(buf), c.text);
+        if (std::strcmp(c.status, "FAIL") == 0) {
+            EXPECT_EQ(fake_clock.now - start, 4);
+        }
+    }
+}
+
+TEST_F(LinkExchangeTest, VanishedPortFailsAtOnce) {
+    ASSERT_EQ(open_link_port(19200), 1);
+    unit.vanish = true;
+    char buf[REPLY_SIZE];
+    std::int64_t start = fake_clock.now;
+    read_reply(buf);
+    EXPECT_STREQ(status_text, "FAIL");
+    char text[PARAM_TEXT_SIZE] = "1081";
+    EXPECT_EQ(send_command(text, sizeof text), 0);
+    EXPECT_LE(fake_clock.now - start, 1);
+    EXPECT_EQ(open_link_port(19200), 0);
+}
+
+// --- identity, connect, disconnect ------------------------------------------------------
+
+TEST_F(LinkExchangeTest, ConnectReadsTheIdentityAndJournalsAVersionChange) {
+    load_version("2.5");
+    type_word = "MODEL8420XYZ";   // longer than the type field
+    version_word = "3.10";
+    replies["003?"] = "  3.10 BUILD 7\r";
+    ASSERT_EQ(connect_unit(), 1);
+    EXPECT_STREQ(config.system.system_type, "MODEL8420");
+    EXPECT_STREQ(config.system.version_text, "3.10");
+    EXPECT_DOUBLE_EQ(system_version, 3.1);
+    ASSERT_NE(link_port, nullptr);
+    EXPECT_EQ(link_port->status(), SERIAL_OK);
+    EXPECT_TRUE(ui.fake.saw("status_line"));
+    EXPECT_EQ(ui.fake.events.front(), "busy_open");
+    EXPECT_EQ(ui.fake.events.back(), "busy_close");
+    JournalReader r;
+    ASSERT_EQ(r.open(journal.c_str()), 1);
+    JournalEntry e{};
+    ASSERT_EQ(r.next(e), 1);
+    EXPECT_STREQ(e.code, "003");
+    EXPECT_EQ(e.index1, 0);
+    EXPECT_EQ(e.index2, 0);
+    EXPECT_EQ(r.next(e), 0);
+    // Phase 2 of a 2.x configuration: identity read at 19200.
+    EXPECT_EQ(opens(unit).back(), "open 19200");
+}
+
+TEST_F(LinkExchangeTest, SameVersionAddsNoJournalEntry) {
+    load_version("3.10");
+    ASSERT_EQ(connect_unit(), 1);
+    EXPECT_EQ(journal_exists(), 0);
+}
+
+TEST_F(LinkExchangeTest, IdentityIsReadEvenWhenTheVersionInMemoryIsNotANumber) {
+    load_version("X.Y");
+    ASSERT_EQ(system_version, 0.0);
+    ASSERT_EQ(connect_unit(), 1);
+    EXPECT_STREQ(config.system.version_text, "3.10");
+}
+
+TEST_F(LinkExchangeTest, IdentityFailures) {
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string answer;
+    } cases[] = {
+        {"no type word", "002?", "   \r"},
+        {"type times out", "002?", ""},
+        {"no version word", "003?", "\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies.clear();
+        replies[c.key] = c.answer;
+        reset_link_state();
+        EXPECT_EQ(connect_unit(), 0);
+        EXPECT_NE(link_port, nullptr);   // the caller closes it
+    }
+}
+
+TEST_F(LinkExchangeTest, DisconnectSignsOffAndClosesEvenWithoutAnAnswer) {
+    ASSERT_EQ(connect_unit(), 1);
+    EXPECT_EQ(disconnect_unit(), 1);
+    EXPECT_EQ(unit.lines.back(), "001");
+    EXPECT_EQ(link_port, nullptr);
+    EXPECT_STREQ(status_text, "IDLE");
+    EXPECT_EQ(unit.events.back(), "close");
+
+    ASSERT_EQ(connect_unit(), 1);
+    replies["001"] = "";
+    EXPECT_EQ(disconnect_unit(), 0);
+    EXPECT_EQ(link_port, nullptr);
+}
+
+TEST_F(LinkExchangeTest, WaitSecondsCountsDistinctClockValues) {
+    wait_seconds(3);
+    EXPECT_EQ(fake_clock.now, 1002);
+    wait_seconds(1);
+    EXPECT_EQ(fake_clock.now, 1002);
+}
+
+TEST_F(LinkExchangeTest, HandlersSendThroughTheLinkWhileTheChannelIsInstalled) {
+    ASSERT_EQ(open_link_port(19200), 1);
+    EXPECT_EQ(kova::send_command("1085"), 0);   // no channel
+    {
+        ScopedLinkChannel channel;
+        EXPECT_EQ(kova::send_command("1085"), 1);
+        replies["1086"] = REJECT;
+        EXPECT_EQ(kova::send_command("1086"), 0);
+    }
+    EXPECT_EQ(kova::send_command("1087"), 0);
+    EXPECT_EQ(unit.lines, (std::vector<std::string>{"1085", "1086"}));
+}
+
+} // namespace
+} // namespace kova::test

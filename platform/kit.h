@@ -129,7 +129,8 @@ public:
     void set_border(bool on) { border_ = on; }
     void set_title(const char* title);
     // Content taller than the interior: rows 0..virtual_rows-1, scrolled to keep the
-    // cursor visible; with a scroll bar in the right border when scroll_bar is set.
+    // cursor visible; with a scroll bar in the column right of the interior (the
+    // right border) when scroll_bar is set.
     void set_scroll(int virtual_rows, bool scroll_bar);
     WindowColours colours;
     int help_chapter = 0;

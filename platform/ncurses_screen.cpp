@@ -38,7 +38,12 @@ class NcursesScreen : public Screen {
 public:
     int open_terminal() {
         std::setlocale(LC_ALL, "");
-        if (!initscr()) return 0;
+        // newterm, unlike initscr, reports an unknown terminal instead of exiting.
+        const char* term = std::getenv("TERM");
+        if (!term || !*term) return 0;
+        term_ = newterm(term, stdout, stdin);
+        if (!term_) return 0;
+        set_term(term_);
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         raw();
         noecho();
@@ -66,7 +71,14 @@ public:
     void close_terminal() {
         curs_set(1);
         endwin();
+        delscreen(term_);
+        term_ = nullptr;
         restore_signals();
+    }
+
+    void set_monochrome(bool mono) override {
+        if (mono != monochrome) force_ = true;
+        monochrome = mono;
     }
 
     void flush() override { draw(false); }
@@ -98,6 +110,7 @@ public:
     int colours() override { return has_colors() ? COLORS : 2; }
 
 private:
+    SCREEN* term_ = nullptr;
     bool utf8_ = false;
     bool force_ = true;
     bool too_small_ = false;

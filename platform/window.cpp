@@ -62,7 +62,7 @@ struct Window::Impl {
 
     static void draw_scroll_bar(Window& w) {
         Screen* s = screen();
-        if (!s || !w.border_ || !w.scroll_bar_ || w.height_ < 3) return;
+        if (!s || !w.scroll_bar_ || w.height_ < 3) return;
         std::uint8_t a = w.colours.plain;
         int c = w.col_ + w.width_;
         s->put(c, w.row_, CH_ARROW_UP, a);
@@ -423,7 +423,7 @@ struct Window::Impl {
     }
 
     static void click(Window& w, int col, int row) {
-        if (w.border_ && w.scroll_bar_ && col == w.col_ + w.width_ && row >= w.row_ && row < w.row_ + w.height_) {
+        if (w.scroll_bar_ && col == w.col_ + w.width_ && row >= w.row_ && row < w.row_ + w.height_) {
             if (row == w.row_) w.move_up();
             else if (row == w.row_ + w.height_ - 1) w.move_down();
             else default_key(w, row < w.row_ + w.height_ / 2 ? KEY_PGUP : KEY_PGDN);
@@ -581,7 +581,7 @@ void Window::open() {
     int b = border_ ? 1 : 0;
     saved_col_ = col_ - b;
     saved_row_ = row_ - b;
-    saved_w_ = width_ + 2 * b;
+    saved_w_ = width_ + 2 * b + (scroll_bar_ && !border_ ? 1 : 0);
     saved_h_ = height_ + 2 * b;
     saved_ = new Cell[static_cast<size_t>(saved_w_) * static_cast<size_t>(saved_h_)];
     for (int r = 0; r < saved_h_; ++r)

@@ -162,15 +162,26 @@ TEST_F(KitTest, AttributesOfFieldsCursorAndHotKeys) {
 }
 
 TEST_F(KitTest, CloseRestoresWhatWasUnder) {
-    scr.put_text(0, 6, "underneath the dialog", 0x07);
+    for (int r = 0; r < SCREEN_ROWS; ++r) scr.put_text(0, r, "underneath the window, all the way across the screen....", 0x07);
     std::string before = scr.dump();
-    {
-        Dialog d;
-        d.w.open();
-        EXPECT_NE(scr.dump(), before);
+    struct {
+        bool border, scroll_bar;
+    } shapes[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const auto& shape : shapes) {
+        {
+            Window w(5, 3, 20, 6, "T");
+            w.set_border(shape.border);
+            w.set_scroll(30, shape.scroll_bar);
+            w.add_field(FieldSpec{.row = 0, .col = 0, .kind = FIELD_BUTTON, .text = "OK"});
+            w.open();
+            EXPECT_NE(scr.dump(), before);
+            if (shape.scroll_bar) {
+                EXPECT_EQ(scr.at(25, 3).ch, CH_ARROW_UP);
+            }
+        }
+        EXPECT_EQ(scr.dump(), before) << shape.border << shape.scroll_bar;
+        EXPECT_EQ(scr.attr_at(25, 3), 0x07);
     }
-    EXPECT_EQ(scr.dump(), before);
-    EXPECT_EQ(scr.attr_at(0, 6), 0x07);
 }
 
 TEST_F(KitTest, MouseClicks) {

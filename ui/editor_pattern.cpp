@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config/config_image.h"
-#include "ui/standard_keys.h"
+#include "ui/form_keys.h"
 #include "ui/message_selector.h"
 #include "ui/ui_services.h"
 
@@ -141,7 +141,7 @@ int save(const EditorSpec& spec) {
 
 int run_item_editor(const EditorSpec& spec) {
     Window w(spec.col, spec.row, spec.width, spec.height, spec.title, spec.help_chapter);
-    w.key_hook = standard_key_handler;
+    w.key_hook = form_key_hook();
     build_form(w, spec);
 
     int result = 0;

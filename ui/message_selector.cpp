@@ -7,7 +7,7 @@
 #include "config/handler_mode.h"
 #include "files/journal.h"
 #include "platform/kit.h"
-#include "ui/standard_keys.h"
+#include "ui/form_keys.h"
 
 namespace kova {
 
@@ -30,7 +30,7 @@ std::int16_t select_message(std::int16_t current) {
     char labels[VOICE_MESSAGE_COUNT][8];
 
     Window w(52, 5, 25, 16, "VOICE MESSAGES", 70);
-    w.key_hook = standard_key_handler;
+    w.key_hook = form_key_hook();
     for (int n = first; n < VOICE_MESSAGE_COUNT; ++n) {
         copy_text(names[n], config.voice_messages[n].name, 16);
         std::snprintf(labels[n], sizeof labels[n], "< %2d >", n);

@@ -4,7 +4,7 @@
 
 #include "config/config_image.h"
 #include "platform/kit.h"
-#include "ui/standard_keys.h"
+#include "ui/form_keys.h"
 
 namespace kova {
 
@@ -107,7 +107,7 @@ void run_pick_list(PickListId id, ItemEditor editor, int context) {
     int entries = 0;
 
     Window w(l.col, l.row, l.width, l.height, l.title, l.help_chapter);
-    w.key_hook = standard_key_handler;
+    w.key_hook = form_key_hook();
     int last_row = 0;
     for (int n = 1; n <= l.item_count && entries < MAX_ENTRIES; ++n) {
         if (!pick_item_exists(id, n)) continue;

@@ -1,10 +1,13 @@
 #include "files/settings_file.h"
 
+#include <stdio_ext.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
@@ -59,6 +62,27 @@ bool indices_fit(std::int16_t row, std::int16_t index1, std::int16_t index2) {
     if (l.max2[row] > 1 && (index2 < 1 || index2 > l.max2[row])) return false;
     return true;
 }
+
+// find_row_by_label remembered per label for the version it was asked under: a file has a few
+// thousand lines over some 140 labels. Only labels that name a row are kept, so a file full
+// of unknown labels cannot grow the table.
+class LabelCache {
+public:
+    std::int16_t find(const char* label) {
+        auto it = rows_.find(label);
+        if (it != rows_.end() && it->second.version == system_version) return it->second.row;
+        const std::int16_t row = find_row_by_label(label);
+        if (row != END_CMD_LIST_ROW) rows_[label] = Entry{system_version, row};
+        return row;
+    }
+
+private:
+    struct Entry {
+        double version;
+        std::int16_t row;
+    };
+    std::unordered_map<std::string, Entry> rows_;
+};
 
 void clear_users() {
     for (UserEntry& u : config.users) {
@@ -137,6 +161,7 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
     char line[SETTINGS_PIECE_MAX + 1];
     char text[PARAM_TEXT_SIZE];
     int result = 1;
+    LabelCache labels;
 
     while (reader.read_piece(line, SETTINGS_PIECE_MAX, piece)) {
         // Only a colon before any asterisk or line end makes a value line; headings and
@@ -147,7 +172,7 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
         *colon = '\0';
         const char* value = colon + 1;
 
-        const std::int16_t row = find_row_by_label(line);
+        const std::int16_t row = labels.find(line);
         if (row == END_CMD_LIST_ROW) {
             // An unknown label whose colon ends the file ends the reading; any other
             // unknown line is passed over.
@@ -210,6 +235,7 @@ int write_settings_file(const char* path) {
     std::size_t size = 0;
     std::FILE* mem = open_memstream(&buffer, &size);
     if (!mem) return 0;
+    __fsetlocking(mem, FSETLOCKING_BYCALLER);   // one thread; the labels are padded a blank at a time
 
     ui().busy_open();
     unsigned steps = 0;

@@ -1,0 +1,158 @@
+#include "link/transfer_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/config_image.h"
+#include "config/handler_mode.h"
+#include "config/param_table.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+std::string log_path = "transfer.log";
+
+const char LOG_HEADER[] =
+    "**           MODEL 8420 <--> KOVA DATA TRANSFER LOG\n"
+    "**           --------------------------------------\n\n"
+    "** This file records all successfully transferred parameters when\n"
+    "** reading from, or writing to, the Model 8420. If you think you\n"
+    "** are losing information during a data transfer, you can compare\n"
+    "** this file to your saved configuration file.\n\n";
+
+const char LOG_ERROR_LINE[] = "\n^^^LOG ERROR^^^\n\n";
+const char CANCEL_LINE[] = "\n\n\n*** DATA TRANSFER CANCELLED BY USER ***\n";
+
+bool code_is(std::int16_t row, const char* code) {
+    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
+}
+
+void mask(char* s) {
+    for (; *s; ++s) *s = '*';
+}
+
+// Runs one row's file handler; the rows that carry passwords see them as asterisks, so a
+// log lying around on a laptop does not give the unit's codes away.
+std::int16_t write_row(char* text, std::int16_t i, std::int16_t j, std::int16_t row,
+                       std::FILE* out) {
+    if (!code_is(row, "105") && !code_is(row, "176")) return call_row_handler(text, i, j, row, out);
+    char users[USER_COUNT][sizeof config.users[0].password];
+    char taps[TAP_COUNT][sizeof config.tap[0].password];
+    for (int u = 0; u < USER_COUNT; ++u) {
+        std::memcpy(users[u], config.users[u].password, sizeof users[u]);
+        mask(config.users[u].password);
+    }
+    for (int t = 0; t < TAP_COUNT; ++t) {
+        std::memcpy(taps[t], config.tap[t].password, sizeof taps[t]);
+        mask(config.tap[t].password);
+    }
+    std::int16_t r = call_row_handler(text, i, j, row, out);
+    for (int u = 0; u < USER_COUNT; ++u)
+        std::memcpy(config.users[u].password, users[u], sizeof users[u]);
+    for (int t = 0; t < TAP_COUNT; ++t)
+        std::memcpy(config.tap[t].password, taps[t], sizeof taps[t]);
+    return r;
+}
+
+void put_marker(char* text, bool first) {
+    std::strcpy(text, first ? NEW_BLOCK_MARKER : "");
+}
+
+// The log is a DOS text file like the settings file it is compared with: lines end in CR LF.
+void append_crlf(std::string& out, const char* text, std::size_t size) {
+    for (std::size_t k = 0; k < size; ++k) {
+        if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) out.push_back('\r');
+        out.push_back(text[k]);
+    }
+}
+
+int append_to_log(const std::string& data) {
+    std::FILE* f = std::fopen(log_path.c_str(), "ab");
+    if (!f) return 0;
+    std::fwrite(data.data(), 1, data.size(), f);
+    return std::fclose(f) == 0;
+}
+
+// Collects what one handler writes, so that it can be converted and placed before the
+// error line when the handler fails.
+struct EntryWriter {
+    std::string out;
+    std::int16_t run(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* mem = open_memstream(&buffer, &size);
+        if (!mem) return 0;
+        std::int16_t r = write_row(text, i, j, row, mem);
+        std::fclose(mem);
+        append_crlf(out, buffer, size);
+        std::free(buffer);
+        return r;
+    }
+    void error_line() { append_crlf(out, LOG_ERROR_LINE, sizeof LOG_ERROR_LINE - 1); }
+};
+
+} // namespace
+
+const char* transfer_log_path() { return log_path.c_str(); }
+void set_transfer_log_path(const char* path) { log_path = path ? path : "transfer.log"; }
+
+int write_log_header() {
+    std::FILE* f = std::fopen(log_path.c_str(), "wb");
+    if (!f) {
+        ui().file_notice_dialog();
+        return 0;
+    }
+    std::string text;
+    append_crlf(text, LOG_HEADER, sizeof LOG_HEADER - 1);
+    std::fwrite(text.data(), 1, text.size(), f);
+    return std::fclose(f) == 0;
+}
+
+void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
+               std::int16_t restore_mode, bool first_of_block) {
+    std::FILE* f = std::fopen(log_path.c_str(), "ab");
+    if (!f) {
+        ui().file_notice_dialog();
+        return;
+    }
+    HandlerMode = MODE_WRITE_FILE;
+    EntryWriter w;
+    if (code_is(row, "310")) {
+        // The call record is logged as the file rows that describe it.
+        for (int r = row + 2; r < END_CMD_LIST_ROW && ParamTable[r].code[0] == '\0'; ++r) {
+            put_marker(text, first_of_block);
+            if (!w.run(text, index1, index2, static_cast<std::int16_t>(r))) {
+                w.error_line();
+                ui().general_error_dialog(MODE_WRITE_FILE);
+            }
+        }
+    } else {
+        std::int16_t target = row;
+        if (code_is(row, "321"))
+            target = static_cast<std::int16_t>(row + 2);
+        else if (code_is(row, "178") && ParamTable[row].min_version > 1.0f)
+            target = static_cast<std::int16_t>(row + 1);
+        if (code_is(row, "197") && row > 0) {
+            put_marker(text, first_of_block);
+            if (!w.run(text, index1, index2, static_cast<std::int16_t>(row - 1))) w.error_line();
+        }
+        put_marker(text, first_of_block);
+        if (!w.run(text, index1, index2, target)) w.error_line();
+    }
+    text[0] = '\0';
+    HandlerMode = restore_mode;
+    std::fwrite(w.out.data(), 1, w.out.size(), f);
+    std::fclose(f);
+}
+
+void log_cancel_line() {
+    std::string text;
+    append_crlf(text, CANCEL_LINE, sizeof CANCEL_LINE - 1);
+    if (!append_to_log(text)) ui().file_notice_dialog();
+}
+
+} // namespace kova

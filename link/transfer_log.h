@@ -1,0 +1,27 @@
+#pragma once
+// transfer.log: the record of every parameter a transfer moved, in settings-file lines,
+// so that it can be compared with a saved configuration. Created afresh by each transfer
+// that got past its connection; opened, appended to and closed for every entry.
+#include <cstdint>
+
+namespace kova {
+
+// The log lives in the current directory; tests may point it elsewhere.
+const char* transfer_log_path();
+void set_transfer_log_path(const char* path);   // nullptr restores "transfer.log"
+
+// Starts the file afresh with its header. 1 written, 0 when it cannot be created (after
+// showing the file notice dialog).
+int write_log_header();
+
+// Appends the settings-file lines of one transferred row and index, written by the row's
+// handlers in MODE_WRITE_FILE from the configuration image; then restores restore_mode.
+// first_of_block makes the handler write its section heading. text is the transfer buffer
+// (PARAM_TEXT_SIZE characters). Passwords are written as asterisks.
+void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
+               std::int16_t restore_mode, bool first_of_block);
+
+// Appends the line that ends a cancelled transfer.
+void log_cancel_line();
+
+} // namespace kova

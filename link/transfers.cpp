@@ -1,0 +1,189 @@
+#include "link/transfers.h"
+
+#include <cstring>
+
+#include "config/config_image.h"
+#include "config/handler_mode.h"
+#include "config/param_table.h"
+#include "files/journal.h"
+#include "link/transfer_log.h"
+#include "link/unit_link.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+// What ended a walk early, so that the transfer knows which dialog was already shown.
+enum class Stop { None, Cancelled, Failed };
+
+struct Transfer {
+    std::int16_t mode;
+    unsigned busy_counter = 0;
+    Stop stop = Stop::None;
+
+    void advance_busy() { ui().busy_advance(++busy_counter); }
+
+    // Common opening: the connection and the busy indicator.
+    int open() {
+        if (connect_unit() != 1) {
+            if (link_cancelled) {
+                set_status_text("ABORTED");
+                ui().redraw_status_field(2);
+                ui().link_aborted_dialog();
+            } else {
+                set_status_text("FAIL");
+                ui().redraw_status_field(2);
+                ui().general_error_dialog(HandlerMode);
+            }
+            close_link_port();
+            return 0;
+        }
+        ui().busy_open();
+        return 1;
+    }
+
+    void close_connection() {
+        disconnect_unit();
+        ui().busy_close();
+    }
+
+    // 1 when Esc was pressed (other keys are read and dropped).
+    static int esc_pressed() {
+        int key = ui().poll_key();
+        return key == KEY_CODE_ESC;
+    }
+
+    int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+        if (mode == MODE_READ_UNIT) {
+            const char* code = ParamTable[row].code;
+            if (system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0)) {
+                text[0] = '\0';   // not on the unit before 3.0: log the names in memory
+                return 1;
+            }
+            send_query(row, i, j);
+            advance_busy();
+            read_reply(text);
+            if (std::strcmp(status_text, "FAIL") == 0) return 0;
+            return call_row_handler(text, i, j, row, nullptr) != 0;
+        }
+        advance_busy();
+        text[0] = '\0';
+        return call_row_handler(text, i, j, row, nullptr) != 0;
+    }
+
+    int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+        for (int a = 0; a < TRANSFER_ATTEMPTS; ++a)
+            if (attempt(text, i, j, row)) return 1;
+        return 0;
+    }
+
+    // One step of the table walk: Esc test, up to three attempts, log entry.
+    int step(const WalkCall& c) {
+        if (c.group_start) {
+            set_status_text(mode == MODE_READ_UNIT ? "READING UNIT" : "WRITING UNIT");
+            ui().redraw_status_field(2);
+        }
+        if (esc_pressed()) {
+            close_connection();
+            log_cancel_line();
+            ui().transfer_cancelled_dialog();
+            stop = Stop::Cancelled;
+            return 0;
+        }
+        if (!retried(c.text, c.index1, c.index2, c.row)) {
+            close_connection();
+            ui().general_error_dialog(HandlerMode);
+            stop = Stop::Failed;
+            return 0;
+        }
+        log_entry(c.text, c.index1, c.index2, c.row, mode, c.first_of_block);
+        return 1;
+    }
+
+    int walk() {
+        return walk_table(WalkFilter::Code, nullptr, nullptr,
+                          [this](const WalkCall& c) { return step(c); });
+    }
+};
+
+} // namespace
+
+int read_from_unit() {
+    ScopedHandlerMode m(MODE_READ_UNIT);
+    Transfer t{MODE_READ_UNIT};
+    if (!t.open()) return 0;
+    write_log_header();
+    if (t.walk() != 1) {
+        if (t.stop == Stop::None) {   // the walk itself refused: treat as a failure
+            t.close_connection();
+            ui().general_error_dialog(HandlerMode);
+        }
+        return 0;
+    }
+    t.close_connection();
+    no_data_loaded = 0;
+    changes_pending = 0;
+    delete_journal();
+    return 1;
+}
+
+int write_all_settings() {
+    ScopedHandlerMode m(MODE_WRITE_UNIT);
+    ScopedLinkChannel channel;
+    Transfer t{MODE_WRITE_UNIT};
+    if (!t.open()) return 0;
+    write_log_header();
+    if (t.walk() != 1) {
+        if (t.stop == Stop::None) {
+            t.close_connection();
+            ui().general_error_dialog(HandlerMode);
+        }
+        return 0;
+    }
+    t.close_connection();
+    return 1;
+}
+
+int write_changes_only() {
+    ScopedHandlerMode m(MODE_WRITE_UNIT);
+    ScopedLinkChannel channel;
+    Transfer t{MODE_WRITE_UNIT};
+    if (!t.open()) return 0;
+    JournalReader journal;
+    if (!journal.open()) {
+        ui().file_notice_dialog();
+        t.close_connection();
+        return 0;
+    }
+    write_log_header();
+    char text[PARAM_TEXT_SIZE];
+    JournalEntry e{};
+    while (journal.next(e)) {
+        std::int16_t row = find_row_by_code(e.code);
+        if (row == END_CMD_LIST_ROW) continue;   // not known to this version
+        set_status_text("WRITING UNIT");
+        ui().redraw_status_field(2);
+        if (Transfer::esc_pressed()) {
+            t.close_connection();
+            journal.close();
+            log_cancel_line();
+            ui().transfer_cancelled_dialog();
+            return 0;
+        }
+        if (!t.retried(text, e.index1, e.index2, row)) {
+            t.close_connection();
+            ui().general_error_dialog(HandlerMode);
+            journal.close();
+            log_cancel_line();
+            ui().transfer_cancelled_dialog();
+            return 0;
+        }
+        log_entry(text, e.index1, e.index2, row, MODE_WRITE_UNIT, false);
+    }
+    journal.close();
+    t.close_connection();
+    return 1;
+}
+
+} // namespace kova

@@ -1,0 +1,27 @@
+#pragma once
+// Whole-configuration transfers between the configuration image and the unit, each
+// recorded in transfer.log. They leave the link closed in every outcome.
+#include "platform/kit.h"
+
+namespace kova {
+
+// Attempts per parameter before a transfer gives up.
+constexpr int TRANSFER_ATTEMPTS = 3;
+
+// Reads every parameter the unit's version has (in MODE_READ_UNIT). 1 success: the image
+// equals the unit, the change journal is deleted; 0 failure or cancel (dialogs shown). The
+// caller sets status_text to "DONE" or "FAIL".
+int read_from_unit();
+
+// Sends every parameter (in MODE_WRITE_UNIT). 1 success, 0 failure or cancel.
+int write_all_settings();
+
+// Replays the change journal, one command per entry (in MODE_WRITE_UNIT). 1 success, 0
+// failure or cancel.
+int write_changes_only();
+
+// The "WRITE SETTINGS TO UNIT" dialog: ALL Settings, CHANGES Only or CANCEL. key_hook is
+// the program's standard key handler (may be null).
+void write_dialog(KeyHook key_hook);
+
+} // namespace kova

@@ -1,0 +1,61 @@
+// The "WRITE SETTINGS TO UNIT" dialog.
+#include "config/handler_mode.h"
+#include "files/journal.h"
+#include "link/transfers.h"
+#include "platform/kit.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int WRITE_ALL = 999;
+constexpr int WRITE_CHANGES = 1000;
+constexpr int WRITE_CANCEL = 1001;
+constexpr int WRITE_DIALOG_HELP = 72;
+
+void finish(int ok) {
+    set_status_text(ok ? "DONE" : "FAIL");
+    if (ok) delete_journal();   // the unit now equals memory
+}
+
+} // namespace
+
+void write_dialog(KeyHook key_hook) {
+    ScopedHandlerMode mode(MODE_WRITE_UNIT);
+    const FieldSpec fields[] = {
+        {.row = 1, .col = 5, .kind = FIELD_BUTTON, .text = " <ALL Settings> ",
+         .prompt = "Write all settings to unit", .value = WRITE_ALL, .hot_key = 2},
+        {.row = 2, .col = 5, .kind = FIELD_BUTTON, .text = " <CHANGES Only> ",
+         .prompt = "Write only changed settings", .value = WRITE_CHANGES, .hot_key = 10},
+        {.row = 4, .col = 8, .kind = FIELD_BUTTON, .text = " <CANCEL> ",
+         .prompt = "Exit without writing to unit", .value = WRITE_CANCEL, .hot_key = 2},
+    };
+    Window w(6, 10, 28, 6, "WRITE SETTINGS TO UNIT", WRITE_DIALOG_HELP);
+    w.key_hook = key_hook;
+    w.add_fields(fields, 3);
+    for (;;) {
+        int r = w.run();
+        if (r == WRITE_ALL) {
+            int ok = write_all_settings();
+            finish(ok);
+            ui().redraw_status_field(2);
+            if (ok) break;
+        } else if (r == WRITE_CHANGES) {
+            if (!journal_exists()) {
+                ui().file_notice_dialog();   // "CONFIGURATION HAS" / "NOT BEEN MODIFIED"
+                continue;
+            }
+            int ok = write_changes_only();
+            finish(ok);
+            ui().redraw_status_field(2);
+            if (ok) break;
+        } else {
+            break;
+        }
+        if (kit_input_closed()) break;
+    }
+    w.close();
+}
+
+} // namespace kova

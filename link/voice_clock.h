@@ -1,0 +1,50 @@
+#pragma once
+// The live exchanges of the voice message and clock form: message lengths and free voice
+// memory, record / play / stop, message length, and the unit's clock. The form keeps the
+// port open between actions; every action after the first re-establishes contact first.
+#include <ctime>
+
+namespace kova {
+
+constexpr int VOICE_MESSAGES = 99;
+// read_number's result when no reply line arrived (no real value reaches it).
+constexpr int NO_NUMBER = 1000;
+// set_message_length's result on failure.
+constexpr int LENGTH_FAILED = 999;
+
+// read_reply, then the reply as an integer (blanks, sign, digits); NO_NUMBER on a time-out.
+// Sets status_text to "CONNECTED" when a line arrived.
+int read_number();
+
+// The form's first action: find the unit, then read lengths[1..99] (lengths has 100
+// entries) and the free memory. 1 read; 0 failed (status and dialogs as the form expects).
+int read_voice_table(short* lengths, short* available);
+int query_voice_available();
+
+int record_message(int n);
+int play_message(int n);
+int stop_message();
+
+// 1 the unit answers; after three silent attempts the port is closed and 0 returned.
+int check_link();
+// Searches for the unit again; 1 with the port open at connect_speed.
+int reconnect_unit();
+// check_link, else reconnect_unit.
+int ensure_link();
+
+// The new length when the unit confirms it, LENGTH_FAILED otherwise.
+int set_message_length(int n, int length);
+
+// Clock records use the standard calendar layout: tm_mon 0..11, tm_year two digits or
+// years since 1900 (sent modulo 100).
+int read_unit_clock(std::tm* t);
+int set_unit_clock(const std::tm* t);
+
+// The form's sign-off: "001", port closed, status "DISCONNECTED".
+void voice_sign_off();
+
+// Parses like scanf "%Nd": blanks skipped, then at most width characters of sign and
+// digits. Advances *p; 1 when a number was read.
+int scan_width_int(const char** p, int width, int* value);
+
+} // namespace kova

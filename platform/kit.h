@@ -86,6 +86,7 @@ struct FieldSpec {
     std::int16_t* year = nullptr;     // DATE: 0-99
     std::int16_t* hour = nullptr;     // TIME: 0-23
     std::int16_t* minute = nullptr;   // TIME: 0-59
+    std::int8_t region = 0;           // 0: the window itself; else an add_region id
 };
 
 class Window;
@@ -112,6 +113,7 @@ struct WindowColours {
 constexpr int MAX_FIELDS = 256;
 constexpr int MAX_TEXTS = 128;
 constexpr int MAX_TEXT_LEN = 80;
+constexpr int MAX_REGIONS = 4;   // the window's own area and up to three list areas
 
 class Window {
 public:
@@ -123,7 +125,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     // --- building ---
-    int add_text(int row, int col, const char* text, int attr = -1);   // copied; -1 = plain
+    int add_text(int row, int col, const char* text, int attr = -1, int region = 0);   // copied; -1 = plain
     int add_field(const FieldSpec& spec);      // field number, or -1 when the table is full
     int add_fields(const FieldSpec* specs, int count);   // number of the first, or -1
     void set_border(bool on) { border_ = on; }
@@ -132,6 +134,14 @@ public:
     // cursor visible; with a scroll bar in the column right of the interior (the
     // right border) when scroll_bar is set.
     void set_scroll(int virtual_rows, bool scroll_bar);
+    // A list area inside the window (a sub-window without border): interior rows and
+    // columns of its own, virtual_rows of content scrolled in height rows, a scroll bar
+    // in the column right of it, and its own help chapter (0: the window's). Fields
+    // and texts join it through FieldSpec::region / add_text's region. Field numbers,
+    // Tab order and the run stay the window's. Returns the region id, or -1.
+    int add_region(int row, int col, int width, int height, int virtual_rows, bool scroll_bar, int help_chapter);
+    // The help chapter that applies at the cursor: its region's, else the window's.
+    int current_help_chapter() const;
     WindowColours colours;
     int help_chapter = 0;
     KeyHook key_hook = nullptr;      // installed per window (the shell's standard handler)
@@ -169,7 +179,7 @@ public:
     int leave_check();              // checks and stores the current field; 0 = invalid
     bool at_last_field() const;     // no field after the current one takes the cursor
     bool at_first_field() const;
-    void show_help();               // help topic (help_chapter, current field + 1)
+    void show_help();               // help topic (current_help_chapter(), current field + 1)
     void show_prompt(const char* text);   // text in the prompt line until the next key
     int interior_col() const { return col_; }
     int interior_row() const { return row_; }
@@ -184,16 +194,24 @@ private:
     struct TextItem {
         std::int16_t row, col;
         int attr;
+        int region;
         char text[MAX_TEXT_LEN + 1];
+    };
+    // A scrolled area: the window's own (0) or a list region, relative to the interior.
+    struct View {
+        int col = 0, row = 0, width = 0, height = 0;
+        int virtual_rows = 0;
+        int top = 0;             // first virtual row shown
+        bool scroll_bar = false;
+        int help_chapter = 0;
     };
 
     int col_, row_, width_, height_;
     char title_[MAX_TEXT_LEN + 1] = "";
     bool border_ = true;
     bool open_ = false;
-    int virtual_rows_ = 0;
-    bool scroll_bar_ = false;
-    int top_ = 0;                 // first virtual row shown
+    View views_[MAX_REGIONS];
+    int nviews_ = 1;
     int cur_ = -1;
     int nfields_ = 0, ntexts_ = 0;
     bool running_ = false;

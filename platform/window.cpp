@@ -32,7 +32,23 @@ bool same_group(const FieldSpec& a, const FieldSpec& b) {
 
 // The engine's private operations, kept out of the public header.
 struct Window::Impl {
-    static bool visible(const Window& w, int vrow) { return vrow >= w.top_ && vrow < w.top_ + w.height_; }
+    static const View& view(const Window& w, int region) {
+        return w.views_[region > 0 && region < w.nviews_ ? region : 0];
+    }
+    static View& view(Window& w, int region) { return w.views_[region > 0 && region < w.nviews_ ? region : 0]; }
+
+    // Screen position of (vrow, vcol) of a region; false when scrolled out of view.
+    static bool to_screen(const Window& w, int region, int vrow, int vcol, int& x, int& y) {
+        const View& v = view(w, region);
+        if (vrow < v.top || vrow >= v.top + v.height || vcol < 0 || vcol >= v.width) return false;
+        x = w.col_ + v.col + vcol;
+        y = w.row_ + v.row + vrow - v.top;
+        return true;
+    }
+    static bool field_on_screen(const Window& w, int n, int& x, int& y) {
+        const FieldSpec& f = w.specs_[n];
+        return to_screen(w, f.region, f.row, f.col, x, y);
+    }
 
     static void draw_frame(Window& w) {
         Screen* s = screen();
@@ -60,18 +76,22 @@ struct Window::Impl {
         }
     }
 
-    static void draw_scroll_bar(Window& w) {
+    static void draw_scroll_bars(Window& w) {
         Screen* s = screen();
-        if (!s || !w.scroll_bar_ || w.height_ < 3) return;
+        if (!s) return;
         std::uint8_t a = w.colours.plain;
-        int c = w.col_ + w.width_;
-        s->put(c, w.row_, CH_ARROW_UP, a);
-        s->put(c, w.row_ + w.height_ - 1, CH_ARROW_DOWN, a);
-        int track = w.height_ - 2;
-        for (int i = 0; i < track; ++i) s->put(c, w.row_ + 1 + i, CH_SCROLL_TRACK, a);
-        int span = w.virtual_rows_ - w.height_;
-        int thumb = span > 0 ? (w.top_ * (track - 1) + span / 2) / span : 0;
-        s->put(c, w.row_ + 1 + thumb, CH_SCROLL_THUMB, a);
+        for (int k = 0; k < w.nviews_; ++k) {
+            const View& v = w.views_[k];
+            if (!v.scroll_bar || v.height < 3) continue;
+            int c = w.col_ + v.col + v.width, r0 = w.row_ + v.row;
+            s->put(c, r0, CH_ARROW_UP, a);
+            s->put(c, r0 + v.height - 1, CH_ARROW_DOWN, a);
+            int track = v.height - 2;
+            for (int i = 0; i < track; ++i) s->put(c, r0 + 1 + i, CH_SCROLL_TRACK, a);
+            int span = v.virtual_rows - v.height;
+            int thumb = span > 0 ? (v.top * (track - 1) + span / 2) / span : 0;
+            s->put(c, r0 + 1 + thumb, CH_SCROLL_THUMB, a);
+        }
     }
 
     static void draw_prompt(Window& w) {
@@ -91,12 +111,12 @@ struct Window::Impl {
         if (!s) return;
         for (int i = 0; i < w.ntexts_; ++i) {
             const TextItem& t = w.texts_[i];
-            if (!visible(w, t.row)) continue;
-            int room = w.width_ - t.col;
-            if (room <= 0) continue;
+            int x, y;
+            if (!to_screen(w, t.region, t.row, t.col, x, y)) continue;
+            int room = view(w, t.region).width - t.col;
             int n = static_cast<int>(std::strlen(t.text));
-            s->put_text(w.col_ + t.col, w.row_ + t.row - w.top_, t.text,
-                        static_cast<std::uint8_t>(t.attr >= 0 ? t.attr : w.colours.plain), n > room ? room : -1);
+            s->put_text(x, y, t.text, static_cast<std::uint8_t>(t.attr >= 0 ? t.attr : w.colours.plain),
+                        n > room ? room : -1);
         }
     }
 
@@ -104,7 +124,9 @@ struct Window::Impl {
         Screen* s = screen();
         if (!s || !w.open_ || n < 0 || n >= w.nfields_) return;
         const FieldSpec& f = w.specs_[n];
-        if (!visible(w, f.row)) return;
+        int x, y;
+        if (!field_on_screen(w, n, x, y)) return;
+        int room = view(w, f.region).width - f.col;
         const FieldState& st = w.state_[n];
         int width = field::width(f);
         char text[field::BUF_SIZE];
@@ -116,9 +138,7 @@ struct Window::Impl {
         bool under = n == w.cur_;
         std::uint8_t a = under ? w.colours.cursor : w.colours.field;
         std::uint8_t h = under ? w.colours.hot_cursor : w.colours.hot;
-        int x = w.col_ + f.col, y = w.row_ + f.row - w.top_;
-        for (int i = 0; i < width; ++i) {
-            if (f.col + i >= w.width_) break;
+        for (int i = 0; i < width && i < room; ++i) {
             s->put(x + i, y, static_cast<std::uint8_t>(text[i]), i == f.hot_key ? h : a);
         }
     }
@@ -126,7 +146,8 @@ struct Window::Impl {
     static void place_cursor(Window& w) {
         Screen* s = screen();
         if (!s) return;
-        if (w.cur_ < 0 || !visible(w, w.specs_[w.cur_].row)) {
+        int x, y;
+        if (w.cur_ < 0 || !field_on_screen(w, w.cur_, x, y)) {
             s->set_cursor(0, 0, false);
             return;
         }
@@ -136,26 +157,30 @@ struct Window::Impl {
         int width = field::width(f);
         int pos = st.editing ? st.pos : 0;
         if (pos >= width) pos = width - 1;
-        s->set_cursor(w.col_ + f.col + pos, w.row_ + f.row - w.top_, edit);
+        s->set_cursor(x + pos, y, edit);
     }
 
     // Scrolls so that the current field is shown; true when the view moved.
     static bool follow_cursor(Window& w) {
-        if (w.cur_ < 0 || w.virtual_rows_ <= w.height_) return false;
-        int r = w.specs_[w.cur_].row, old = w.top_;
-        if (r < w.top_) w.top_ = r;
-        if (r >= w.top_ + w.height_) w.top_ = r - w.height_ + 1;
-        return old != w.top_;
+        if (w.cur_ < 0) return false;
+        const FieldSpec& f = w.specs_[w.cur_];
+        View& v = view(w, f.region);
+        if (v.virtual_rows <= v.height) return false;
+        int old = v.top;
+        if (f.row < v.top) v.top = f.row;
+        if (f.row >= v.top + v.height) v.top = f.row - v.height + 1;
+        return old != v.top;
     }
 
-    static void scroll_by(Window& w, int rows) {
-        int span = w.virtual_rows_ - w.height_;
+    static void scroll_by(Window& w, int region, int rows) {
+        View& v = view(w, region);
+        int span = v.virtual_rows - v.height;
         if (span <= 0) return;
-        int t = w.top_ + rows;
+        int t = v.top + rows;
         if (t < 0) t = 0;
         if (t > span) t = span;
-        if (t != w.top_) {
-            w.top_ = t;
+        if (t != v.top) {
+            v.top = t;
             w.redraw_all_parts();
         }
     }
@@ -187,37 +212,37 @@ struct Window::Impl {
         return pos < 0 ? 0 : pos;
     }
 
-    static int target_up_down(const Window& w, int dir) {
-        if (w.cur_ < 0) return -1;
+    // Row and column distance from the current field to field j in direction dir along
+    // rows (vertical) or columns; false when j is not a candidate. Within one region
+    // the distance counts in its content rows; across regions on the screen.
+    static bool distance(const Window& w, int j, bool vertical, int dir, int& along, int& across) {
         const FieldSpec& c = w.specs_[w.cur_];
-        int best = -1, best_dr = 0, best_dc = 0;
-        for (int j = 0; j < w.nfields_; ++j) {
-            const FieldSpec& f = w.specs_[j];
-            if (j == w.cur_ || !field::takes_cursor(f)) continue;
-            int dr = (f.row - c.row) * dir;
-            if (dr <= 0) continue;
-            int dc = std::abs(f.col - c.col);
-            if (best < 0 || dr < best_dr || (dr == best_dr && dc < best_dc)) {
-                best = j;
-                best_dr = dr;
-                best_dc = dc;
-            }
+        const FieldSpec& f = w.specs_[j];
+        int cr = c.row, cc = c.col, fr = f.row, fc = f.col;
+        if (f.region != c.region) {
+            if (!field_on_screen(w, w.cur_, cc, cr) || !field_on_screen(w, j, fc, fr)) return false;
         }
-        return best;
+        if (vertical) {
+            along = (fr - cr) * dir;
+            across = std::abs(fc - cc);
+            return along > 0;
+        }
+        along = (fc - cc) * dir;
+        across = 0;
+        return fr == cr && along > 0;
     }
 
-    static int target_left_right(const Window& w, int dir) {
+    static int nearest(const Window& w, bool vertical, int dir) {
         if (w.cur_ < 0) return -1;
-        const FieldSpec& c = w.specs_[w.cur_];
-        int best = -1, best_dc = 0;
+        int best = -1, best_along = 0, best_across = 0;
         for (int j = 0; j < w.nfields_; ++j) {
-            const FieldSpec& f = w.specs_[j];
-            if (j == w.cur_ || !field::takes_cursor(f) || f.row != c.row) continue;
-            int dc = (f.col - c.col) * dir;
-            if (dc <= 0) continue;
-            if (best < 0 || dc < best_dc) {
+            if (j == w.cur_ || !field::takes_cursor(w.specs_[j])) continue;
+            int along, across;
+            if (!distance(w, j, vertical, dir, along, across)) continue;
+            if (best < 0 || along < best_along || (along == best_along && across < best_across)) {
                 best = j;
-                best_dc = dc;
+                best_along = along;
+                best_across = across;
             }
         }
         return best;
@@ -391,9 +416,11 @@ struct Window::Impl {
         case KEY_DOWN: w.move_down(); return;
         case KEY_PGUP:
         case KEY_PGDN: {
+            int region = w.cur_ >= 0 ? w.specs_[w.cur_].region : 0;
+            int page = view(w, region).height;
             int moved = 0;
-            for (int i = 1; i < w.height_ && (key == KEY_PGUP ? w.move_up() : w.move_down()); ++i) ++moved;
-            if (!moved) scroll_by(w, key == KEY_PGUP ? -w.height_ : w.height_);
+            for (int i = 1; i < page && (key == KEY_PGUP ? w.move_up() : w.move_down()); ++i) ++moved;
+            if (!moved) scroll_by(w, region, key == KEY_PGUP ? -page : page);
             return;
         }
         case KEY_F1: w.show_help(); return;
@@ -422,18 +449,30 @@ struct Window::Impl {
         if (ch) hot_key(w, ch);
     }
 
-    static void click(Window& w, int col, int row) {
-        if (w.scroll_bar_ && col == w.col_ + w.width_ && row >= w.row_ && row < w.row_ + w.height_) {
-            if (row == w.row_) w.move_up();
-            else if (row == w.row_ + w.height_ - 1) w.move_down();
-            else default_key(w, row < w.row_ + w.height_ / 2 ? KEY_PGUP : KEY_PGDN);
-            return;
+    static bool scroll_bar_click(Window& w, int col, int row) {
+        for (int k = 0; k < w.nviews_; ++k) {
+            const View& v = w.views_[k];
+            int c = w.col_ + v.col + v.width, r0 = w.row_ + v.row;
+            if (!v.scroll_bar || col != c || row < r0 || row >= r0 + v.height) continue;
+            bool up = row < r0 + v.height / 2;
+            bool arrow = row == r0 || row == r0 + v.height - 1;
+            if (w.cur_ >= 0 && w.specs_[w.cur_].region == k) {
+                if (arrow) up ? w.move_up() : w.move_down();
+                else default_key(w, up ? KEY_PGUP : KEY_PGDN);
+            } else {
+                scroll_by(w, k, (up ? -1 : 1) * (arrow ? 1 : v.height));
+            }
+            return true;
         }
-        if (col < w.col_ || col >= w.col_ + w.width_ || row < w.row_ || row >= w.row_ + w.height_) return;
-        int vrow = row - w.row_ + w.top_, vcol = col - w.col_;
+        return false;
+    }
+
+    static void click(Window& w, int col, int row) {
+        if (scroll_bar_click(w, col, row)) return;
         for (int j = 0; j < w.nfields_; ++j) {
             const FieldSpec& f = w.specs_[j];
-            if (f.row != vrow || vcol < f.col || vcol >= f.col + field::width(f)) continue;
+            int x, y;
+            if (!field_on_screen(w, j, x, y) || row != y || col < x || col >= x + field::width(f)) continue;
             if (!field::takes_cursor(f)) return;
             if (j != w.cur_ && !w.set_current_field(j)) return;
             switch (f.kind) {
@@ -469,7 +508,10 @@ struct Window::Impl {
 
 Window::Window(int col, int row, int width, int height, const char* title, int chapter)
     : col_(col), row_(row), width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height),
-      virtual_rows_(height_), state_(new FieldState[MAX_FIELDS]) {
+      state_(new FieldState[MAX_FIELDS]) {
+    views_[0].width = width_;
+    views_[0].height = height_;
+    views_[0].virtual_rows = height_;
     help_chapter = chapter;
     set_title(title);
 }
@@ -485,16 +527,39 @@ void Window::set_title(const char* title) {
 }
 
 void Window::set_scroll(int virtual_rows, bool scroll_bar) {
-    virtual_rows_ = virtual_rows > height_ ? virtual_rows : height_;
-    scroll_bar_ = scroll_bar;
+    views_[0].virtual_rows = virtual_rows > height_ ? virtual_rows : height_;
+    views_[0].scroll_bar = scroll_bar;
 }
 
-int Window::add_text(int row, int col, const char* text, int attr) {
+int Window::add_region(int row, int col, int width, int height, int virtual_rows, bool scroll_bar, int chapter) {
+    if (nviews_ >= MAX_REGIONS || width < 1 || height < 1) return -1;
+    View& v = views_[nviews_];
+    v.col = col;
+    v.row = row;
+    v.width = width;
+    v.height = height;
+    v.virtual_rows = virtual_rows > height ? virtual_rows : height;
+    v.top = 0;
+    v.scroll_bar = scroll_bar;
+    v.help_chapter = chapter;
+    return nviews_++;
+}
+
+int Window::current_help_chapter() const {
+    if (cur_ >= 0) {
+        const View& v = Impl::view(*this, specs_[cur_].region);
+        if (v.help_chapter) return v.help_chapter;
+    }
+    return help_chapter;
+}
+
+int Window::add_text(int row, int col, const char* text, int attr, int region) {
     if (ntexts_ >= MAX_TEXTS) return -1;
     TextItem& t = texts_[ntexts_];
     t.row = static_cast<std::int16_t>(row);
     t.col = static_cast<std::int16_t>(col);
     t.attr = attr;
+    t.region = region > 0 && region < nviews_ ? region : 0;
     std::snprintf(t.text, sizeof t.text, "%s", text ? text : "");
     if (open_) redraw_all_parts();
     return ntexts_++;
@@ -504,6 +569,7 @@ int Window::add_field(const FieldSpec& spec) {
     if (nfields_ >= MAX_FIELDS) return -1;
     int n = nfields_++;
     specs_[n] = spec;
+    if (specs_[n].region < 0 || specs_[n].region >= nviews_) specs_[n].region = 0;
     state_[n] = FieldState{};
     field::snapshot(specs_[n], state_[n].original, sizeof state_[n].original);
     if (open_) Impl::draw_field(*this, n);
@@ -547,7 +613,7 @@ void Window::redraw_field(int n) {
 void Window::redraw_all_parts() {
     if (!open_) return;
     Impl::draw_frame(*this);
-    Impl::draw_scroll_bar(*this);
+    Impl::draw_scroll_bars(*this);
     Impl::draw_prompt(*this);
     Impl::draw_texts(*this);
     for (int i = 0; i < nfields_; ++i) Impl::draw_field(*this, i);
@@ -581,7 +647,7 @@ void Window::open() {
     int b = border_ ? 1 : 0;
     saved_col_ = col_ - b;
     saved_row_ = row_ - b;
-    saved_w_ = width_ + 2 * b + (scroll_bar_ && !border_ ? 1 : 0);
+    saved_w_ = width_ + 2 * b + (views_[0].scroll_bar && !border_ ? 1 : 0);
     saved_h_ = height_ + 2 * b;
     saved_ = new Cell[static_cast<size_t>(saved_w_) * static_cast<size_t>(saved_h_)];
     for (int r = 0; r < saved_h_; ++r)
@@ -686,10 +752,10 @@ int Window::move_prev() {
     return 0;
 }
 
-int Window::move_up() { return Impl::move_to(*this, Impl::target_up_down(*this, -1)); }
-int Window::move_down() { return Impl::move_to(*this, Impl::target_up_down(*this, 1)); }
-int Window::move_left() { return Impl::move_to(*this, Impl::target_left_right(*this, -1)); }
-int Window::move_right() { return Impl::move_to(*this, Impl::target_left_right(*this, 1)); }
+int Window::move_up() { return Impl::move_to(*this, Impl::nearest(*this, true, -1)); }
+int Window::move_down() { return Impl::move_to(*this, Impl::nearest(*this, true, 1)); }
+int Window::move_left() { return Impl::move_to(*this, Impl::nearest(*this, false, -1)); }
+int Window::move_right() { return Impl::move_to(*this, Impl::nearest(*this, false, 1)); }
 
 int Window::leave_check() {
     if (cur_ < 0) return 1;
@@ -731,7 +797,7 @@ bool Window::at_first_field() const {
 }
 
 void Window::show_help() {
-    help_show(help_chapter, cur_ + 1);
+    help_show(current_help_chapter(), cur_ + 1);
     if (Screen* s = screen()) s->flush();
 }
 

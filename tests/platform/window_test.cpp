@@ -343,3 +343,72 @@ TEST_F(KitTest, TablesAreBounded) {
 
 } // namespace
 } // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+// A list area inside a form, shaped like a table of users: 20 rows of name and level,
+// 10 shown, then SAVE and CANCEL below it in the window itself.
+struct UserTable {
+    char names[20][11] = {};
+    std::int16_t levels[20] = {};
+    Window w{23, 5, 52, 16, "USERS"};
+    int list;
+    UserTable() {
+        w.add_text(1, 10, "USER NAME   ACCESS LEVEL");
+        list = w.add_region(2, 5, 40, 10, 20, true, 11);
+        for (int i = 0; i < 20; ++i) {
+            char num[4];
+            std::snprintf(num, sizeof num, "%2d", i + 1);
+            w.add_text(i, 0, num, -1, list);
+            w.add_field(FieldSpec{.row = static_cast<std::int16_t>(i), .col = 4, .kind = FIELD_TEXT, .width = 10,
+                                  .str = names[i], .str_size = sizeof names[i], .region = static_cast<std::int8_t>(list)});
+            w.add_field(FieldSpec{.row = static_cast<std::int16_t>(i), .col = 26, .kind = FIELD_CHOICE_LIST, .width = 12,
+                                  .choices = "NONE,INQUIRE,FULL", .i16 = &levels[i],
+                                  .region = static_cast<std::int8_t>(list)});
+        }
+        w.add_field(FieldSpec{.row = 15, .col = 12, .kind = FIELD_BUTTON, .text = " <SAVE> ", .value = 1000});
+        w.add_field(FieldSpec{.row = 15, .col = 29, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .value = 1001});
+    }
+    // Screen row of list row r while the list shows rows from top.
+    static int row_of(int r, int top) { return 5 + 2 + r - top; }
+};
+
+TEST_F(KitTest, ListRegionScrollsInsideTheForm) {
+    UserTable t;
+    t.w.open();
+    EXPECT_EQ(scr.text_at(23 + 5, UserTable::row_of(0, 0), 2), " 1");
+    EXPECT_EQ(scr.text_at(23 + 5, UserTable::row_of(9, 0), 2), "10");
+    EXPECT_EQ(scr.at(23 + 5 + 40, 7).ch, CH_ARROW_UP);         // region's scroll bar
+    EXPECT_EQ(scr.text_at(23 + 10, 6, 9), "USER NAME");        // window text stays put
+    // Down through the list scrolls only the list.
+    for (int i = 0; i < 12; ++i) scr.push_key(KEY_DOWN);
+    type("Zed", KEY_TAB);
+    EXPECT_EQ(t.w.run(), -1);
+    EXPECT_STREQ(t.names[12], "Zed");
+    EXPECT_EQ(t.w.current_field(), 25);
+    EXPECT_EQ(scr.text_at(23 + 5, UserTable::row_of(12, 3), 2), "13");
+    EXPECT_EQ(scr.text_at(23 + 10, 6, 9), "USER NAME");
+    EXPECT_EQ(scr.text_at(23 + 12, 5 + 15, 8), " <SAVE> ");
+    EXPECT_EQ(t.w.current_help_chapter(), 11);
+}
+
+TEST_F(KitTest, ListRegionMovesOnToTheButtonsAndBack) {
+    UserTable t;
+    t.w.set_current_field(39);     // level of user 20, the last field of the list
+    scr.push_key(KEY_TAB);         // on to SAVE
+    EXPECT_EQ(t.w.run(), -1);
+    EXPECT_EQ(t.w.current_field(), 40);
+    EXPECT_EQ(t.w.current_help_chapter(), 0);
+    scr.push_key(KEY_UP);          // the nearest list field shown on the screen above SAVE
+    t.w.run();
+    EXPECT_EQ(t.w.current_field(), 38);   // name of user 20 (column nearer to SAVE's)
+    t.w.set_current_field(40);
+    scr.push_click(23 + 5 + 27, UserTable::row_of(15, 10));   // level of user 16
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(t.w.run(), 32);
+    EXPECT_EQ(t.levels[15], 1);
+}
+
+} // namespace
+} // namespace kova::test

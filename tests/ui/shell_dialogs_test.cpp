@@ -1,0 +1,184 @@
+// The message dialogs: texts at their places, buttons, values and what Esc does.
+#include <functional>
+
+#include "tests/ui/shell_fixture.h"
+#include "ui/dialogs.h"
+
+namespace kova::test {
+namespace {
+
+using DialogsTest = ShellTest;
+
+struct GeneralCase {
+    int code;
+    const char* row0;
+    const char* row2;
+    const char* row3;
+};
+
+TEST_F(DialogsTest, GeneralErrorShowsTheTextsOfItsCodeAndOnlyOkClosesIt) {
+    const GeneralCase cases[] = {
+        {0, "         GENERAL ERROR", "   Can't really say what the", "   problem is, it just failed."},
+        {11, "         GENERAL ERROR", "   Can't really say what the", "   problem is, it just failed."},
+        {-3, "         GENERAL ERROR", "   Can't really say what the", "   problem is, it just failed."},
+        {1, "       ERROR READING FILE", "      File is unreadable -", "     may have been corrupted."},
+        {2, "       ERROR WRITING FILE", "   Cannot create file - Check", "   for necessary disk space."},
+        {3, "       ERROR READING UNIT", "   Check unit power, COM port,", "   serial cable, and jumpers."},
+        {6, "       ERROR READING UNIT", "   Check unit power, COM port,", "   serial cable, and jumpers."},
+        {4, "       ERROR WRITING UNIT", "   Check unit power, COM port,", "   serial cable, and jumpers."},
+        {5, "       ERROR PRINTING DATA", "   Check port setting, cables,", "   printer power, and paper."},
+        {7, "        PROGRAM FILENAME", "        Cannot overwrite", "        program files."},
+        {8, "      INVALID POCSAG ADDRESS", "   Requires seven-digit address", "     within specified limits."},
+        {9, "       VALUE OUT OF RANGE", " Hysteresis too large for Alarm", " Level or Setpoint out of range. "},
+        {10, "        VALUES REVERSED", "   Analog High Value must be", " greater than Analog Low Value."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        screens_seen.clear();
+        keys({KEY_ESC, KEY_ESC, KEY_ENTER, 'z'});
+        general_error_dialog(c.code);
+        // Interior at (20, 8): texts at column 1, the button at row 5, column 14.
+        EXPECT_TRUE(seen_at(21, 8, c.row0));
+        EXPECT_TRUE(seen_at(21, 10, c.row2));
+        EXPECT_TRUE(seen_at(21, 11, c.row3));
+        EXPECT_TRUE(seen_at(34, 13, " <OK> "));
+        EXPECT_TRUE(seen_at(20, 15, "<ENTER> to continue"));
+        // Both Esc keys were taken without closing it; Enter on OK did.
+        ASSERT_EQ(scr.script.size(), 1u);
+        EXPECT_EQ(scr.script.front().key, 'z');
+        scr.script.clear();
+        // The screen under the dialog is back.
+        EXPECT_EQ(scr.text_at(20, 8, 37), std::string(37, ' '));
+    }
+}
+
+// A dialog, the text that identifies it at its place, and whether Esc closes it.
+struct EscCase {
+    const char* name;
+    std::function<int()> show;
+    int col, row;
+    const char* text;
+    bool esc_closes;
+};
+
+TEST_F(DialogsTest, EscClosesOnlyTheNoticeAndQuestionDialogsThatAllowIt) {
+    no_data_loaded = 1;
+    const EscCase cases[] = {
+        {"transfer", [] { transfer_cancelled_dialog(); return 0; }, 23, 8, "DATA TRANSFER CANCELLED BY USER", false},
+        {"link", [] { link_aborted_dialog(); return 0; }, 25, 11, " Communication initialization", false},
+        {"overwrite", [] { return overwrite_dialog(); }, 32, 13, "Overwrite file?", false},
+        {"notice", [] { HandlerMode = MODE_READ_FILE; file_notice_dialog(); return 0; }, 31, 12,
+         "  FILE NOT FOUND", true},
+        {"save", [] { return save_changes_dialog(); }, 44, 5, "Save changes?", true},
+        {"nodata", [] { return no_data_dialog(); }, 11, 4, "          NO DATA LOADED", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens_seen.clear();
+        keys({KEY_ESC, 'z'});
+        int r = c.show();
+        EXPECT_TRUE(seen_at(c.col, c.row, c.text));
+        if (c.esc_closes) {
+            ASSERT_EQ(scr.script.size(), 1u) << "Esc should have closed it";
+            EXPECT_EQ(r, 0);
+        } else {
+            EXPECT_TRUE(scr.script.empty()) << "Esc should have left it open";
+            EXPECT_TRUE(kit_input_closed());   // ended only because the input ran out
+        }
+        scr.script.clear();
+        HandlerMode = MODE_IDLE;
+    }
+}
+
+TEST_F(DialogsTest, QuestionsAnswerByTheirButtons) {
+    struct Case {
+        const char* name;
+        std::function<int()> ask;
+        std::vector<int> keys;
+        int expected;
+    };
+    const Case cases[] = {
+        {"overwrite NO is first", [] { return overwrite_dialog(); }, {KEY_ENTER}, 0},
+        {"overwrite YES", [] { return overwrite_dialog(); }, {'y', KEY_ENTER}, 1},
+        {"overwrite Tab to YES", [] { return overwrite_dialog(); }, {KEY_TAB, KEY_ENTER}, 1},
+        {"save YES is first", [] { return save_changes_dialog(); }, {KEY_ENTER}, 1},
+        {"save NO", [] { return save_changes_dialog(); }, {'n', KEY_ENTER}, 0},
+        {"exit YES", [] { return exit_dialog(); }, {KEY_ENTER}, BUTTON_YES},
+        {"exit NO", [] { return exit_dialog(); }, {'n', KEY_ENTER}, BUTTON_NO},
+        {"exit CANCEL", [] { return exit_dialog(); }, {'c', KEY_ENTER}, 0},
+        {"exit Esc", [] { return exit_dialog(); }, {KEY_ESC}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k : c.keys) scr.push_key(k);
+        scr.push_key('z');
+        EXPECT_EQ(c.ask(), c.expected);
+        EXPECT_EQ(scr.script.size(), 1u);
+        scr.script.clear();
+    }
+}
+
+TEST_F(DialogsTest, OverwriteQuestionHasItsTitleAndButtonsInPlace) {
+    keys({KEY_ENTER});
+    overwrite_dialog();
+    const Rows* s = screen_with("Overwrite file?");
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE((*s)[11].find("FILE ALREADY EXISTS!"), std::string::npos);   // in the border
+    EXPECT_EQ((*s)[15].substr(32, 6), " <NO> ");
+    EXPECT_EQ((*s)[15].substr(41, 7), " <YES> ");
+}
+
+TEST_F(DialogsTest, FileNoticeTextsByHandlerMode) {
+    struct Case {
+        std::int16_t mode;
+        const char* row1;
+        const char* row2;
+        int button_row;
+    };
+    const Case cases[] = {
+        {MODE_READ_FILE, "  FILE NOT FOUND", nullptr, 3},
+        {MODE_PRINT, "  FILE NOT FOUND", nullptr, 3},
+        {MODE_WRITE_FILE, "  BAD FILE NAME", nullptr, 3},
+        {MODE_WRITE_UNIT, "CONFIGURATION HAS", "NOT BEEN MODIFIED", 4},
+        {MODE_READ_UNIT, nullptr, nullptr, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        screens_seen.clear();
+        HandlerMode = c.mode;
+        keys({KEY_ENTER});
+        file_notice_dialog();
+        HandlerMode = MODE_IDLE;
+        ASSERT_FALSE(screens_seen.empty());
+        const Rows& s = screens_seen.front();
+        if (c.row1) {
+            EXPECT_EQ(s[12].substr(31, std::strlen(c.row1)), c.row1);
+        } else {
+            EXPECT_EQ(s[12].substr(30, 20), std::string(20, ' '));
+        }
+        if (c.row2) {
+            EXPECT_EQ(s[13].substr(31, std::strlen(c.row2)), c.row2);
+        }
+        EXPECT_EQ(s[11 + c.button_row].substr(34, 12), " <CONTINUE> ");
+        // The bottom border sits under the last interior row.
+        EXPECT_EQ(static_cast<unsigned char>(s[11 + c.button_row + 2][49]), CH_BOX_H);
+    }
+}
+
+TEST_F(DialogsTest, NoDataDialogOnlyWhenNothingIsLoaded) {
+    no_data_loaded = 0;
+    keys({'z'});
+    EXPECT_EQ(no_data_dialog(), 1);
+    EXPECT_EQ(scr.script.size(), 1u);   // no window ran
+    scr.script.clear();
+
+    no_data_loaded = 1;
+    keys({KEY_ENTER});
+    EXPECT_EQ(no_data_dialog(), 0);
+    EXPECT_TRUE(seen_at(11, 6, "Please open a file, or read current"));
+    EXPECT_TRUE(seen_at(11, 7, "settings from the unit to load data."));
+    EXPECT_TRUE(seen_at(25, 9, " <OK> "));
+}
+
+} // namespace
+} // namespace kova::test

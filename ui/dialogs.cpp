@@ -1,0 +1,154 @@
+#include "ui/dialogs.h"
+
+#include <cstring>
+
+#include "config/config_image.h"
+#include "config/handler_mode.h"
+#include "platform/kit.h"
+#include "ui/standard_keys.h"
+
+namespace kova {
+
+namespace {
+
+int hot_key_of(const char* text) {
+    const char* lt = std::strchr(text, '<');
+    return lt && lt[1] ? static_cast<int>(lt - text) + 1 : -1;
+}
+
+bool is_button_value(const DialogSpec& spec, int r) {
+    for (int i = 0; i < spec.button_count; ++i)
+        if (spec.buttons[i].value == r) return true;
+    return false;
+}
+
+constexpr const char* ENTER_TO_CONTINUE = "<ENTER> to continue";
+
+} // namespace
+
+int run_dialog(const DialogSpec& spec) {
+    Window w(spec.col, spec.row, spec.width, spec.height, spec.title, spec.help_chapter);
+    w.key_hook = standard_key_handler;
+    for (int i = 0; i < spec.text_count; ++i) w.add_text(spec.texts[i].row, spec.texts[i].col, spec.texts[i].text);
+    for (int i = 0; i < spec.button_count; ++i) {
+        const DialogButton& b = spec.buttons[i];
+        FieldSpec f;
+        f.row = static_cast<std::int16_t>(b.row);
+        f.col = static_cast<std::int16_t>(b.col);
+        f.kind = FIELD_BUTTON;
+        f.text = b.text;
+        f.prompt = b.prompt;
+        f.value = b.value;
+        f.hot_key = static_cast<std::int16_t>(hot_key_of(b.text));
+        w.add_field(f);
+    }
+    int r;
+    for (;;) {
+        r = w.run();
+        if (spec.any_way_out || is_button_value(spec, r)) break;
+        if (kit_input_closed()) {
+            r = -1;
+            break;
+        }
+    }
+    w.close();
+    return r;
+}
+
+void general_error_dialog(int code) {
+    struct Lines {
+        const char* l0;
+        const char* l2;
+        const char* l3;
+    };
+    static const Lines table[] = {
+        {"         GENERAL ERROR", "   Can't really say what the", "   problem is, it just failed."},
+        {"       ERROR READING FILE", "      File is unreadable -", "     may have been corrupted."},
+        {"       ERROR WRITING FILE", "   Cannot create file - Check", "   for necessary disk space."},
+        {"       ERROR READING UNIT", "   Check unit power, COM port,", "   serial cable, and jumpers."},
+        {"       ERROR WRITING UNIT", "   Check unit power, COM port,", "   serial cable, and jumpers."},
+        {"       ERROR PRINTING DATA", "   Check port setting, cables,", "   printer power, and paper."},
+        {"       ERROR READING UNIT", "   Check unit power, COM port,", "   serial cable, and jumpers."},
+        {"        PROGRAM FILENAME", "        Cannot overwrite", "        program files."},
+        {"      INVALID POCSAG ADDRESS", "   Requires seven-digit address", "     within specified limits."},
+        {"       VALUE OUT OF RANGE", " Hysteresis too large for Alarm", " Level or Setpoint out of range. "},
+        {"        VALUES REVERSED", "   Analog High Value must be", " greater than Analog Low Value."},
+    };
+    const Lines& l = table[code >= 1 && code <= 10 ? code : 0];
+    const DialogText texts[] = {{0, 1, l.l0}, {2, 1, l.l2}, {3, 1, l.l3}};
+    const DialogButton buttons[] = {{5, 14, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    run_dialog({20, 8, 37, 7, nullptr, 0, texts, 3, buttons, 1, false});
+}
+
+void transfer_cancelled_dialog() {
+    const DialogText texts[] = {{0, 1, "DATA TRANSFER CANCELLED BY USER"},
+                                {2, 1, " Refer to the file TRANSFER.LOG"},
+                                {3, 1, " to confirm which parameters"},
+                                {4, 1, " were successfully transferred."}};
+    const DialogButton buttons[] = {{6, 13, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    run_dialog({22, 8, 33, 8, nullptr, 0, texts, 4, buttons, 1, false});
+}
+
+void file_notice_dialog() {
+    DialogText texts[2];
+    int n = 0, button_row = 3, height = 5;
+    switch (HandlerMode) {
+    case MODE_READ_FILE:
+    case MODE_PRINT: texts[n++] = {1, 1, "  FILE NOT FOUND"}; break;
+    case MODE_WRITE_FILE: texts[n++] = {1, 1, "  BAD FILE NAME"}; break;
+    case MODE_WRITE_UNIT:
+        texts[n++] = {1, 1, "CONFIGURATION HAS"};
+        texts[n++] = {2, 1, "NOT BEEN MODIFIED"};
+        button_row = 4;
+        height = 6;
+        break;
+    default: break;
+    }
+    const DialogButton buttons[] = {{button_row, 4, " <CONTINUE> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    run_dialog({30, 11, 20, height, nullptr, 0, texts, n, buttons, 1, true});
+}
+
+int overwrite_dialog() {
+    const DialogText texts[] = {{1, 3, "Overwrite file?"}};
+    const DialogButton buttons[] = {{3, 3, " <NO> ", "<ENTER> to cancel", BUTTON_NO},
+                                    {3, 12, " <YES> ", "<ENTER> to overwrite", BUTTON_YES}};
+    return run_dialog({29, 12, 22, 5, "FILE ALREADY EXISTS!", 0, texts, 1, buttons, 2, false}) == BUTTON_YES;
+}
+
+void link_aborted_dialog() {
+    const DialogText texts[] = {{1, 0, " Communication initialization"}, {2, 0, "      procedure aborted"}};
+    const DialogButton buttons[] = {{4, 9, " <CONTINUE> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    run_dialog({25, 10, 30, 6, nullptr, 0, texts, 2, buttons, 1, false});
+}
+
+int save_changes_dialog() {
+    const DialogText texts[] = {{1, 6, "Save changes?"}};
+    const DialogButton buttons[] = {{3, 4, " <YES> ", "Accept changes", BUTTON_YES},
+                                    {3, 15, " <NO> ", "Continue without saving", BUTTON_NO}};
+    return run_dialog({38, 4, 25, 5, nullptr, 0, texts, 1, buttons, 2, true}) == BUTTON_YES;
+}
+
+int no_data_dialog() {
+    if (!no_data_loaded) return 1;
+    const DialogText texts[] = {{0, 2, "          NO DATA LOADED"},
+                                {2, 2, "Please open a file, or read current"},
+                                {3, 2, "settings from the unit to load data."}};
+    const DialogButton buttons[] = {{5, 16, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    run_dialog({9, 4, 40, 7, nullptr, 0, texts, 3, buttons, 1, true});
+    return 0;
+}
+
+int exit_dialog() {
+    const DialogText texts[] = {{0, 2, "    SAVE CHANGES BEFORE EXIT?"},
+                                {2, 2, "Changes must be saved to a file or"},
+                                {3, 2, "to the unit, or they will be lost"},
+                                {4, 2, "upon exiting the program."},
+                                {6, 2, "   Would you like to save your "},
+                                {7, 2, "   changes to a file on disk?"}};
+    const DialogButton buttons[] = {{9, 4, " <YES> ", "Save changes and exit program", BUTTON_YES},
+                                    {9, 14, " <NO> ", "Exit without saving changes", BUTTON_NO},
+                                    {9, 23, " <CANCEL> ", "Do not exit program", 0}};
+    return run_dialog({21, 6, 38, 11, nullptr, 5, texts, 6, buttons, 3, true});
+}
+
+} // namespace kova

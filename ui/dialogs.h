@@ -1,0 +1,49 @@
+#pragma once
+// The modal message dialogs: errors, notices and yes / no questions.
+namespace kova {
+
+constexpr int BUTTON_YES = 1000;   // also OK and CONTINUE
+constexpr int BUTTON_NO = 1001;    // also CANCEL where it carries a value
+
+// A plain text of a dialog.
+struct DialogText {
+    int row, col;
+    const char* text;
+};
+
+// A button: hot key is the letter after "<"; value is what choosing it returns.
+struct DialogButton {
+    int row, col;
+    const char* text;
+    const char* prompt;
+    int value;
+};
+
+struct DialogSpec {
+    int col, row, width, height;
+    const char* title;            // may be null
+    int help_chapter;
+    const DialogText* texts;
+    int text_count;
+    const DialogButton* buttons;
+    int button_count;
+    bool any_way_out;             // false: runs until one of the buttons is chosen
+};
+
+// Builds, runs and removes a dialog. Returns the chosen button's value, or the run's
+// result when the dialog may be left any way (Esc: -1). A dialog that waits for a button
+// also ends with -1 when the input has gone away, so that it never spins.
+int run_dialog(const DialogSpec& spec);
+
+void general_error_dialog(int code);
+void transfer_cancelled_dialog();
+void file_notice_dialog();      // text chosen by HandlerMode
+int overwrite_dialog();         // 1 YES, 0 NO
+void link_aborted_dialog();
+int save_changes_dialog();      // 1 YES, 0 NO or Esc
+int no_data_dialog();           // 1 data loaded (nothing shown), 0 after the dialog
+
+// Exit Program's question: 1000 YES, 1001 NO, 0 CANCEL, -1 Esc.
+int exit_dialog();
+
+} // namespace kova

@@ -1,0 +1,16 @@
+#pragma once
+// The two settings-file dialogs of the File menu: a file name, then the reader or writer.
+namespace kova {
+
+constexpr int HELP_CHAPTER_READ_FILE = 2;
+constexpr int HELP_CHAPTER_SAVE_FILE = 3;
+
+// "READ SETTINGS FROM DISK": asks for names until one is read or the user leaves with
+// Esc. After a successful read the change journal is removed and changes_pending is 0.
+void read_settings_dialog();
+
+// "SAVE SETTINGS TO DISK": asks for names until one is written or the user leaves with
+// Esc. Returns 1 when a file was written, 0 otherwise.
+int save_settings_dialog();
+
+} // namespace kova

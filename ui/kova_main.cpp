@@ -1,0 +1,16 @@
+// KOVA: the configuration program of the Model 8420 alarm unit.
+#include <csignal>
+#include <cstdio>
+
+#include "platform/screen.h"
+#include "ui/startup.h"
+
+int main(int argc, char** argv) {
+    (void)argc;
+    kova::StartupHooks hooks;
+    hooks.open_screen = kova::open_terminal_screen;
+    hooks.close_screen = kova::close_terminal_screen;
+    int status = kova::run_program(kova::executable_dir(argv[0]), hooks, stdout);
+    std::fflush(stdout);
+    return status;
+}

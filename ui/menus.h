@@ -1,0 +1,27 @@
+#pragma once
+// The main window with its menu bar and the File, Edit and Inputs / Outputs menus.
+namespace kova {
+
+constexpr int HELP_CHAPTER_FILE_MENU = 1;
+constexpr int HELP_CHAPTER_EXIT = 5;
+constexpr int HELP_CHAPTER_EDIT_MENU = 6;
+constexpr int HELP_CHAPTER_IO_MENU = 32;
+constexpr int HELP_CHAPTER_MAIN = 71;
+
+// The main window's title text.
+extern const char* const MAIN_TITLE;
+
+// Program state to its start values: the configuration image, the ports, the mode and
+// the status word.
+void shell_state_reset();
+
+// Builds the main window and the status line, installs the idle hook and runs the menu
+// bar until the user has confirmed Exit Program (or the input has gone away).
+void run_main_window();
+
+// 1 when the program is to end, 0 otherwise.
+int run_file_menu();
+void run_edit_menu();
+void run_io_menu();
+
+} // namespace kova

@@ -1,0 +1,37 @@
+#pragma once
+// The operations of the other subsystems that the menus start. The shell calls them
+// through this table so that the menus can be exercised with recording stand-ins; a
+// null entry is an operation this build does not have: its menu item beeps.
+namespace kova {
+
+struct ShellActions {
+    // File menu
+    int (*read_from_unit)() = nullptr;      // 1 success
+    int (*write_to_unit)() = nullptr;       // shows its own dialogs
+    int (*printer_ready)() = nullptr;       // 1 ready; shows the printing error itself
+    void (*print_dialog)() = nullptr;
+    // Edit menu
+    void (*edit_system)() = nullptr;
+    void (*edit_phone)() = nullptr;
+    void (*edit_radio)() = nullptr;
+    int (*voice_clock_form)() = nullptr;    // 0 when it ended with its failure result
+    void (*edit_call_lists)() = nullptr;
+    // Inputs / Outputs menu
+    void (*edit_digital_io)() = nullptr;
+    void (*edit_analog_inputs)() = nullptr;
+    void (*edit_pulse_counters)() = nullptr;
+    void (*edit_runtime_meters)() = nullptr;
+    // Print spooler
+    void (*spooler_start)() = nullptr;
+    int (*spooler_step)() = nullptr;        // non-zero while it has work queued
+    void (*spooler_cleanup)() = nullptr;
+    // Link: set when the user cancelled the search for the unit with Esc
+    bool (*link_cancelled)() = nullptr;
+};
+
+// The table the shell uses; starts with this build's real operations.
+ShellActions& shell_actions();
+// The real operations of this build.
+ShellActions default_shell_actions();
+
+} // namespace kova

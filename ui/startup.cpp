@@ -1,0 +1,94 @@
+#include "ui/startup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "config/handler_mode.h"
+#include "files/journal.h"
+#include "platform/help.h"
+#include "platform/kit.h"
+#include "platform/screen.h"
+#include "ui/form_keys.h"
+#include "ui/menus.h"
+#include "ui/shell_actions.h"
+#include "ui/shell_ui.h"
+#include "ui/standard_keys.h"
+#include "ui/status_line.h"
+
+namespace kova {
+
+namespace {
+
+bool readable(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The all-zero date is the empty date, except on the unit clock form.
+bool empty_date_allowed() { return HandlerMode != MODE_VOICE; }
+
+} // namespace
+
+std::string find_help_file(const std::string& exe_dir) {
+    if (readable(HELP_FILE_NAME)) return HELP_FILE_NAME;
+    if (!exe_dir.empty()) {
+        std::string installed = exe_dir + "/../share/kova/" + HELP_FILE_NAME;
+        if (readable(installed)) return installed;
+    }
+    return std::string();
+}
+
+std::string executable_dir(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        if (!argv0 || !*argv0) return std::string();
+        exe = std::filesystem::absolute(argv0, ec);
+        if (ec) return std::string();
+    }
+    return exe.parent_path().string();
+}
+
+int run_program(const std::string& exe_dir, const StartupHooks& hooks, std::FILE* out) {
+    std::string help_path = find_help_file(exe_dir);
+    if (help_path.empty()) {
+        std::fputs("Unable to open help file KOVA.HLP.\n", out);
+        return 0;
+    }
+    if (!help_open(help_path.c_str())) {
+        std::fputs("Unable to initialize KOVA.HLP.\n", out);
+        return 0;
+    }
+    Screen* s = hooks.open_screen ? hooks.open_screen() : nullptr;
+    if (!s) {
+        std::fputs("Unable to initialize the terminal.\n", out);
+        help_close();
+        return 0;
+    }
+    kit_init(s);
+    set_ui(&shell_ui());
+    set_form_key_hook(standard_key_handler);
+    set_empty_date_allowed(empty_date_allowed);
+
+    const ShellActions& a = shell_actions();
+    if (a.spooler_start) a.spooler_start();   // start-up goes on whatever it reports
+    shell_state_reset();
+    s->set_monochrome(s->colours() <= 2);
+
+    run_main_window();
+
+    set_ui(nullptr);
+    kit_shutdown();
+    if (hooks.close_screen) hooks.close_screen();
+    help_close();
+    delete_journal();
+    if (a.spooler_cleanup) a.spooler_cleanup();
+    return 0;
+}
+
+} // namespace kova

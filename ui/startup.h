@@ -1,0 +1,30 @@
+#pragma once
+// Start-up and clean-up of the program around the main window.
+#include <cstdio>
+#include <string>
+
+namespace kova {
+
+class Screen;
+
+constexpr const char* HELP_FILE_NAME = "kova.hlp";
+
+// Where the help file is looked for: the current directory, then the installed share
+// directory next to the executable (<exe dir>/../share/kova/kova.hlp). Returns the first
+// that can be opened for reading, or an empty text when neither can.
+std::string find_help_file(const std::string& exe_dir);
+
+// The directory of the running executable ("" when it cannot be found).
+std::string executable_dir(const char* argv0);
+
+// How the program gets its screen; tests pass a MemoryScreen.
+struct StartupHooks {
+    Screen* (*open_screen)() = nullptr;
+    void (*close_screen)() = nullptr;
+};
+
+// The whole program: help file, kit, spooler, state reset, main window, clean-up.
+// Start-up failures are reported on `out`. Always returns 0 (the exit status).
+int run_program(const std::string& exe_dir, const StartupHooks& hooks, std::FILE* out);
+
+} // namespace kova

@@ -143,8 +143,8 @@ int stop_message() { return command_with_retries("216"); }
 
 int check_link() {
     for (int a = 0; a < ATTEMPTS; ++a) {
-        send("000", true, true);
         if (a > 0) set_status("RECONNECTING");
+        send("000", true, true);
         if (read_number() != NO_NUMBER) return 1;
     }
     close_link_port();

@@ -1,0 +1,267 @@
+// The voice message and clock exchanges against a scripted unit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "link/voice_clock.h"
+#include "link_fixture.h"
+
+namespace kova::test {
+namespace {
+
+class VoiceClockTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        HandlerMode = MODE_VOICE;
+        load_version("3.10");
+        config.system.rs232_baud = 4;
+    }
+    // Opens the link as the form's first action leaves it.
+    void connect() {
+        ASSERT_EQ(link_connect(), 1);
+        ASSERT_EQ(open_link_port(connect_speed), 1);
+        unit.lines.clear();
+        unit.written.clear();
+    }
+    int count(const std::string& line) const {
+        int n = 0;
+        for (const auto& l : unit.lines) n += l == line;
+        return n;
+    }
+};
+
+TEST_F(VoiceClockTest, StartReadsNinetyNineLengthsThenTheFreeMemory) {
+    for (int n = 1; n <= 99; ++n) {
+        char q[16];
+        std::snprintf(q, sizeof q, "210%02d?", n);
+        replies[q] = std::to_string(n * 2) + "\r";
+    }
+    replies["215?"] = " 321\r";
+    short lengths[100] = {};
+    short available = 0;
+    ASSERT_EQ(read_voice_table(lengths, &available), 1);
+    EXPECT_EQ(lengths[1], 2);
+    EXPECT_EQ(lengths[99], 198);
+    EXPECT_EQ(available, 321);
+    EXPECT_STREQ(status_text, "CONNECTED");
+    // The length queries go without the leading CR CR; the memory query has it.
+    EXPECT_NE(unit.written.find("\r\n21001?\r\n21002?\r\n"), std::string::npos);
+    EXPECT_NE(unit.written.find("\r\r215?\r\n"), std::string::npos);
+    EXPECT_EQ(count("002?"), 0);   // the identity is not read
+    EXPECT_NE(link_port, nullptr);
+}
+
+TEST_F(VoiceClockTest, StartFailures) {
+    struct Case {
+        const char* name;
+        const char* silent_line;
+        bool unit_absent;
+        bool esc;
+        const char* status;
+        bool error_dialog;
+        bool port_open;
+    } cases[] = {
+        {"one length missing", "21050?", false, false, "FAIL", false, true},
+        {"free memory missing", "215?", false, false, "FAIL", true, true},
+        {"unit not found", nullptr, true, false, "FAIL", true, false},
+        {"Esc while searching", nullptr, false, true, "IDLE", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_link_state();
+        ui.fake.events.clear();
+        replies.clear();
+        if (c.silent_line) replies[c.silent_line] = "";
+        unit.speed = c.unit_absent ? 1 : 0;   // 1: listens at no speed of the table
+        if (c.esc) ui.fake.keys = {KEY_CODE_ESC};
+        short lengths[100] = {};
+        short available = 0;
+        EXPECT_EQ(read_voice_table(lengths, &available), 0);
+        EXPECT_STREQ(status_text, c.status);
+        EXPECT_EQ(ui.fake.saw("error 6"), c.error_dialog);
+        EXPECT_EQ(link_port != nullptr, c.port_open);
+        EXPECT_TRUE(ui.fake.saw("busy_close"));
+    }
+}
+
+TEST_F(VoiceClockTest, RecordPlayStopSucceedOnTheThirdAttempt) {
+    connect();
+    int calls = 0;
+    unit.respond = [&calls](const std::string&) { return ++calls % 3 == 0 ? std::string("0\r") : std::string(); };
+    EXPECT_EQ(record_message(7), 1);
+    EXPECT_EQ(count("21107"), 3);
+    EXPECT_EQ(play_message(12), 1);
+    EXPECT_EQ(count("21212"), 3);
+    EXPECT_EQ(stop_message(), 1);
+    EXPECT_EQ(count("216"), 3);
+    EXPECT_NE(unit.written.find("\r\r21107\r\n"), std::string::npos);
+
+    unit.respond = [](const std::string&) { return std::string(); };
+    EXPECT_EQ(play_message(1), 0);
+    EXPECT_EQ(count("21201"), 3);
+}
+
+TEST_F(VoiceClockTest, LinkCheckShowsReconnectingFromTheSecondAttempt) {
+    connect();
+    std::vector<std::string> status_at_probe;
+    unit.respond = [&](const std::string& line) {
+        status_at_probe.push_back(status_text);
+        return status_at_probe.size() == 2 ? std::string("\r") : std::string();
+        (void)line;
+    };
+    set_status_text("CONNECTED");
+    EXPECT_EQ(check_link(), 1);
+    ASSERT_EQ(status_at_probe.size(), 2u);
+    EXPECT_NE(status_at_probe[0], "RECONNECTING");
+    EXPECT_EQ(status_at_probe[1], "RECONNECTING");
+    EXPECT_NE(link_port, nullptr);
+
+    unit.respond = [](const std::string&) { return std::string(); };
+    EXPECT_EQ(check_link(), 0);
+    EXPECT_EQ(link_port, nullptr);
+}
+
+TEST_F(VoiceClockTest, ReconnectFindsTheUnitAgainOrFails) {
+    connect();
+    close_link_port();
+    EXPECT_EQ(reconnect_unit(), 1);
+    EXPECT_NE(link_port, nullptr);
+
+    unit.respond = [](const std::string&) { return std::string(); };
+    EXPECT_EQ(reconnect_unit(), 0);
+    EXPECT_STREQ(status_text, "FAIL");
+    EXPECT_EQ(link_port, nullptr);
+}
+
+TEST_F(VoiceClockTest, SetMessageLengthSendsAndReadsBack) {
+    connect();
+    replies["21005?"] = "30\r";
+    EXPECT_EQ(set_message_length(5, 30), 30);
+    EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "21005030", "21005?"}));
+    EXPECT_NE(unit.written.find("\r\r21005?\r\n"), std::string::npos);
+
+    struct Case {
+        const char* name;
+        std::string readback;
+        std::string ack;
+    } cases[] = {
+        {"read back differs", "29\r", "\r"},
+        {"read back missing", "", "\r"},
+        {"never acknowledged", "30\r", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.fake.events.clear();
+        replies["21005?"] = c.readback;
+        replies["21005030"] = c.ack;
+        EXPECT_EQ(set_message_length(5, 30), LENGTH_FAILED);
+        EXPECT_TRUE(ui.fake.saw("error 6"));
+    }
+    // A length of 0 is not confirmed by a read-back that never came.
+    replies["21005000"] = "\r";
+    replies["21005?"] = "";
+    EXPECT_EQ(set_message_length(5, 0), LENGTH_FAILED);
+}
+
+TEST_F(VoiceClockTest, SetClockSendsDateThenTime) {
+    connect();
+    std::tm t{};
+    t.tm_mon = 2;
+    t.tm_mday = 7;
+    t.tm_year = 96;
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    EXPECT_EQ(set_unit_clock(&t), 1);
+    EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "100030796", "1011405"}));
+
+    t.tm_year = 126;   // years since 1900 are sent modulo 100
+    replies["100030726"] = "";
+    unit.lines.clear();
+    EXPECT_EQ(set_unit_clock(&t), 0);
+    EXPECT_EQ(count("100030726"), 3);
+    EXPECT_EQ(count("1011405"), 0);   // the time is not sent after a failed date
+    EXPECT_FALSE(ui.fake.saw("error 6"));
+}
+
+TEST_F(VoiceClockTest, ReadClockParsesTwoDigitFields) {
+    connect();
+    replies["100?"] = "030796\r";
+    replies["101?"] = "1405\r";
+    std::tm t{};
+    ASSERT_EQ(read_unit_clock(&t), 1);
+    EXPECT_EQ(t.tm_mon, 2);
+    EXPECT_EQ(t.tm_mday, 7);
+    EXPECT_EQ(t.tm_year, 96);
+    EXPECT_EQ(t.tm_hour, 14);
+    EXPECT_EQ(t.tm_min, 5);
+    EXPECT_NE(unit.written.find("\r\n100?\r\n101?\r\n"), std::string::npos);   // bare queries
+
+    struct Case {
+        const char* name;
+        std::string date, time;
+    } cases[] = {
+        {"two numbers for the date", "0307\r", "1405\r"},
+        {"date not a number", "ab\r", "1405\r"},
+        {"date silent", "", "1405\r"},
+        {"one number for the time", "030796\r", "14\r"},
+        {"time silent", "030796\r", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies["100?"] = c.date;
+        replies["101?"] = c.time;
+        std::tm u{};
+        u.tm_mday = 31;
+        EXPECT_EQ(read_unit_clock(&u), 0);
+        EXPECT_EQ(u.tm_mday, 31);   // nothing stored from a partial read
+    }
+}
+
+TEST_F(VoiceClockTest, ClockActionsShowTheErrorWhenTheUnitIsGone) {
+    connect();
+    unit.respond = [](const std::string&) { return std::string(); };
+    std::tm t{};
+    EXPECT_EQ(read_unit_clock(&t), 0);
+    EXPECT_TRUE(ui.fake.saw("error 6"));
+    EXPECT_EQ(link_port, nullptr);
+    EXPECT_STREQ(status_text, "FAIL");
+}
+
+TEST_F(VoiceClockTest, SignOffIsBareAndClosesThePort) {
+    connect();
+    voice_sign_off();
+    EXPECT_EQ(unit.written, "001\r\n");
+    EXPECT_EQ(link_port, nullptr);
+    EXPECT_STREQ(status_text, "DISCONNECTED");
+}
+
+TEST(ScanWidthInt, FollowsScanfWidths) {
+    struct Case {
+        const char* text;
+        int width;
+        int ok;
+        int value;
+        int consumed;
+    } cases[] = {
+        {"030796", 2, 1, 3, 2},  {" 7", 2, 1, 7, 2},    {"-5x", 2, 1, -5, 2},
+        {"-", 2, 0, 0, 0},       {"+12", 2, 1, 1, 2},   {"", 2, 0, 0, 0},
+        {"x1", 2, 0, 0, 0},      {"123456789012", 9, 1, 123456789, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const char* p = c.text;
+        int v = 0;
+        EXPECT_EQ(scan_width_int(&p, c.width, &v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+            EXPECT_EQ(p - c.text, c.consumed);
+        }
+    }
+}
+
+} // namespace
+} // namespace kova::test

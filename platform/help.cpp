@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/screen.h"
 
 namespace kova {
 
@@ -69,10 +70,14 @@ int help_open(const char* path) {
         if (!line.empty() && line[0] == '#') {
             // comment
         } else if (parse_topic_line(line, c, p, title)) {
-            topics.push_back(TopicIndex{c, p, title, std::string()});
+            std::vector<char> pc(title.size() + 1);
+            utf8_to_cp437(title.c_str(), pc.data(), static_cast<int>(pc.size()));
+            topics.push_back(TopicIndex{c, p, pc.data(), std::string()});
             current = &topics.back();
         } else if (current) {
-            current->text += line;
+            std::vector<char> pc(line.size() + 1);
+            utf8_to_cp437(line.c_str(), pc.data(), static_cast<int>(pc.size()));
+            current->text += pc.data();
             current->text += '\n';
         }
         line.clear();

@@ -24,8 +24,22 @@
 //   w.add_fields(fields, 3);
 //   int r = w.run();   // 1000 on SAVE, -1 on Esc
 //
-// Bound values are written when the cursor leaves a field whose check passed (and when
-// Enter ends the run on a data field); Esc writes nothing of the field being edited.
+// Editing rules:
+// - Bound values are written when the cursor leaves a field whose check passed (also
+//   when Enter ends the run on a data field); Esc writes nothing of the field being
+//   edited. Text kinds are always written back when left, cut to the field's width;
+//   numbers, dates and times only when something was typed, so an untouched value is
+//   never rounded, but it is still checked (an out-of-range stored value must be fixed
+//   before the cursor can leave).
+// - A failed check beeps, shows "Invalid Entry" in the prompt line until the next key
+//   and refuses the move (Tab, arrows, Enter, clicks alike).
+// - The first printable key in a text or number field replaces the content; an
+//   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it.
+// - Hot keys work from fields that take no letters (buttons, items, choices, check
+//   boxes); in text, number, date and time fields a letter is typed or ignored.
+// - Without a key hook the kit itself handles Esc (-1), Tab / Shift-Tab (no wrap),
+//   Up / Down (nearest field), PgUp / PgDn, F1, Enter; Left / Right edit inside a field.
+// - Values are drawn left-aligned and padded with blanks to the field's width.
 #include <cstdint>
 
 #include "platform/keys.h"
@@ -226,8 +240,9 @@ private:
     int saved_col_ = 0, saved_row_ = 0, saved_w_ = 0, saved_h_ = 0;
 };
 
-// Builds the items of a menu into a window: each a selectable field without value
-// semantics beyond `value`.
+// Adds the items of a menu (or a menu bar) to a window as selectable fields: Enter or
+// a click ends the run with `value` (NO_VALUE: field number + 1). Set
+// Window::hot_key_chooses for hot keys that choose instead of only moving.
 struct MenuItem {
     std::int16_t row, col, width;
     const char* text;

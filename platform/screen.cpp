@@ -55,6 +55,42 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t cp437_to_unicode(std::uint8_t ch) { return cp437_table[ch]; }
 
+std::uint8_t unicode_to_cp437(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+    for (int i = 0x80; i < 256; ++i)
+        if (cp437_table[i] == c) return static_cast<std::uint8_t>(i);
+    for (int i = 1; i < 0x20; ++i)
+        if (cp437_table[i] == c) return static_cast<std::uint8_t>(i);
+    return '?';
+}
+
+void utf8_to_cp437(const char* in, char* out, int size) {
+    if (size <= 0) return;
+    int n = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(in ? in : "");
+    while (*p && n < size - 1) {
+        unsigned char b = *p;
+        if (b < 0x80) {
+            out[n++] = b < 0x20 || b == 0x7F ? ' ' : static_cast<char>(b);
+            ++p;
+            continue;
+        }
+        int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        ++p;
+        bool ok = extra > 0;
+        for (int i = 0; ok && i < extra; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+        }
+        out[n++] = static_cast<char>(ok ? unicode_to_cp437(c) : '?');
+    }
+    out[n] = '\0';
+}
+
 Screen* screen() { return current_screen; }
 void set_screen(Screen* s) { current_screen = s; }
 

@@ -31,6 +31,11 @@ constexpr std::uint8_t CH_ARROW_UP = 0x1E, CH_ARROW_DOWN = 0x1F;
 
 // Unicode code point of a PC (code page 437) character.
 char32_t cp437_to_unicode(std::uint8_t ch);
+// The PC character for a Unicode code point, or '?' when the set has none.
+std::uint8_t unicode_to_cp437(char32_t c);
+// Converts UTF-8 text to PC characters (tabs and control characters become blanks,
+// malformed sequences '?'), writing at most size - 1 characters and a terminator.
+void utf8_to_cp437(const char* in, char* out, int size);
 
 struct Cell {
     std::uint8_t ch = ' ';

@@ -133,3 +133,32 @@ TEST(MemoryScreenTest, DumpAndClipping) {
 
 } // namespace
 } // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+TEST(Cp437, Utf8TextBecomesPcCharacters) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"tab\there", "tab here"},
+        {"\xE2\x94\x80\xE2\x88\x9A", "\xC4\xFB"},   // box line, check mark
+        {"caf\xC3\xA9", "caf\x82"},
+        {"\xE2\x82\xAC", "?"},                       // no euro sign in the set
+        {"bad\xC3", "bad?"},                          // cut sequence
+        {"\xFF" "x", "?x"},
+    };
+    for (const auto& c : cases) {
+        char out[32];
+        utf8_to_cp437(c.in, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    char small[4];
+    utf8_to_cp437("abcdef", small, sizeof small);
+    EXPECT_STREQ(small, "abc");
+}
+
+} // namespace
+} // namespace kova::test

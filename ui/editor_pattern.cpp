@@ -147,6 +147,7 @@ int run_item_editor(const EditorSpec& spec) {
     int result = 0;
     for (;;) {
         result = w.run();
+        if (spec.on_result && spec.on_result(w, result, spec.result_context)) continue;
         if ((result == 51 || result == 53) && choose_message(w, result)) continue;
         if (result == 1 || result == 2) {
             if (!store_table_differs(spec.store, spec.store_count)) break;

@@ -54,6 +54,9 @@ bool form_item_present(FormWhen when);
 
 // Validation run on SAVE: 1 passes; on failure it shows its dialog and returns 0.
 using EditorValidate = int (*)(const void* context);
+// Sees every form result first (for an editor's own buttons): 1 when it handled the
+// result and the form runs again, 0 to leave the result to the pattern.
+using EditorResultHook = int (*)(Window& w, int result, void* context);
 
 struct EditorSpec {
     const char* title;
@@ -66,6 +69,8 @@ struct EditorSpec {
     int store_count;
     EditorValidate validate = nullptr;
     const void* validate_context = nullptr;
+    EditorResultHook on_result = nullptr;
+    void* result_context = nullptr;
 };
 
 // Runs the editor until it is left; returns the form result: 1 NEXT, 2 PREVIOUS,

@@ -55,6 +55,13 @@ inline HandlerRun write_line(int row, int index1 = 1, int index2 = 1, bool marke
     return {r, s};
 }
 
+// The value text of the last line written: what follows its 50-character label part.
+inline std::string value_of(const HandlerRun& r) {
+    std::size_t start = r.output.rfind('\n', r.output.size() >= 2 ? r.output.size() - 2 : 0);
+    start = start == std::string::npos ? 0 : start + 1;
+    return r.output.size() >= start + 50 ? r.output.substr(start + 50) : "";
+}
+
 // Calls the handler of row with text in a reading mode (MODE_READ_FILE or MODE_READ_UNIT).
 inline int read_value(std::int16_t mode, int row, const char* value, int index1 = 1, int index2 = 1) {
     ScopedHandlerMode m(mode);

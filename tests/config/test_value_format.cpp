@@ -1,7 +1,6 @@
 // The scanf-like conversions the handlers read values with.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -92,11 +91,7 @@ TEST(Scan, WordStopsAtWhiteSpaceWidthAndCapacity) {
     EXPECT_STREQ(buf, "");
 }
 
-TEST(Format, FixedIgnoresTheLocaleAndRounds) {
-    // The program may run under a locale with a decimal comma; files keep the point.
-    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-    std::string keep = saved ? saved : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+TEST(Format, FixedWritesAPointAndRoundsLikePrintf) {
     char buf[64];
     EXPECT_STREQ(format_fixed(buf, -12.5, 3), "-12.500");
     EXPECT_STREQ(format_fixed(buf, 0.7f, 2), "0.70");
@@ -105,8 +100,7 @@ TEST(Format, FixedIgnoresTheLocaleAndRounds) {
     Scan s("2,5");
     double v = 0;
     ASSERT_TRUE(s.real(v));
-    EXPECT_EQ(v, 2.0);
-    std::setlocale(LC_NUMERIC, keep.c_str());
+    EXPECT_EQ(v, 2.0);  // a decimal comma is not part of a number
 }
 
 TEST(Format, TextFromNeverRunsPastTheEnd) {

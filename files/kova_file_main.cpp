@@ -20,6 +20,13 @@ int usage() {
     return EXIT_UNUSABLE;
 }
 
+// The rejected line comes from outside: control bytes are shown as '?' so that they cannot
+// act on the terminal.
+void make_printable(char* text) {
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) < ' ' || static_cast<unsigned char>(*text) > '~') *text = '?';
+}
+
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
 int load(const char* path) {
     kova::reset_config_image();
@@ -30,6 +37,7 @@ int load(const char* path) {
         return EXIT_UNUSABLE;
     }
     if (report.line_number > 0) {
+        make_printable(report.line_text);
         std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s\n", path, report.line_number,
                      report.line_text);
     } else {

@@ -79,6 +79,12 @@ TEST_F(KovaFile, CheckNamesTheRejectedLine) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "kova-file: " + bad + ": line " + std::to_string(line_no) +
                          " rejected: HOLIDAYS:  3.  CHRISTMAS\n");
+
+    // Control bytes of a rejected line do not reach the terminal.
+    test::write_all(bad, "SYSTEM NAME: X\nMENU TIMEOUT: \x1b[2J\xff\r\n");
+    ProgramRun c = run({"check", bad});
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: ?[2J?\n");
 }
 
 TEST_F(KovaFile, UnopenableFilesAndBadArguments) {

@@ -54,5 +54,28 @@ TEST(UnitsimPty, AnswersOnlyAtItsSpeedAndSavesOnStop) {
     EXPECT_NE(saved.find("DEMO UNIT"), std::string::npos);
 }
 
+TEST(UnitsimPty, FollowsAWrittenSpeedAfterSignOff) {
+    SimOptions opts;
+    opts.follow_baud = true;
+    UnitModel model;
+    model.reset(opts.identity);
+    PtyPort port;
+    ASSERT_EQ(port.open(opts.speed), 1);
+    std::atomic<int> stop{0};
+    std::thread unit([&] { run_unit(port, model, opts, stop); });
+
+    PortClient pc;
+    ASSERT_EQ(pc.open(port.slave_path(), 19200), 1);
+    EXPECT_EQ(exchange(pc, "\r\r1102\r\n"), "\r");   // RS232 BAUD RATE index 2: 4800
+    EXPECT_EQ(exchange(pc, "\r\r000\r\n"), "\r");    // not before the sign-off
+    EXPECT_EQ(exchange(pc, "\r\r001\r\n"), "\r");
+    EXPECT_EQ(exchange(pc, "\r\r000\r\n", 300), "");
+    ASSERT_EQ(pc.set_speed(4800), 1);
+    EXPECT_EQ(exchange(pc, "\r\r000\r\n"), "\r");
+
+    stop = 1;
+    unit.join();
+}
+
 } // namespace
 } // namespace kova::sim

@@ -1,0 +1,68 @@
+#pragma once
+// The printer layer: seven printer channels with the PC numbering (0 LPT1, 1 LPT2,
+// 2 LPT3, 3..6 COM1..COM4), a status byte with the printer-service meanings, and
+// devices that take data without ever blocking the program.
+//
+// Where a channel's data goes (PosixPrinterDriver):
+//   LPT1..LPT3  KOVA_LPTn when set, else the standard print command "|lp".
+//   COM1..COM4  the serial device of that COM port (KOVA_COMn, else /dev/ttySn-1).
+// A destination is a device or file path, or "|" followed by a command whose words are
+// run directly (no shell), the printed data on its standard input.
+#include <cstdint>
+#include <memory>
+
+namespace kova {
+
+constexpr int PRINTER_CHANNELS = 7;
+
+// Status byte bits.
+constexpr int PRINTER_TIMEOUT = 0x01;
+constexpr int PRINTER_IO_ERROR = 0x08;
+constexpr int PRINTER_SELECTED = 0x10;
+constexpr int PRINTER_OUT_OF_PAPER = 0x20;
+constexpr int PRINTER_NOT_BUSY = 0x80;
+constexpr int PRINTER_STATUS_READY = PRINTER_NOT_BUSY | PRINTER_SELECTED;   // 0x90
+constexpr int PRINTER_STATUS_NOT_READY = 0;
+
+// "LPT1" .. "COM4"; "" outside 0..6.
+const char* printer_channel_name(int channel);
+
+// True when a status byte means the printer can print: not 0 and none of time-out,
+// I/O error and out of paper.
+bool printer_status_ready(int status);
+
+// Outcome of one device write.
+constexpr int PRINTER_WRITE_OK = 0;        // every byte taken
+constexpr int PRINTER_WRITE_BLOCKED = 1;   // took what it could now; try the rest later
+constexpr int PRINTER_WRITE_SHORT = 2;     // stopped early without an error (a device that
+                                           // does not take the end-of-file mark 0x1A)
+constexpr int PRINTER_WRITE_FAILED = 3;    // error: out of paper, gone, disk full
+
+// An open printer device. Writes never block and never raise a signal.
+class PrinterDevice {
+public:
+    virtual ~PrinterDevice() = default;
+    // Hands up to n bytes to the device; *taken says how many it took.
+    virtual int write(const char* data, int n, int* taken) = 0;
+};
+
+class PrinterDriver {
+public:
+    virtual ~PrinterDriver() = default;
+    // The printer-service functions: 2 read status, 1 initialise, 0 print one character
+    // (returns the status after it; PRINTER_IO_ERROR | PRINTER_TIMEOUT when it failed).
+    virtual int status(int printer) = 0;
+    virtual void initialise(int printer) = 0;
+    virtual int print_char(int printer, char c) = 0;
+    // Opens the channel's device for writing; nullptr when it cannot be opened now.
+    virtual std::unique_ptr<PrinterDevice> open(int channel) = 0;
+};
+
+// The driver the program uses; tests install a MemoryPrinterDriver.
+PrinterDriver& printer_driver();
+void set_printer_driver(PrinterDriver* d);   // nullptr restores the POSIX driver
+
+// The destination text of a channel (KOVA_LPTn / "|lp" / the COM device path) into buf.
+void printer_destination(int channel, char* buf, int size);
+
+} // namespace kova

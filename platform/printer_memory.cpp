@@ -1,0 +1,72 @@
+#include "platform/printer_memory.h"
+
+namespace kova {
+
+namespace {
+
+bool valid(int channel) { return channel >= 0 && channel < PRINTER_CHANNELS; }
+
+class MemoryPrinterDevice : public PrinterDevice {
+public:
+    explicit MemoryPrinterDevice(MemoryPrinterChannel& ch) : ch_(ch) {
+        if (++ch_.open_now > ch_.max_open) ch_.max_open = ch_.open_now;
+    }
+    ~MemoryPrinterDevice() override { --ch_.open_now; }
+
+    int write(const char* data, int n, int* taken) override {
+        ++ch_.writes;
+        int want = n;
+        int result = PRINTER_WRITE_OK;
+        if (ch_.refuse_ctrl_z) {
+            for (int i = 0; i < want; ++i)
+                if (data[i] == 0x1A) {
+                    want = i;
+                    result = PRINTER_WRITE_SHORT;
+                    break;
+                }
+        }
+        if (ch_.take_per_write >= 0 && want > ch_.take_per_write) {
+            want = ch_.take_per_write;
+            result = PRINTER_WRITE_BLOCKED;
+        }
+        if (ch_.fail_after >= 0) {
+            long room = ch_.fail_after - static_cast<long>(ch_.output.size());
+            if (room < 0) room = 0;
+            if (want > room) {
+                want = static_cast<int>(room);
+                result = PRINTER_WRITE_FAILED;
+            }
+        }
+        ch_.output.append(data, static_cast<size_t>(want));
+        if (taken) *taken = want;
+        return result;
+    }
+
+private:
+    MemoryPrinterChannel& ch_;
+};
+
+} // namespace
+
+int MemoryPrinterDriver::status(int printer) {
+    return valid(printer) ? channels[printer].status : PRINTER_STATUS_NOT_READY;
+}
+
+void MemoryPrinterDriver::initialise(int printer) {
+    if (valid(printer)) ++channels[printer].initialised;
+}
+
+int MemoryPrinterDriver::print_char(int printer, char c) {
+    if (!valid(printer)) return PRINTER_IO_ERROR | PRINTER_TIMEOUT;
+    channels[printer].chars.push_back(c);
+    channels[printer].output.push_back(c);
+    return channels[printer].status;
+}
+
+std::unique_ptr<PrinterDevice> MemoryPrinterDriver::open(int channel) {
+    if (!valid(channel) || channels[channel].open_fails) return nullptr;
+    ++channels[channel].opens;
+    return std::make_unique<MemoryPrinterDevice>(channels[channel]);
+}
+
+} // namespace kova

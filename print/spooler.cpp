@@ -1,0 +1,345 @@
+#include "print/spooler.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "platform/printer.h"
+#include "platform/printer_spool_dir.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int PATH_SIZE = 640;
+constexpr int COPY_CHUNK = 32000;
+constexpr unsigned COPY_COUNTER_LIMIT = 0x10000000u;   // seven hex digits
+
+struct Channel {
+    std::int16_t state = CHANNEL_IDLE;
+    char job[SPOOL_NAME_SIZE] = "";         // spool copy of the current job
+    std::int32_t position = 0;
+    long jobs = 0;                          // records in the queue file
+    char queue_path[PATH_SIZE] = "";
+    std::unique_ptr<PrinterDevice> device;
+};
+
+Channel channels[SPOOL_CHANNELS];
+bool started = false;
+char directory[512] = "";
+unsigned copy_counter = 0;
+long last_work = 0;
+
+bool valid(int channel) { return channel >= 0 && channel < SPOOL_CHANNELS; }
+
+// Spool copies are plain names inside the spool directory; a record naming anything
+// else is not followed.
+bool safe_name(const char* name) {
+    return name[0] && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+           std::strcmp(name, "..") != 0;
+}
+
+bool in_directory(const char* name, char* out) {
+    if (!safe_name(name)) return false;
+    int n = std::snprintf(out, PATH_SIZE, "%s/%s", directory, name);
+    return n > 0 && n < PATH_SIZE;
+}
+
+void remove_copy(const char* name) {
+    char path[PATH_SIZE];
+    if (in_directory(name, path)) std::remove(path);
+}
+
+long file_length(const char* path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<long>(size);
+}
+
+void put_le(unsigned char* p, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// Reads the channel's whole records; the count read is returned (trailing bytes of a
+// cut record are ignored).
+long read_records(const Channel& ch, std::vector<unsigned char>& out) {
+    out.clear();
+    std::FILE* f = std::fopen(ch.queue_path, "rb");
+    if (!f) return -1;
+    out.resize(static_cast<size_t>(ch.jobs) * SPOOL_RECORD_SIZE);
+    size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+    std::fclose(f);
+    long whole = static_cast<long>(got / SPOOL_RECORD_SIZE);
+    out.resize(static_cast<size_t>(whole) * SPOOL_RECORD_SIZE);
+    return whole;
+}
+
+void record_name(const unsigned char* rec, char* name) {
+    std::memcpy(name, rec, SPOOL_NAME_SIZE);
+    name[SPOOL_NAME_SIZE - 1] = '\0';
+}
+
+// Takes the oldest record out of the queue file: the later ones move up one record.
+int pop_record(Channel& ch, char* name) {
+    std::vector<unsigned char> recs;
+    long n = read_records(ch, recs);
+    if (n <= 0) {
+        ch.jobs = n < 0 ? ch.jobs : 0;
+        return 0;
+    }
+    record_name(recs.data(), name);
+    std::FILE* f = std::fopen(ch.queue_path, "r+b");
+    if (!f) return 0;
+    size_t rest = recs.size() - SPOOL_RECORD_SIZE;
+    bool ok = rest == 0 || std::fwrite(recs.data() + SPOOL_RECORD_SIZE, 1, rest, f) == rest;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    std::filesystem::resize_file(ch.queue_path, rest, ec);
+    if (!ok || ec) return 0;
+    ch.jobs = n - 1;
+    return 1;
+}
+
+int append_record(Channel& ch, const unsigned char* rec) {
+    // A record cut short by an earlier crash would shift every later one.
+    long len = file_length(ch.queue_path);
+    if (len < 0) return 0;
+    if (len % SPOOL_RECORD_SIZE) {
+        std::error_code ec;
+        std::filesystem::resize_file(ch.queue_path, static_cast<std::uintmax_t>(len - len % SPOOL_RECORD_SIZE), ec);
+        if (ec) return 0;
+    }
+    std::FILE* f = std::fopen(ch.queue_path, "ab");
+    if (!f) return 0;
+    bool ok = std::fwrite(rec, 1, SPOOL_RECORD_SIZE, f) == SPOOL_RECORD_SIZE;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::resize_file(ch.queue_path, static_cast<std::uintmax_t>(len - len % SPOOL_RECORD_SIZE), ec);
+        return 0;
+    }
+    ch.jobs = len / SPOOL_RECORD_SIZE + 1;
+    return 1;
+}
+
+// Creates the next free spool copy name (names left by an earlier run are skipped).
+std::FILE* create_copy(char* name) {
+    while (copy_counter < COPY_COUNTER_LIMIT) {
+        std::snprintf(name, SPOOL_NAME_SIZE, "X%x.TMP", copy_counter++);
+        char path[PATH_SIZE];
+        if (!in_directory(name, path)) return nullptr;
+        std::FILE* f = std::fopen(path, "wbx");
+        if (f) return f;
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+int copy_file(const char* source, char* name) {
+    std::FILE* in = std::fopen(source, "rb");
+    if (!in) return 0;
+    std::FILE* out = create_copy(name);
+    if (!out) {
+        std::fclose(in);
+        return 0;
+    }
+    std::vector<char> buf(COPY_CHUNK);
+    bool ok = true;
+    for (;;) {
+        size_t got = std::fread(buf.data(), 1, buf.size(), in);
+        if (got > 0 && std::fwrite(buf.data(), 1, got, out) != got) ok = false;
+        if (!ok || got < buf.size()) break;
+    }
+    if (std::ferror(in)) ok = false;
+    std::fclose(in);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) remove_copy(name);
+    return ok ? 1 : 0;
+}
+
+void finish_job(Channel& ch) {
+    remove_copy(ch.job);
+    ch.job[0] = '\0';
+    ch.state = CHANNEL_IDLE;
+    ch.position = 0;
+    ++last_work;
+}
+
+// Hands the next piece of the current job to the device.
+void print_piece(Channel& ch) {
+    char path[PATH_SIZE];
+    std::FILE* f = in_directory(ch.job, path) ? std::fopen(path, "rb") : nullptr;
+    if (!f) {   // unreadable copy: the job ends as if complete
+        finish_job(ch);
+        return;
+    }
+    char buf[SPOOL_STEP_BYTES];
+    size_t got = 0;
+    if (std::fseek(f, ch.position, SEEK_SET) == 0) got = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    if (got == 0) {
+        finish_job(ch);
+        return;
+    }
+    int n = static_cast<int>(got);
+    int taken = 0;
+    int r = ch.device->write(buf, n, &taken);
+    if (taken < 0) taken = 0;
+    if (taken > n) taken = n;
+    last_work += taken;
+    if (r == PRINTER_WRITE_OK) {
+        ch.position += n;
+    } else if (r == PRINTER_WRITE_BLOCKED) {
+        ch.position += taken;   // the rest goes on the next step
+    } else if (r == PRINTER_WRITE_SHORT && taken == n - 1 && buf[n - 1] == 0x1A) {
+        ch.position += n;       // the device does not take the end-of-file mark
+    } else {
+        ch.state = CHANNEL_ERROR;
+    }
+}
+
+void drop_channel(Channel& ch) {
+    ch.device.reset();
+    if (ch.state != CHANNEL_IDLE && ch.job[0]) remove_copy(ch.job);
+    ch.job[0] = '\0';
+    std::vector<unsigned char> recs;
+    long n = ch.queue_path[0] ? read_records(ch, recs) : 0;
+    for (long i = 0; i < n; ++i) {
+        char name[SPOOL_NAME_SIZE];
+        record_name(recs.data() + i * SPOOL_RECORD_SIZE, name);
+        remove_copy(name);
+    }
+    if (ch.queue_path[0]) std::remove(ch.queue_path);
+    ch.state = CHANNEL_IDLE;
+    ch.position = 0;
+    ch.jobs = 0;
+    ch.queue_path[0] = '\0';
+}
+
+void release_all() {
+    for (auto& ch : channels) {
+        ch.device.reset();
+        ch.state = CHANNEL_IDLE;
+        ch.job[0] = '\0';
+        ch.position = 0;
+        ch.jobs = 0;
+        ch.queue_path[0] = '\0';
+    }
+}
+
+} // namespace
+
+int spooler_start(int keep, const char* spool_dir) {
+    char wanted[sizeof directory];
+    std::snprintf(wanted, sizeof wanted, "%s", spool_dir ? spool_dir : "");
+    release_all();
+    started = false;
+    copy_counter = 0;
+    if (!prepare_spool_directory(wanted, directory, sizeof directory)) {
+        directory[0] = '\0';
+        return SPOOL_QUEUE_FILE_FAILED;
+    }
+    for (int i = 0; i < SPOOL_CHANNELS; ++i) {
+        Channel& ch = channels[i];
+        std::snprintf(ch.queue_path, sizeof ch.queue_path, "%s/PRMAN%d.TMP", directory, i);
+        std::FILE* f = std::fopen(ch.queue_path, keep ? "ab" : "wb");
+        long len = f ? file_length(ch.queue_path) : -1;
+        if (f) std::fclose(f);
+        if (len < 0) {
+            release_all();
+            return SPOOL_QUEUE_FILE_FAILED;
+        }
+        ch.jobs = len / SPOOL_RECORD_SIZE;
+    }
+    started = true;
+    return SPOOL_STARTED;
+}
+
+int queue_job(const char* file, int job_value, int channel) {
+    if (!valid(channel) || !started || !file) return -1;
+    char name[SPOOL_NAME_SIZE];
+    if (!copy_file(file, name)) return -1;
+    unsigned char rec[SPOOL_RECORD_SIZE] = {};
+    std::memcpy(rec, name, std::strlen(name));
+    put_le(rec + 132, static_cast<std::uint16_t>(job_value), 2);
+    put_le(rec + 134, static_cast<std::uint32_t>(std::time(nullptr)), 4);
+    if (!append_record(channels[channel], rec)) {
+        remove_copy(name);   // nothing refers to it
+        return -1;
+    }
+    return 0;
+}
+
+int spooler_step() {
+    last_work = 0;
+    if (!started) return 0;
+    int result = 0;
+    for (int i = 0; i < SPOOL_CHANNELS; ++i) {
+        Channel& ch = channels[i];
+        if (ch.state == CHANNEL_IDLE) {
+            if (ch.jobs <= 0) {
+                ch.device.reset();
+            } else {
+                ch.device.reset();
+                ch.device = printer_driver().open(i);
+                if (!ch.device) {
+                    result = -1;
+                } else if (pop_record(ch, ch.job)) {
+                    ch.position = 0;
+                    ch.state = CHANNEL_PRINTING;
+                    ++last_work;
+                } else {
+                    ch.device.reset();
+                    result = -1;
+                }
+            }
+        }
+        if (ch.state == CHANNEL_PRINTING) print_piece(ch);
+        if (ch.state == CHANNEL_ERROR) result = -1;
+    }
+    return result;
+}
+
+void spooler_cleanup() {
+    for (auto& ch : channels) drop_channel(ch);
+    if (directory[0]) {
+        char alarm[PATH_SIZE];
+        std::snprintf(alarm, sizeof alarm, "%s/ALARM.TMP", directory);
+        std::remove(alarm);
+    }
+    started = false;
+}
+
+void cancel_all_printing() {
+    printer_driver().initialise(printer_port);
+    char dir[sizeof directory];
+    std::snprintf(dir, sizeof dir, "%s", directory);
+    spooler_cleanup();
+    if (dir[0]) spooler_start(1, dir);
+}
+
+bool spooler_busy() {
+    if (!started) return false;
+    for (const auto& ch : channels)
+        if (ch.state == CHANNEL_PRINTING || ch.jobs > 0 || (ch.state == CHANNEL_IDLE && ch.device))
+            return true;
+    return false;
+}
+
+std::int16_t spooler_channel_state(int channel) {
+    return valid(channel) ? channels[channel].state : CHANNEL_IDLE;
+}
+
+long spooler_queue_length(int channel) { return valid(channel) ? channels[channel].jobs : 0; }
+
+long spooler_last_step_work() { return last_work; }
+
+const char* spooler_directory() { return directory; }
+
+} // namespace kova

@@ -1,0 +1,55 @@
+#pragma once
+// The background print spooler: seven channels (0 LPT1 .. 6 COM4), each with a job queue
+// on disk (PRMAN<n>.TMP, 138-byte job records) and a private spool copy of every queued
+// file (X<hex>.TMP), both in the spool directory. Each step moves at most 150 bytes per
+// channel, so the idle hook can print while the user works.
+#include <cstdint>
+
+namespace kova {
+
+constexpr int SPOOL_CHANNELS = 7;
+constexpr int SPOOL_RECORD_SIZE = 138;
+constexpr int SPOOL_NAME_SIZE = 130;
+constexpr int SPOOL_STEP_BYTES = 150;
+
+// Channel states.
+constexpr std::int16_t CHANNEL_IDLE = 0;
+constexpr std::int16_t CHANNEL_PRINTING = 1;
+constexpr std::int16_t CHANNEL_ERROR = 2;
+
+// Results.
+constexpr int SPOOL_STARTED = 0;
+constexpr int SPOOL_QUEUE_FILE_FAILED = 3;
+
+// keep 1 keeps the queue files (jobs left by an earlier run are printed), 0 empties
+// them. spool_dir null: the user's private spool directory; tests pass their own.
+// 0 started, 3 when the directory is refused or a queue file cannot be opened.
+int spooler_start(int keep, const char* spool_dir = nullptr);
+
+// Copies the file and queues the copy on the channel. 0 queued, -1 failed (channel
+// outside 0..6, spooler not started, copy failed, queue file not written).
+int queue_job(const char* file, int job_value, int channel);
+
+// One step on every channel. 0, or -1 when a channel is in the error state or a printer
+// device failed to open.
+int spooler_step();
+
+// Initialises printer number printer_port, drops every job (queue files emptied, spool
+// copies deleted) and starts again with every channel idle.
+void cancel_all_printing();
+
+// At exit: deletes the queue files, the spool copies and ALARM.TMP.
+void spooler_cleanup();
+
+// True while a channel has a job printing or waiting, or still holds its device: the
+// idle hook should then call again soon.
+bool spooler_busy();
+
+std::int16_t spooler_channel_state(int channel);   // CHANNEL_IDLE when out of range
+long spooler_queue_length(int channel);             // waiting jobs, not counting the current one
+// Bytes taken by the devices plus jobs started or finished in the latest step; 0 means
+// the step could do nothing (a device that would block, or no work).
+long spooler_last_step_work();
+const char* spooler_directory();                    // "" before a successful start
+
+} // namespace kova

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/printer_memory.h"
+#include "print/spooler.h"
+#include "ui/ui_services.h"
+
+namespace fs = std::filesystem;
+
+namespace kova {
+namespace {
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_all(const fs::path& p, const std::string& s) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << s;
+}
+
+std::string pattern(size_t n, char seed = 'a') {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(seed + i % 26));
+    return s;
+}
+
+class SpoolerTest : public ::testing::Test {
+protected:
+    fs::path root, spool, work;
+    ScopedMemoryPrinter printer;
+    MemoryPrinterDriver& drv = printer.driver;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("kova-spool-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "work");
+        spool = root / "spool";
+        work = root / "work";
+        ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
+    }
+    void TearDown() override {
+        spooler_cleanup();
+        printer_port = 0;
+        fs::remove_all(root);
+    }
+    fs::path make(const std::string& name, const std::string& text) {
+        write_all(work / name, text);
+        return work / name;
+    }
+    int spool_copies() const {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(spool))
+            if (e.path().filename().string()[0] == 'X') ++n;
+        return n;
+    }
+    void run_until_idle(int channel, int limit = 1000) {
+        for (int i = 0; i < limit; ++i) {
+            spooler_step();
+            if (spooler_channel_state(channel) != CHANNEL_PRINTING && spooler_queue_length(channel) == 0)
+                return;
+        }
+        FAIL() << "channel " << channel << " never finished";
+    }
+};
+
+TEST_F(SpoolerTest, FourHundredBytesTakeThreeStepsAndAFourthFindsTheEnd) {
+    std::string text = pattern(400);
+    fs::path f = make("report.txt", text);
+    ASSERT_EQ(queue_job(f.c_str(), 1, 0), 0);
+    EXPECT_EQ(spool_copies(), 1);
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 138u);
+
+    const size_t after[] = {150, 300, 400};
+    for (size_t want : after) {
+        ASSERT_EQ(spooler_step(), 0);
+        EXPECT_EQ(drv.channels[0].output.size(), want);
+        EXPECT_EQ(spooler_channel_state(0), CHANNEL_PRINTING);
+    }
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
+    EXPECT_EQ(spool_copies(), 1);
+    ASSERT_EQ(spooler_step(), 0);
+    EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
+    EXPECT_EQ(spool_copies(), 0);
+    EXPECT_EQ(drv.channels[0].output, text);
+    EXPECT_TRUE(fs::exists(f)) << "the caller's file is never touched";
+    EXPECT_EQ(read_all(f), text);
+    // The device is released on the step after the job, when nothing waits.
+    EXPECT_EQ(drv.channels[0].open_now, 1);
+    EXPECT_TRUE(spooler_busy());
+    spooler_step();
+    EXPECT_EQ(drv.channels[0].open_now, 0);
+    EXPECT_FALSE(spooler_busy());
+}
+
+TEST_F(SpoolerTest, JobRecordLayout) {
+    fs::path f = make("a.txt", "abc");
+    ASSERT_EQ(queue_job(f.c_str(), 0x1234, 2), 0);
+    std::string rec = read_all(spool / "PRMAN2.TMP");
+    ASSERT_EQ(rec.size(), 138u);
+    EXPECT_EQ(std::string(rec.c_str()), "X0.TMP");
+    for (int i = 6; i < 132; ++i) EXPECT_EQ(rec[i], '\0') << i;
+    EXPECT_EQ(static_cast<unsigned char>(rec[132]), 0x34);
+    EXPECT_EQ(static_cast<unsigned char>(rec[133]), 0x12);
+    std::uint32_t t = 0;
+    for (int i = 0; i < 4; ++i) t |= static_cast<std::uint32_t>(static_cast<unsigned char>(rec[134 + i])) << (8 * i);
+    std::int64_t now = std::time(nullptr);
+    EXPECT_LE(std::abs(now - static_cast<std::int64_t>(t)), 5);
+    EXPECT_EQ(read_all(spool / "X0.TMP"), "abc");
+}
+
+TEST_F(SpoolerTest, CtrlZAtTheEndIsNotAnError) {
+    drv.channels[0].refuse_ctrl_z = true;
+    std::string text = pattern(299) + "\x1A";   // the mark is the last byte of the second piece
+    ASSERT_EQ(queue_job(make("z.txt", text).c_str(), 1, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(spooler_step(), 0) << i;
+    EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
+    EXPECT_EQ(drv.channels[0].output, pattern(299));
+}
+
+TEST_F(SpoolerTest, CtrlZInsideAPieceStopsTheJobWithAnError) {
+    drv.channels[0].refuse_ctrl_z = true;
+    ASSERT_EQ(queue_job(make("z.txt", "ab\x1A" "cd").c_str(), 1, 0), 0);
+    EXPECT_EQ(spooler_step(), -1);
+    EXPECT_EQ(spooler_channel_state(0), CHANNEL_ERROR);
+    EXPECT_EQ(spooler_step(), -1) << "the error state stays until a cancel";
+}
+
+TEST_F(SpoolerTest, TwoJobsOnOneChannelPrintInOrderWithOneDevice) {
+    ASSERT_EQ(queue_job(make("1.txt", pattern(200, 'a')).c_str(), 1, 1), 0);
+    ASSERT_EQ(queue_job(make("2.txt", pattern(50, 'A')).c_str(), 1, 1), 0);
+    EXPECT_EQ(spooler_queue_length(1), 2);
+    EXPECT_EQ(spool_copies(), 2);
+    run_until_idle(1);
+    EXPECT_EQ(drv.channels[1].output, pattern(200, 'a') + pattern(50, 'A'));
+    EXPECT_EQ(drv.channels[1].max_open, 1);
+    EXPECT_EQ(spool_copies(), 0);
+}
+
+TEST_F(SpoolerTest, ChannelsAdvanceInTheSameStep) {
+    ASSERT_EQ(queue_job(make("a.txt", pattern(300)).c_str(), 1, 0), 0);
+    ASSERT_EQ(queue_job(make("b.txt", pattern(300, 'A')).c_str(), 1, 6), 0);
+    ASSERT_EQ(spooler_step(), 0);
+    EXPECT_EQ(drv.channels[0].output.size(), 150u);
+    EXPECT_EQ(drv.channels[6].output.size(), 150u);
+    EXPECT_EQ(spooler_last_step_work(), 302);
+}
+
+TEST_F(SpoolerTest, BadChannelsAndMissingFilesAreRefusedWithoutACopy) {
+    fs::path f = make("a.txt", "abc");
+    EXPECT_EQ(queue_job(f.c_str(), 1, 7), -1);
+    EXPECT_EQ(queue_job(f.c_str(), 1, -1), -1);
+    EXPECT_EQ(queue_job((work / "missing.txt").c_str(), 1, 0), -1);
+    EXPECT_EQ(spool_copies(), 0);
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
+}
+
+TEST_F(SpoolerTest, CancelEmptiesEveryQueue) {
+    printer_port = 2;
+    for (int ch = 0; ch < SPOOL_CHANNELS; ++ch) {
+        ASSERT_EQ(queue_job(make("j" + std::to_string(ch), pattern(500)).c_str(), 1, ch), 0);
+        ASSERT_EQ(queue_job(make("k" + std::to_string(ch), pattern(10)).c_str(), 1, ch), 0);
+    }
+    spooler_step();   // every channel is printing its first job now
+    cancel_all_printing();
+    EXPECT_EQ(drv.channels[2].initialised, 1);
+    EXPECT_FALSE(spooler_busy());
+    for (int ch = 0; ch < SPOOL_CHANNELS; ++ch) {
+        EXPECT_EQ(spooler_channel_state(ch), CHANNEL_IDLE);
+        EXPECT_EQ(spooler_queue_length(ch), 0);
+        EXPECT_EQ(fs::file_size(spool / ("PRMAN" + std::to_string(ch) + ".TMP")), 0u);
+        EXPECT_EQ(drv.channels[ch].open_now, 0);
+    }
+    EXPECT_EQ(spool_copies(), 0);
+    std::string before = drv.channels[0].output;
+    EXPECT_EQ(spooler_step(), 0);
+    EXPECT_EQ(drv.channels[0].output, before);
+    // The spooler works again at once.
+    ASSERT_EQ(queue_job(make("again", "xyz").c_str(), 1, 0), 0);
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, before + "xyz");
+}
+
+TEST_F(SpoolerTest, DestinationFailingMidJobGivesTheErrorState) {
+    drv.channels[3].fail_after = 200;
+    ASSERT_EQ(queue_job(make("a.txt", pattern(400)).c_str(), 1, 3), 0);
+    EXPECT_EQ(spooler_step(), 0);
+    EXPECT_EQ(spooler_step(), -1);
+    EXPECT_EQ(spooler_channel_state(3), CHANNEL_ERROR);
+    EXPECT_EQ(spooler_step(), -1);
+    EXPECT_EQ(drv.channels[3].output.size(), 200u);
+}
+
+TEST_F(SpoolerTest, BlockedDeviceIsRetriedNotAnError) {
+    drv.channels[0].take_per_write = 0;
+    std::string text = pattern(320);
+    ASSERT_EQ(queue_job(make("a.txt", text).c_str(), 1, 0), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(spooler_step(), 0);
+    EXPECT_EQ(spooler_channel_state(0), CHANNEL_PRINTING);
+    EXPECT_EQ(spooler_last_step_work(), 0);
+    drv.channels[0].take_per_write = 100;   // room for part of a piece at a time
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, text);
+}
+
+TEST_F(SpoolerTest, DeviceThatCannotOpenKeepsTheJobQueued) {
+    drv.channels[0].open_fails = true;
+    ASSERT_EQ(queue_job(make("a.txt", "hello").c_str(), 1, 0), 0);
+    EXPECT_EQ(spooler_step(), -1);
+    EXPECT_EQ(spooler_step(), -1);
+    EXPECT_EQ(spooler_queue_length(0), 1);
+    EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
+    drv.channels[0].open_fails = false;
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, "hello");
+}
+
+TEST_F(SpoolerTest, QueuedJobsSurviveARestartAndNewCopiesSkipTheirNames) {
+    ASSERT_EQ(queue_job(make("a.txt", "first job|").c_str(), 1, 0), 0);
+    ASSERT_EQ(queue_job(make("b.txt", "second job|").c_str(), 1, 0), 0);
+    // The program ends without its clean-up; the next run starts keeping the queues.
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_queue_length(0), 2);
+    ASSERT_EQ(queue_job(make("c.txt", "third job|").c_str(), 1, 0), 0);
+    EXPECT_TRUE(fs::exists(spool / "X2.TMP"));
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, "first job|second job|third job|");
+    // Starting without the keep flag empties the queues.
+    ASSERT_EQ(queue_job(make("d.txt", "dropped").c_str(), 1, 0), 0);
+    ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_queue_length(0), 0);
+}
+
+TEST_F(SpoolerTest, RecordsNamingPathsOutsideTheSpoolDirectoryAreNotFollowed) {
+    fs::path outside = make("secret.txt", "do not print or delete");
+    unsigned char rec[138] = {};
+    std::string name = "../work/secret.txt";
+    std::memcpy(rec, name.data(), name.size());
+    {
+        std::ofstream q(spool / "PRMAN0.TMP", std::ios::binary | std::ios::app);
+        q.write(reinterpret_cast<const char*>(rec), sizeof rec);
+        q.write("junk", 4);   // a record cut short by a crash
+    }
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_queue_length(0), 1);
+    ASSERT_EQ(queue_job(make("ok.txt", "ok").c_str(), 1, 0), 0);
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 276u);
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, "ok");
+    EXPECT_TRUE(fs::exists(outside));
+}
+
+TEST_F(SpoolerTest, CleanupRemovesQueuesCopiesAndAlarmFile) {
+    ASSERT_EQ(queue_job(make("a.txt", pattern(500)).c_str(), 1, 0), 0);
+    ASSERT_EQ(queue_job(make("b.txt", pattern(500)).c_str(), 1, 0), 0);
+    spooler_step();
+    write_all(spool / "ALARM.TMP", "x");
+    spooler_cleanup();
+    EXPECT_TRUE(fs::is_empty(spool));
+    EXPECT_EQ(queue_job((work / "a.txt").c_str(), 1, 0), -1) << "not started";
+    EXPECT_EQ(spooler_step(), 0);
+}
+
+TEST(SpoolDirectory, RefusesSymlinksAndForeignDirectories) {
+    fs::path root = fs::temp_directory_path() / ("kova-spooldir-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "real");
+    fs::create_symlink(root / "real", root / "link");
+    EXPECT_EQ(spooler_start(1, (root / "link").c_str()), SPOOL_QUEUE_FILE_FAILED);
+    EXPECT_FALSE(fs::exists(root / "real" / "PRMAN0.TMP"));
+    EXPECT_EQ(queue_job("/etc/hostname", 1, 0), -1);
+    write_all(root / "file", "x");
+    EXPECT_EQ(spooler_start(1, (root / "file").c_str()), SPOOL_QUEUE_FILE_FAILED);
+    if (::getuid() == 0) {
+        // root owns everything; a directory given away to another user is refused.
+        fs::create_directories(root / "other");
+        ASSERT_EQ(::chown((root / "other").c_str(), 1, 1), 0);
+        EXPECT_EQ(spooler_start(1, (root / "other").c_str()), SPOOL_QUEUE_FILE_FAILED);
+    }
+    ASSERT_EQ(spooler_start(1, (root / "new").c_str()), SPOOL_STARTED);
+    struct stat st;
+    ASSERT_EQ(::lstat((root / "new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    spooler_cleanup();
+    fs::remove_all(root);
+}
+
+} // namespace
+} // namespace kova

@@ -278,6 +278,9 @@ private:
         case '\n': return PC_ENTER;
         case 8:
         case 127: return PC_BACKSPACE;
+        case 12:   // Ctrl-L repaints a screen that something else wrote on
+            draw(true);
+            return KEY_NONE;
         default: break;
         }
         return c >= 0x20 && c <= 0x7E ? static_cast<int>(c) : KEY_NONE;

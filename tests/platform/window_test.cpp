@@ -272,6 +272,14 @@ TEST_F(KitTest, PollKeyDoesNotWaitAndReportsClosedInput) {
     scr.push_key(KEY_ESC);
     EXPECT_EQ(kit_poll_key(), KEY_ESC);
     EXPECT_EQ(scr.last_timeout_ms, 0);
+    scr.push_click(4, 7);
+    int col = 0, row = 0;
+    EXPECT_EQ(kit_get_key(&col, &row), KEY_MOUSE_CLICK);
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(row, 7);
+    EXPECT_EQ(kit_get_key(), -1);
+    for (int pitch : {10000, 20000, 30000}) kit_sound(pitch, 2);
+    EXPECT_EQ(scr.beeps, 3);
 }
 
 TEST_F(KitTest, ScrollingListFollowsTheCursor) {

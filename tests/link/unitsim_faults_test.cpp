@@ -149,6 +149,36 @@ TEST(UnitsimOptions, RejectsBadValues) {
     }
 }
 
+TEST(UnitsimOptions, UnitSpeedComesFromTheCommandLineOrTheLoadedFile) {
+    struct Case {
+        bool given;
+        long speed;
+        bool loaded;
+        const char* version;
+        std::int16_t file_index;
+        long expect;
+        std::int16_t expect_index;
+    } cases[] = {
+        {false, 0, false, "3.10", 1, 19200, 4},
+        {true, 2400, false, "3.10", 4, 2400, 1},
+        {false, 0, true, "3.10", 3, 9600, 3},
+        {true, 1200, true, "3.10", 3, 1200, 0},
+        {false, 0, true, "2.50", 3, 19200, 4},  // older units have no speed setting
+        {false, 0, true, "3.10", 9, 19200, 4},  // out-of-table index in the file
+    };
+    for (const Case& c : cases) {
+        SimOptions o;
+        o.speed_given = c.given;
+        if (c.given) o.speed = c.speed;
+        if (c.loaded) std::snprintf(o.load_path, sizeof o.load_path, "unit.cfg");
+        UnitModel m;
+        m.set_version(c.version);
+        m.image().system.rs232_baud = c.file_index;
+        EXPECT_EQ(settle_unit_speed(o, m), c.expect) << c.version << " " << c.file_index;
+        EXPECT_EQ(m.image().system.rs232_baud, c.expect_index);
+    }
+}
+
 TEST(UnitsimOptions, HelpListsEveryOption) {
     const std::string usage = sim_usage();
     for (const char* opt : {"--speed", "--follow-baud", "--type", "--version", "--options",

@@ -30,6 +30,18 @@ bool is_word(const char* s, int max) {
 
 } // namespace
 
+long settle_unit_speed(const SimOptions& o, UnitModel& model) {
+    static const long speeds[5] = {1200, 2400, 4800, 9600, 19200};
+    long speed = 19200;
+    const int idx = model.image().system.rs232_baud;
+    if (o.speed_given) speed = o.speed;
+    else if (o.load_path[0] != '\0' && model.version_number() >= 3.0 && idx >= 0 && idx < 5)
+        speed = speeds[idx];
+    for (int k = 0; k < 5; ++k)
+        if (speeds[k] == speed) model.image().system.rs232_baud = static_cast<std::int16_t>(k);
+    return speed;
+}
+
 long char_delay_for(const SimOptions& o, long port_speed) {
     if (o.bit_time && port_speed > 0) return (10L * 1000000L + port_speed / 2) / port_speed;
     return o.char_delay_us;
@@ -45,7 +57,8 @@ const char* sim_usage() {
            "open as the unit's serial port.\n"
            "\n"
            "Unit:\n"
-           "  --speed N           answer only at N bit/s: 1200 2400 4800 9600 19200 (19200)\n"
+           "  --speed N           answer only at N bit/s: 1200 2400 4800 9600 19200 (19200,\n"
+           "                      or the RS232 BAUD RATE of a --load file of version 3.0+)\n"
            "  --follow-baud       after a sign-off, move to the RS232 BAUD RATE last written\n"
            "  --type WORD         system type reported for 002 (M8420)\n"
            "  --version TEXT      firmware version reported for 003 (3.10)\n"
@@ -87,6 +100,7 @@ int parse_sim_options(int argc, const char* const* argv, SimOptions* o, char* er
             if (!parse_long(v, 1, 19200, &n) || !valid_link_speed(n))
                 return need("one of 1200 2400 4800 9600 19200");
             o->speed = n;
+            o->speed_given = true;
             ++k;
         } else if (std::strcmp(a, "--type") == 0) {
             if (v == nullptr || !is_word(v, 9)) return need("a word of 1 to 9 characters");

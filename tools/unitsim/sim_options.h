@@ -8,6 +8,7 @@ namespace kova::sim {
 
 struct SimOptions {
     long speed = 19200;          // the speed the unit answers at
+    bool speed_given = false;
     bool follow_baud = false;    // switch to a newly written RS232 BAUD RATE after sign-off
     UnitIdentity identity;
     bool type_given = false, version_given = false, options_given = false;
@@ -27,6 +28,11 @@ int parse_sim_options(int argc, const char* const* argv, SimOptions* opts, char*
 
 // The --help text.
 const char* sim_usage();
+
+// The speed the unit answers at: --speed when given, else the RS232 BAUD RATE of a loaded
+// configuration of version 3.0 or later, else 19200. The unit's RS232 BAUD RATE is set to
+// match, so that what the program reads agrees with where it found the unit.
+long settle_unit_speed(const SimOptions& o, UnitModel& model);
 
 // Microseconds to wait before each character sent at the given port speed.
 long char_delay_for(const SimOptions& o, long port_speed);

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
     model.set_total_voice_memory(opts.voice_memory);
     model.set_nak_code(opts.faults.nak_code);
 
+    opts.speed = settle_unit_speed(opts, model);
+
     install_handlers();
     PtyPort port;
     if (!port.open(opts.speed)) {

@@ -26,9 +26,10 @@ struct FormItem {
     FieldSpec field;
 };
 
-constexpr int FORM_ITEMS_MAX = 64;
+constexpr int FORM_ITEMS_MAX = 96;
 
-// Collects the form items of one editor in order.
+// Collects the form items of one editor in order (items past FORM_ITEMS_MAX are
+// dropped; the largest editor uses about half of it).
 struct FormBuilder {
     FormItem items[FORM_ITEMS_MAX];
     int count = 0;

@@ -57,7 +57,11 @@ std::int16_t select_message(std::int16_t current) {
     std::int16_t answer = current;
     for (;;) {
         const int r = w.run();
-        if (r <= 0) break;
+        if (r <= 0) {
+            // Esc keeps the name still being typed: every edited name is stored.
+            w.leave_check();
+            break;
+        }
         if (r <= 2 * count && (r & 1)) {
             answer = static_cast<std::int16_t>((first + r) / 2);
             break;

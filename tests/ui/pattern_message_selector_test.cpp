@@ -21,6 +21,15 @@ TEST_F(MessageSelector, EditedNameStoredAndJournalledEvenOnEsc) {
     EXPECT_EQ(changes_pending, 1);
 }
 
+TEST_F(MessageSelector, NameStillBeingTypedAtEscIsStored) {
+    click(60, 5 + 7);
+    type("NEW");
+    key(KEY_ESC);
+    EXPECT_EQ(select_message(3), 3);
+    EXPECT_STREQ(config.voice_messages[7].name, "NEW");
+    EXPECT_EQ(journal(), (std::vector<std::string>{"219:07:01"}));
+}
+
 TEST_F(MessageSelector, ChoosingAnItemReturnsItsNumberAndStoresEdits) {
     click(60, 5 + 2);
     type("ALARM");

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/printer.h"
+
+namespace fs = std::filesystem;
+
+namespace kova {
+namespace {
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Points LPT1 (and COM1) at a destination for one test and puts the environment back.
+class PosixPrinterTest : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        set_printer_driver(nullptr);
+        root = fs::temp_directory_path() / ("kova-printer-test-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    void TearDown() override {
+        ::unsetenv("KOVA_LPT1");
+        ::unsetenv("KOVA_COM1");
+        fs::remove_all(root);
+    }
+    static void lpt1(const std::string& dest) { ::setenv("KOVA_LPT1", dest.c_str(), 1); }
+    static int write_all(PrinterDevice& d, const std::string& s) {
+        int taken = 0;
+        int r = d.write(s.data(), static_cast<int>(s.size()), &taken);
+        return r == PRINTER_WRITE_OK && taken == static_cast<int>(s.size()) ? 1 : 0;
+    }
+};
+
+TEST(PrinterStatus, ReadyMeansNonZeroWithoutErrorBits) {
+    struct { int status; bool ready; } cases[] = {
+        {0x90, true}, {0x10, true}, {0x80, true}, {0x00, false}, {0x01, false}, {0x08, false},
+        {0x20, false}, {0x91, false}, {0x98, false}, {0xB0, false},
+    };
+    for (auto c : cases) EXPECT_EQ(printer_status_ready(c.status), c.ready) << std::hex << c.status;
+}
+
+TEST(PrinterStatus, ChannelNamesAndDefaultDestinations) {
+    const char* names[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"};
+    for (int i = 0; i < 7; ++i) EXPECT_STREQ(printer_channel_name(i), names[i]);
+    EXPECT_STREQ(printer_channel_name(7), "");
+    ::unsetenv("KOVA_LPT2");
+    ::unsetenv("KOVA_COM3");
+    char buf[256];
+    printer_destination(1, buf, sizeof buf);
+    EXPECT_STREQ(buf, "|lp");
+    printer_destination(5, buf, sizeof buf);
+    EXPECT_STREQ(buf, "/dev/ttyS2");
+    printer_destination(9, buf, sizeof buf);
+    EXPECT_STREQ(buf, "");
+}
+
+TEST_F(PosixPrinterTest, FileDestinationAppendsEveryJob) {
+    fs::path out = root / "printer.out";
+    lpt1(out.string());
+    EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY) << "a new file in a writable directory";
+    EXPECT_FALSE(fs::exists(out)) << "the status test creates nothing";
+    {
+        auto dev = printer_driver().open(0);
+        ASSERT_TRUE(dev);
+        EXPECT_EQ(write_all(*dev, "first\r\n"), 1);
+        EXPECT_EQ(printer_driver().print_char(0, '\f'), PRINTER_STATUS_READY) << "through the open device";
+    }
+    auto dev = printer_driver().open(0);
+    ASSERT_TRUE(dev);
+    EXPECT_EQ(write_all(*dev, "second"), 1);
+    dev.reset();
+    EXPECT_EQ(printer_driver().print_char(0, '\f'), PRINTER_STATUS_READY);
+    EXPECT_EQ(read_all(out), "first\r\n\fsecond\f");
+    struct stat st;
+    ASSERT_EQ(::stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "reports hold passwords";
+}
+
+TEST_F(PosixPrinterTest, UnwritableDestinationsAreNotReady) {
+    const std::string cases[] = {
+        (root / "no-such-dir" / "out").string(),
+        "",
+        "|kova-no-such-print-command",
+        "|",
+    };
+    for (const auto& c : cases) {
+        lpt1(c);
+        EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_NOT_READY) << c;
+        if (!c.empty()) {
+            EXPECT_FALSE(printer_driver().open(0)) << c;
+        }
+    }
+    EXPECT_EQ(printer_driver().status(7), PRINTER_STATUS_NOT_READY);
+    EXPECT_FALSE(printer_driver().open(-1));
+}
+
+TEST_F(PosixPrinterTest, ComPrinterUsesTheComDevicePath) {
+    fs::path out = root / "com1.out";
+    ::setenv("KOVA_COM1", out.c_str(), 1);
+    auto dev = printer_driver().open(3);
+    ASSERT_TRUE(dev);
+    EXPECT_EQ(write_all(*dev, "via com1"), 1);
+    dev.reset();
+    EXPECT_EQ(read_all(out), "via com1");
+}
+
+TEST_F(PosixPrinterTest, CommandGetsTheDataOnItsInputWithoutAShell) {
+    // Shell syntax stays plain words: tee gets three file names, nothing else runs.
+    const fs::path outs[] = {root / "out", root / "$(touch)", root / "b|c;d"};
+    lpt1("|tee " + outs[0].string() + " " + outs[1].string() + "  " + outs[2].string());
+    EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY);
+    {
+        auto dev = printer_driver().open(0);
+        ASSERT_TRUE(dev);
+        EXPECT_EQ(write_all(*dev, "piped text\n"), 1);
+    }
+    // tee finishes once its input closes.
+    for (int i = 0; i < 300 && read_all(outs[2]) != "piped text\n"; ++i) ::usleep(10000);
+    for (const auto& o : outs) EXPECT_EQ(read_all(o), "piped text\n") << o;
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3);
+}
+
+TEST_F(PosixPrinterTest, CommandThatQuitsGivesAFailedWriteNotASignal) {
+    lpt1("|true");
+    auto dev = printer_driver().open(0);
+    ASSERT_TRUE(dev);
+    std::string block(4096, 'x');
+    int r = PRINTER_WRITE_OK;
+    for (int i = 0; i < 500 && r != PRINTER_WRITE_FAILED; ++i) {
+        int taken = 0;
+        r = dev->write(block.data(), static_cast<int>(block.size()), &taken);
+        if (r == PRINTER_WRITE_BLOCKED) ::usleep(10000);
+    }
+    EXPECT_EQ(r, PRINTER_WRITE_FAILED);
+}
+
+TEST_F(PosixPrinterTest, FifoNobodyReadsBlocksInsteadOfHanging) {
+    fs::path fifo = root / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    lpt1(fifo.string());
+    EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_NOT_READY) << "no reader at all";
+    EXPECT_FALSE(printer_driver().open(0));
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);   // holds it open, never reads
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY);
+    auto dev = printer_driver().open(0);
+    ASSERT_TRUE(dev);
+    std::string piece(150, 'p');
+    long total = 0;
+    int r = PRINTER_WRITE_OK;
+    for (int i = 0; i < 100000 && r == PRINTER_WRITE_OK; ++i) {
+        int taken = 0;
+        r = dev->write(piece.data(), 150, &taken);
+        total += taken;
+    }
+    EXPECT_EQ(r, PRINTER_WRITE_BLOCKED);
+    EXPECT_GT(total, 0);
+    dev.reset();
+    ::close(reader);
+}
+
+} // namespace
+} // namespace kova

@@ -77,9 +77,12 @@ std::vector<int> answers;
 std::string seen_on_second_open;
 std::vector<std::string> rows_on_second_open;   // columns 38..60 of rows 0..24
 MemoryScreen* list_screen = nullptr;
+int probe_col = 0, probe_row = 0;             // a cell read when the editor first opens
+std::uint8_t probed = 0;
 
 int recording_editor(int index, int) {
     opened.push_back(index);
+    if (opened.size() == 1 && list_screen) probed = list_screen->at(probe_col, probe_row).ch;
     if (opened.size() == 2 && list_screen) {
         seen_on_second_open = list_screen->dump();
         for (int r = 0; r < SCREEN_ROWS; ++r) rows_on_second_open.push_back(list_screen->text_at(38, r, 23));
@@ -149,6 +152,32 @@ TEST_F(PickListRun, ListWindowShowsEveryExistingEntryInItsRow) {
     EXPECT_EQ(rows_on_second_open[7], std::string(23, ' '));
     EXPECT_EQ(rows_on_second_open[16], std::string(23, ' '));
     EXPECT_NE(seen_on_second_open.find("ANALOG INPUTS"), std::string::npos);
+}
+
+TEST_F(PickListRun, ScrollBarOnlyWhenOptionalBanksExist) {
+    struct Case {
+        PickListId list;
+        int options;
+        bool scroll_bar;
+    };
+    const Case cases[] = {
+        {PICK_ANALOG, 0x0080, false}, {PICK_ANALOG, 0x0180, true}, {PICK_ANALOG, 0x0280, true},
+        {PICK_DIGITAL, 0x0000, false}, {PICK_DIGITAL, 0x0040, true}, {PICK_COUNTERS, 0x03FF, false},
+        {PICK_RUNTIMES, 0x03FF, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " options " << c.options);
+        config.system.system_options = static_cast<std::int16_t>(c.options);
+        const PickListLayout& l = pick_list_layout(c.list);
+        probe_col = l.col + l.width;   // the right border, where the bar's arrow sits
+        probe_row = l.row;
+        opened.clear();
+        key(KEY_ENTER);
+        answers = {-1};
+        run_pick_list(c.list, recording_editor);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(probed == CH_ARROW_UP, c.scroll_bar) << int(probed);
+    }
 }
 
 } // namespace

@@ -24,6 +24,13 @@ namespace {
 
 int code_of(std::int16_t row) { return row_code_number(row); }
 
+// Keeps a read number small enough that the time arithmetic cannot overflow; the result is
+// clamped to the field afterwards.
+long long bounded(long long v) {
+    constexpr long long limit = 1000000000000LL;
+    return v < -limit ? -limit : v > limit ? limit : v;
+}
+
 // Sends "%03d<value>" or "%03d%02d<value>" as the binding's indexing asks.
 int send_value(char* text, const RowBinding& b, std::int16_t row, int index1, const char* value) {
     if (binding_indexed(b)) return send_built(text, "%03d%02d%s", code_of(row), index1, value);
@@ -183,7 +190,7 @@ std::int16_t h_hours_minutes(char* text, std::int16_t index1, std::int16_t, std:
         } else {
             if (!s.integer(h, 3) || !s.integer(m, 2)) return 0;
         }
-        long long total = h * 60 + m;
+        long long total = bounded(h) * 60 + bounded(m);
         if (is_unsigned) *static_cast<std::uint32_t*>(f) = clamp_u32(total);
         else *static_cast<std::int32_t*>(f) = clamp32(total);
         return 1;
@@ -389,7 +396,7 @@ std::int16_t h_time_of_day(char* text, std::int16_t index1, std::int16_t, std::i
         } else {
             if (!s.integer(h, 2) || !s.integer(m, 2)) return 0;
         }
-        *f = clamp_u32(h * 3600 + m * 60);
+        *f = clamp_u32(bounded(h) * 3600 + bounded(m) * 60);
         return 1;
     }
     case MODE_WRITE_UNIT: {

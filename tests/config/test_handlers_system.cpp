@@ -68,6 +68,11 @@ TEST_F(SystemRows, UnitTimesAreThreeDigitHoursAndTwoDigitMinutes) {
     EXPECT_EQ(config.interval, 168u * 60 + 59);
     ASSERT_EQ(read_value(MODE_READ_UNIT, 15, "00130"), 1);
     EXPECT_EQ(config.interval, 90u);
+    // Absurd file values are kept inside the field instead of wrapping.
+    ASSERT_EQ(read_value(MODE_READ_FILE, 15, "99999999999999999999:5\n"), 1);
+    EXPECT_EQ(config.interval, 4294967295u);
+    ASSERT_EQ(read_value(MODE_READ_FILE, 15, "-2:00\n"), 1);
+    EXPECT_EQ(config.interval, 0u);
 }
 
 TEST_F(SystemRows, MessageZeroIsSentAndCountsAsDoneWhateverTheUnitSays) {

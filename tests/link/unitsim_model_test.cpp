@@ -90,6 +90,7 @@ const RoundTrip ROUND_TRIPS[] = {
     {"phone call", "31002031102555-1234", "3100203?", "1102555-1234"},
     {"two tone call", "310101561031000015000", "3101015?", "61031000015000"},
     {"voice message name", "21999LAST ONE", "21999?", "LAST ONE"},
+    {"text ending in a question mark", "11804WHO?", "11804?", "WHO?"},
 };
 
 TEST_F(UnitModelTest, StoresEveryFamilyAndAnswersInReplyFormat) {

@@ -311,12 +311,13 @@ int UnitModel::handle_line(const char* line, char* reply, int reply_size) {
     case 216:
         return handle_voice(n, body, query, reply, reply_size);
     default:
-        return handle_parameter(code, body, query, reply, reply_size);
+        // A text value may itself end in "?": only the row's code and index digits
+        // followed by a lone "?" make a query.
+        return handle_parameter(code, rest, reply, reply_size);
     }
 }
 
-int UnitModel::handle_parameter(const char* code, const char* rest, bool query, char* out,
-                                int size) {
+int UnitModel::handle_parameter(const char* code, const char* rest, char* out, int size) {
     const double version = version_number();
     std::int16_t row;
     {
@@ -336,8 +337,7 @@ int UnitModel::handle_parameter(const char* code, const char* rest, bool query, 
     const int prefix_len = static_cast<int>(p - rest) + 3;
 
     char text[PARAM_TEXT_SIZE] = {};
-    if (query) {
-        if (*p != '\0') return put_nak(out, size);
+    if (std::strcmp(p, "?") == 0) {
         // The name command leaves the name out while the user has no password, but the
         // unit still holds and reports the name it was given.
         if (std::strcmp(code, "118") == 0) return put_reply(out, size, image_->users[i - 1].name);

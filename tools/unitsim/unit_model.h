@@ -101,7 +101,7 @@ public:
     UnitTime unit_time() const;
 
 private:
-    int handle_parameter(const char* code, const char* rest, bool query, char* out, int size);
+    int handle_parameter(const char* code, const char* rest, char* out, int size);
     int handle_voice(int code, const char* rest, bool query, char* out, int size);
     int handle_clock(int code, const char* rest, bool query, char* out, int size);
     void settle_voice();

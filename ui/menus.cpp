@@ -223,17 +223,22 @@ void run_io_menu() {
 }
 
 void run_main_window() {
-    Window w(1, 2, 78, 22, MAIN_TITLE, HELP_CHAPTER_MAIN);
-    w.key_hook = standard_key_handler;
-    w.hot_key_chooses = true;
-    const MenuItem bar[] = {
+    // The frame with the title is drawn once; the menu bar on its first interior row is a
+    // window of its own, so that running it never paints over the status line below.
+    Window frame(1, 2, 78, 22, MAIN_TITLE, HELP_CHAPTER_MAIN);
+    frame.open();
+    Window bar(1, 2, 78, 1, nullptr, HELP_CHAPTER_MAIN);
+    bar.set_border(false);
+    bar.key_hook = standard_key_handler;
+    bar.hot_key_chooses = true;
+    const MenuItem items[] = {
         {0, 1, 6, " File ", 1, nullptr, 1},
         {0, 7, 6, " Edit ", 1, nullptr, 2},
         {0, 13, 7, " Ports ", 1, nullptr, 3},
         {0, 20, 57, " Help                                                    ", 1, nullptr, 4},
     };
-    add_menu_items(w, bar, 4);
-    w.open();
+    add_menu_items(bar, items, 4);
+    bar.open();
     status_line_create(com_port);
     idle_hook_reset();
     set_idle_hook(shell_idle_hook);
@@ -241,7 +246,7 @@ void run_main_window() {
         status_line_redraw_field(STATUS_COM_PORT);
         status_line_redraw_field(STATUS_DEVICE);
         status_line_redraw_field(STATUS_VERSION);
-        int r = w.run();
+        int r = bar.run();
         if (kit_input_closed()) break;
         if (r == 1) {
             if (run_file_menu()) break;
@@ -256,7 +261,8 @@ void run_main_window() {
     }
     set_idle_hook(nullptr);
     status_line_close();
-    w.close();
+    bar.close();
+    frame.close();
 }
 
 } // namespace kova

@@ -1,0 +1,251 @@
+// The main window, its menu bar and the File, Edit and Inputs / Outputs menus, run
+// headless from scripted keys.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "files/settings_file.h"
+#include "tests/ui/shell_fixture.h"
+
+namespace kova::test {
+namespace {
+
+constexpr int END_MARK = 'z';   // a key left over shows that the program ended by itself
+
+class MenusTest : public ShellTest {
+protected:
+    // Runs the main window; true when it ended through Exit Program, false when it
+    // ended only because the scripted input ran out.
+    bool run(std::initializer_list<int> ks) {
+        keys(ks);
+        scr.push_key(END_MARK);
+        run_main_window();
+        bool ended_by_exit = !scr.script.empty();
+        scr.script.clear();
+        return ended_by_exit;
+    }
+};
+
+TEST_F(MenusTest, MainWindowTitleMenuBarAndStatusLine) {
+    run({});
+    ASSERT_FALSE(screens_seen.empty());
+    const Rows& s = screens_seen.front();
+    EXPECT_NE(s[1].find("Olvane Hardware Configuration Program, Version 3.10"), std::string::npos);
+    EXPECT_EQ(static_cast<unsigned char>(s[1][0]), CH_BOX_TL);
+    EXPECT_EQ(static_cast<unsigned char>(s[24][79]), CH_BOX_BR);
+    EXPECT_EQ(s[2].substr(2, 25), " File  Edit  Ports  Help ");
+    EXPECT_EQ(s[22].substr(5, 6), "DATE: ");
+    EXPECT_EQ(s[22].substr(52, 14), "STATUS  : IDLE");
+    EXPECT_EQ(s[23].substr(52, 14), "COM PORT: COM1");
+}
+
+TEST_F(MenusTest, EscNeverEndsTheProgram) {
+    changes_pending = 1;
+    // Esc on the menu bar, in the File menu, in the exit dialog, in the port dialog and in
+    // the no-data dialog of the Edit menu.
+    EXPECT_FALSE(run({KEY_ESC, 'f', KEY_ESC, 'f', 'x', KEY_ESC, KEY_ESC, 'p', KEY_ESC, 'e', KEY_ESC, KEY_ESC}));
+    EXPECT_TRUE(seen_anywhere("    SAVE CHANGES BEFORE EXIT?"));
+    EXPECT_TRUE(seen_anywhere("NO DATA LOADED"));
+    EXPECT_TRUE(seen_anywhere("COMMUNICATION PORTS"));
+}
+
+struct ExitCase {
+    const char* name;
+    std::int16_t pending;
+    std::vector<int> keys;
+    bool ends;
+    bool asks;
+    const char* also_seen;
+};
+
+TEST_F(MenusTest, ExitRules) {
+    const ExitCase cases[] = {
+        {"no changes: ends at once", 0, {'f', 'x'}, true, false, nullptr},
+        {"changes, NO", 1, {'f', 'x', 'n', KEY_ENTER}, true, true, nullptr},
+        {"changes, CANCEL", 1, {'f', 'x', 'c', KEY_ENTER, KEY_ESC}, false, true, nullptr},
+        {"changes, Esc", 1, {'f', 'x', KEY_ESC, KEY_ESC}, false, true, nullptr},
+        {"changes, YES then Esc in the file name", 1, {'f', 'x', KEY_ENTER, KEY_ESC, KEY_ESC}, false, true,
+         "SAVE SETTINGS TO DISK"},
+        {"exit menu item by arrows", 0, {'f', KEY_UP, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER},
+         true, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens_seen.clear();
+        changes_pending = c.pending;
+        for (int k : c.keys) scr.push_key(k);
+        scr.push_key(END_MARK);
+        run_main_window();
+        EXPECT_EQ(!scr.script.empty(), c.ends);
+        EXPECT_EQ(seen_anywhere("SAVE CHANGES BEFORE EXIT?"), c.asks);
+        if (c.also_seen) {
+            EXPECT_TRUE(seen_anywhere(c.also_seen));
+        }
+        EXPECT_EQ(changes_pending, c.pending);   // nothing was saved
+        scr.script.clear();
+    }
+}
+
+TEST_F(MenusTest, ExitAfterWriteToUnitStillAsks) {
+    no_data_loaded = 0;
+    changes_pending = 1;
+    EXPECT_TRUE(run({'f', 'w', 'x', 'n', KEY_ENTER}));
+    EXPECT_TRUE(logged("write_unit"));
+    EXPECT_TRUE(seen_anywhere("SAVE CHANGES BEFORE EXIT?"));
+}
+
+TEST_F(MenusTest, YesSavesAndEnds) {
+    TempDir dir;
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    no_data_loaded = 0;
+    changes_pending = 1;
+    bool ended = run({'f', 'x', KEY_ENTER, 's', 'a', 'v', 'e', 'd', '.', 'c', 'f', 'g', KEY_ENTER});
+    std::filesystem::current_path(old);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("saved.cfg")));
+    EXPECT_EQ(changes_pending, 0);
+}
+
+TEST_F(MenusTest, NothingButOpenAndReadBeforeDataIsLoaded) {
+    no_data_loaded = 1;
+    // Edit, Save File, Write to Unit: each shows NO DATA LOADED (closed by Enter).
+    EXPECT_FALSE(run({'e', KEY_ENTER, 'f', 's', KEY_ENTER, 'w', KEY_ENTER, 'r', KEY_ESC, KEY_ESC}));
+    EXPECT_TRUE(seen_at(11, 4, "          NO DATA LOADED"));
+    EXPECT_FALSE(logged("write_unit"));
+    EXPECT_FALSE(seen_anywhere("SAVE SETTINGS TO DISK"));
+    EXPECT_FALSE(seen_anywhere(" <System>"));
+    EXPECT_TRUE(logged("read_unit"));
+}
+
+TEST_F(MenusTest, HelpTopicsOfTheFileMenuAndTheMenuBar) {
+    TempDir dir;
+    write_topic_help(dir.file("kova.hlp"), {{1, 1}, {1, 3}, {71, 1}, {71, 4}});
+    ASSERT_EQ(help_open(dir.file("kova.hlp").c_str()), 1);
+    run({'f', KEY_DOWN, KEY_DOWN, KEY_F1, KEY_ESC, KEY_ESC, 'h', KEY_ESC, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_F1,
+         KEY_ESC});
+    ASSERT_GE(screens_seen.size(), 3u);
+    std::vector<std::string> topics;
+    for (const Rows& r : screens_seen) {
+        auto p = r[2].find("TOPIC ");
+        if (p != std::string::npos) {
+            std::string t = r[2].substr(p, 10);
+            if (topics.empty() || topics.back() != t) topics.push_back(t);
+        }
+    }
+    EXPECT_EQ(topics, (std::vector<std::string>{"TOPIC 1.3\xC4", "TOPIC 71.1", "TOPIC 71.4"}));
+}
+
+TEST_F(MenusTest, FileMenuOperationsAndModes) {
+    no_data_loaded = 0;
+    static std::vector<std::int16_t> modes;
+    modes.clear();
+    shell_actions().read_from_unit = [] {
+        modes.push_back(HandlerMode);
+        return read_unit_result;
+    };
+    read_unit_result = 0;
+    int beeps = scr.beeps;
+    run({'f', 'r', KEY_ESC});
+    EXPECT_EQ(modes, std::vector<std::int16_t>{MODE_READ_UNIT});
+    EXPECT_EQ(HandlerMode, MODE_IDLE);
+    EXPECT_TRUE(seen_at(62, 22, "FAIL"));   // shown until the next choice
+    EXPECT_STREQ(status_text, "IDLE");      // Esc on the File menu is a choice too
+    EXPECT_EQ(scr.beeps - beeps, 3);   // the three tones of a File menu choice
+
+    read_unit_result = 1;
+    run({'f', 'r', KEY_ESC});
+    EXPECT_TRUE(seen_at(62, 22, "DONE"));
+
+    printer_is_ready = 0;
+    run({'f', 'p', KEY_ESC});
+    EXPECT_TRUE(logged("printer_ready"));
+    EXPECT_FALSE(logged("print_dialog mode 5"));
+    printer_is_ready = 1;
+    run({'f', 'p', KEY_ESC});
+    EXPECT_TRUE(logged("print_dialog mode 5"));
+    EXPECT_EQ(HandlerMode, MODE_IDLE);
+
+}
+
+TEST_F(MenusTest, MissingOperationsBeepAndKeepTheirPlace) {
+    no_data_loaded = 0;
+    shell_actions().read_from_unit = nullptr;
+    run({'f', KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ESC});
+    const Rows* s = screen_with("Not available in this version");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ((*s)[6].substr(4, 18), " <Read from Unit> ");
+    EXPECT_EQ(scr.beeps, 4);   // three tones, then the beep of the missing operation
+}
+
+TEST_F(MenusTest, InputsOutputsMenuFollowsTheAnalogBit) {
+    TempDir dir;
+    write_topic_help(dir.file("kova.hlp"), {{32, 1}, {32, 2}, {32, 3}, {32, 4}});
+    ASSERT_EQ(help_open(dir.file("kova.hlp").c_str()), 1);
+    no_data_loaded = 0;
+    config.system.system_options = 0;
+    run({'e', 'i', 'p', 'r', 'd', 'a', KEY_DOWN, KEY_F1, KEY_ESC, KEY_ESC, KEY_ESC});
+    EXPECT_EQ(action_log, (std::vector<std::string>{"counters", "runtimes", "digital"}));
+    const Rows* s = screen_with(" <Pulse Counters>");
+    ASSERT_NE(s, nullptr);
+    // Interior at column 4, row 10; items at column 1.
+    EXPECT_EQ((*s)[10].substr(5, 26), " <Digital Inputs/Outputs> ");
+    EXPECT_EQ((*s)[11].substr(4, 28), std::string(28, ' '));
+    EXPECT_EQ((*s)[12].substr(5, 26), " <Pulse Counters>         ");
+    EXPECT_EQ((*s)[13].substr(5, 26), " <Runtime Meters>         ");
+    EXPECT_TRUE(seen_anywhere("TOPIC 32.3"));   // Pulse Counters keeps its field number
+
+    action_log.clear();
+    config.system.system_options = OPT_ANALOG_1;
+    run({'e', 'i', 'a', KEY_ESC, KEY_ESC, KEY_ESC});
+    EXPECT_EQ(action_log, std::vector<std::string>{"analog"});
+    EXPECT_TRUE(seen_at(5, 11, " <Analog Inputs>          "));
+}
+
+TEST_F(MenusTest, EditMenuItemsAndTheVoiceForm) {
+    no_data_loaded = 0;
+    const Rows* s;
+    run({'e', KEY_ENTER, KEY_ESC});   // System is not in this build: a beep, the menu stays
+    s = screen_with(" <Call Lists>");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ((*s)[4].substr(4, 20), " <System>           ");
+    EXPECT_EQ((*s)[9].substr(4, 20), " <Call Lists>       ");
+    EXPECT_EQ(scr.beeps, 1);
+
+    struct Case {
+        int result;
+        bool cancelled;
+        const char* status;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {1, false, "IDLE", nullptr},
+        {0, false, "FAIL", "       ERROR READING UNIT"},
+        {0, true, "ABORTED", " Communication initialization"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        screens_seen.clear();
+        action_log.clear();
+        voice_result = c.result;
+        link_was_cancelled = c.cancelled;
+        // The status word is checked while the failure dialog is shown.
+        run({'e', 'v', KEY_ENTER, KEY_ESC, KEY_ESC});
+        EXPECT_TRUE(logged("voice mode 6"));
+        EXPECT_EQ(HandlerMode, MODE_IDLE);
+        if (c.dialog) {
+            const Rows* d = screen_with(c.dialog);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ((*d)[22].substr(62, std::strlen(c.status)), c.status);
+        }
+    }
+}
+
+TEST_F(MenusTest, PortsChoiceShowsOnTheStatusLine) {
+    run({'p', KEY_TAB, KEY_TAB, ' ', 'o', KEY_ENTER, KEY_ESC});
+    EXPECT_EQ(com_port, 3);
+    EXPECT_TRUE(seen_at(52, 23, "COM PORT: COM3"));
+}
+
+} // namespace
+} // namespace kova::test

@@ -173,6 +173,8 @@ int write_changes_only() {
         }
         if (!t.retried(text, e.index1, e.index2, row)) {
             t.close_connection();
+            set_status_text("FAIL");
+            ui().redraw_status_field(2);
             ui().general_error_dialog(HandlerMode);
             journal.close();
             log_cancel_line();

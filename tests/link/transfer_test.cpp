@@ -1,0 +1,364 @@
+// Whole-configuration transfers against the simulator's unit model on a fake port: what
+// moves, what is logged, and what each failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/param_table.h"
+#include "config/unit_channel.h"
+#include "files/rich_config.h"
+#include "files/settings_file.h"
+#include "files/temp_dir.h"
+#include "link/transfer_log.h"
+#include "link/transfers.h"
+#include "link_fixture.h"
+#include "tools/unitsim/unit_model.h"
+
+namespace kova::test {
+namespace {
+
+class TransferTest : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        log_path = (dir / "transfer.log").string();
+        set_transfer_log_path(log_path.c_str());
+        unit.respond = [this](const std::string& line) {
+            ++lines_seen;
+            if (silent_after >= 0 && lines_seen > silent_after) return std::string();
+            if (esc_at_line > 0 && lines_seen == esc_at_line) ui.fake.keys.push_back(KEY_CODE_ESC);
+            char reply[sim::SIM_REPLY_SIZE];
+            int n = model.handle_line(line.c_str(), reply, sizeof reply);
+            return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+        };
+    }
+    void TearDown() override {
+        set_transfer_log_path(nullptr);
+        LinkTest::TearDown();
+    }
+
+    // A unit holding the rich configuration of the given version and options; the program
+    // starts with a reset image.
+    void rich_unit(const char* version, std::int16_t options) {
+        sim::UnitIdentity id;
+        copy_text(id.type, "M8420", 9);
+        copy_text(id.version, version, 9);
+        id.options = options;
+        model.reset(id);
+        fill_rich_config(version, options);
+        if (system_version < 3.0) {
+            // Units before 3.0 hold no list, call or message names.
+            for (auto& list : config.call_lists) list.name[0] = '\0';
+            for (auto& list : config.calls)
+                for (auto& call : list) call.name[0] = '\0';
+            for (auto& m : config.voice_messages) m.name[0] = '\0';
+        }
+        model.image() = config;
+        reset_config_image();
+    }
+
+    std::string program_file() {
+        std::string p = (dir / "program.cfg").string();
+        EXPECT_EQ(write_settings_file(p.c_str()), 1);
+        return read_all(p);
+    }
+    std::string unit_file() {
+        std::string p = (dir / "unit.cfg").string();
+        EXPECT_EQ(model.save(p.c_str()), 1);
+        return read_all(p);
+    }
+    std::string log() { return read_all(log_path); }
+    int lines_starting(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& l : unit.lines) n += l.compare(0, prefix.size(), prefix) == 0;
+        return n;
+    }
+    static int occurrences(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+        return n;
+    }
+    void write_journal(const std::vector<std::string>& entries) {
+        ASSERT_EQ(create_journal(), 1);
+        std::string text = read_all(journal);
+        for (const auto& e : entries) text += e + "\n";
+        write_all(journal, text);
+    }
+
+    sim::UnitModel model;
+    std::string log_path;
+    int lines_seen = 0;
+    int silent_after = -1;
+    int esc_at_line = 0;
+};
+
+const char LOG_HEADER_START[] = "**           MODEL 8420 <--> KOVA DATA TRANSFER LOG\r\n";
+const char CANCEL_LINE[] = "\r\n\r\n\r\n*** DATA TRANSFER CANCELLED BY USER ***\r\n";
+
+// --- Read from Unit -------------------------------------------------------------------
+
+struct UnitKind {
+    const char* version;
+    std::int16_t options;
+};
+
+class ReadFromUnitTest : public TransferTest, public ::testing::WithParamInterface<UnitKind> {};
+
+TEST_P(ReadFromUnitTest, ImageEqualsTheUnitAfterARead) {
+    rich_unit(GetParam().version, GetParam().options);
+    HandlerMode = MODE_READ_UNIT;
+    write_journal({"119:01:01"});
+    ASSERT_EQ(read_from_unit(), 1);
+    EXPECT_EQ(program_file(), unit_file());
+    EXPECT_EQ(no_data_loaded, 0);
+    EXPECT_EQ(changes_pending, 0);
+    EXPECT_EQ(journal_exists(), 0);
+    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(unit.lines.back(), "001");
+    EXPECT_EQ(log().rfind(LOG_HEADER_START, 0), 0u);
+    EXPECT_EQ(log().find("^^^LOG ERROR^^^"), std::string::npos);
+    EXPECT_EQ(HandlerMode, MODE_READ_UNIT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ReadFromUnitTest,
+                         ::testing::Values(UnitKind{"1.50", 0x03FF}, UnitKind{"2.50", 0x0013},
+                                           UnitKind{"3.10", 0x03FF}, UnitKind{"3.00", 0x00A7}));
+
+TEST_F(TransferTest, ReadLogCarriesEachSectionHeaderOnceAndTheCarriedRows) {
+    rich_unit("3.10", 0x03FF);
+    ASSERT_EQ(read_from_unit(), 1);
+    std::string l = log();
+    EXPECT_EQ(occurrences(l, "** VOICE MESSAGES **"), 1);
+    size_t header = l.find("** VOICE MESSAGES **");
+    size_t first = l.find("VOICE MESSAGE:  1.");
+    size_t second = l.find("VOICE MESSAGE:  2.");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_LT(header, first);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(occurrences(l, "VOICE MESSAGE:  "), 99);
+    EXPECT_EQ(occurrences(l, "** SYSTEM PARAMETERS **"), 1);
+    // Each call: CALL NAME from the 321 row, the file rows of the 310 record.
+    EXPECT_EQ(occurrences(l, "CALL NAME:"), 150);
+    EXPECT_EQ(occurrences(l, "CALL TYPE:"), 150);
+    // 178 of the three-terminal group logs TAP FORMAT; 197 logs POCSAG TYPE first.
+    EXPECT_EQ(occurrences(l, "TAP FORMAT:"), 3);
+    size_t type = l.find("POCSAG TYPE (ALPHA=1 NUMERIC=0):");
+    size_t invert = l.find("POCSAG DATA INVERT");
+    ASSERT_NE(type, std::string::npos);
+    EXPECT_LT(type, invert);
+    EXPECT_EQ(l.find("\n\n"), std::string::npos);   // CR LF throughout
+}
+
+TEST_F(TransferTest, LogShowsPasswordsAsAsterisks) {
+    rich_unit("3.10", 0x03FF);
+    copy_text(model.image().users[0].password, "4321", 4);
+    copy_text(model.image().tap[1].password, "SECRET", 6);
+    ASSERT_EQ(read_from_unit(), 1);
+    std::string l = log();
+    EXPECT_EQ(l.find("4321"), std::string::npos);
+    EXPECT_EQ(l.find("SECRET"), std::string::npos);
+    EXPECT_NE(l.find("****"), std::string::npos);
+    EXPECT_NE(l.find("******"), std::string::npos);
+    // The image keeps them.
+    EXPECT_STREQ(config.users[0].password, "4321");
+    EXPECT_STREQ(config.tap[1].password, "SECRET");
+}
+
+TEST_F(TransferTest, NamesAreNotQueriedBeforeThreeButAreLogged) {
+    rich_unit("2.50", 0x03FF);
+    load_version("2.50");
+    copy_text(config.call_lists[0].name, "DAY CREW", 16);
+    ASSERT_EQ(read_from_unit(), 1);
+    EXPECT_EQ(lines_starting("320"), 0);
+    EXPECT_EQ(lines_starting("321"), 0);
+    EXPECT_EQ(lines_starting("310"), 150);
+    EXPECT_EQ(lines_starting("175"), 4);   // terminal 1 twice
+    EXPECT_EQ(occurrences(log(), "CALL LIST NAME:"), 10);
+    EXPECT_STREQ(config.call_lists[0].name, "DAY CREW");
+}
+
+TEST_F(TransferTest, ReplyThatTimesOutIsRetriedThreeTimesThenTheReadFails) {
+    rich_unit("3.10", 0x03FF);
+    write_journal({"119:01:01"});
+    write_all(log_path, "old log\n");
+    silent_after = 200;
+    ASSERT_EQ(read_from_unit(), 0);
+    // The last query was sent three times.
+    ASSERT_GE(unit.lines.size(), 4u);
+    size_t n = unit.lines.size();
+    EXPECT_EQ(unit.lines[n - 1], "001");
+    EXPECT_EQ(unit.lines[n - 2], unit.lines[n - 3]);
+    EXPECT_EQ(unit.lines[n - 3], unit.lines[n - 4]);
+    EXPECT_NE(unit.lines[n - 4], unit.lines[n - 5]);
+    EXPECT_TRUE(ui.fake.saw("error 3"));
+    EXPECT_FALSE(ui.fake.saw("transfer_cancelled"));
+    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(journal_exists(), 1);
+    std::string l = log();
+    EXPECT_EQ(l.rfind(LOG_HEADER_START, 0), 0u);
+    EXPECT_NE(l.find("HOLIDAYS:"), std::string::npos);
+    EXPECT_EQ(l.find("CANCELLED"), std::string::npos);
+    EXPECT_EQ(no_data_loaded, 1);
+}
+
+TEST_F(TransferTest, EscBetweenRowsCancelsAndKeepsWhatWasLogged) {
+    rich_unit("3.10", 0x03FF);
+    esc_at_line = 30;
+    ASSERT_EQ(read_from_unit(), 0);
+    EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
+    EXPECT_FALSE(ui.fake.saw("error 3"));
+    EXPECT_EQ(unit.lines.back(), "001");
+    EXPECT_EQ(lines_seen, 31);   // the row in flight finished, nothing after it but the sign-off
+    std::string l = log();
+    ASSERT_GE(l.size(), sizeof CANCEL_LINE - 1);
+    EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
+    EXPECT_NE(l.find("SYSTEM NAME:"), std::string::npos);
+    EXPECT_EQ(link_port, nullptr);
+}
+
+TEST_F(TransferTest, ConnectionFailureAndCancelLeaveTheLogAlone) {
+    struct Case {
+        const char* name;
+        bool esc;
+        const char* status;
+        const char* dialog;
+    } cases[] = {
+        {"no unit", false, "FAIL", "error 3"},
+        {"Esc while probing", true, "ABORTED", "link_aborted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_link_state();
+        ui.fake.events.clear();
+        write_all(log_path, "previous log\n");
+        unit.speed = 1;   // answers at no speed
+        if (c.esc) ui.fake.keys = {KEY_CODE_ESC};
+        HandlerMode = MODE_READ_UNIT;
+        EXPECT_EQ(read_from_unit(), 0);
+        EXPECT_STREQ(status_text, c.status);
+        EXPECT_TRUE(ui.fake.saw(c.dialog));
+        EXPECT_EQ(log(), "previous log\n");
+        EXPECT_EQ(link_port, nullptr);
+    }
+}
+
+TEST_F(TransferTest, LogThatCannotBeOpenedShowsTheNoticeAndTheTransferGoesOn) {
+    rich_unit("3.10", 0x03FF);
+    std::string bad = (dir / "no-such-dir" / "transfer.log").string();
+    set_transfer_log_path(bad.c_str());
+    ASSERT_EQ(read_from_unit(), 1);
+    EXPECT_TRUE(ui.fake.saw("file_notice"));
+    EXPECT_EQ(program_file(), unit_file());
+}
+
+// --- Write ALL Settings -----------------------------------------------------------------
+
+TEST_F(TransferTest, WriteAllMakesTheUnitEqualTheImage) {
+    struct Case {
+        const char* version;
+        std::int16_t options;
+    } cases[] = {{"3.10", 0x03FF}, {"2.50", 0x03FF}, {"1.50", 0x0057}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        reset_link_state();
+        sim::UnitIdentity id;
+        copy_text(id.version, c.version, 9);
+        id.options = c.options;
+        model.reset(id);
+        fill_rich_config(c.version, c.options);
+        changes_pending = 1;
+        write_journal({"119:01:01"});
+        ASSERT_EQ(write_all_settings(), 1);
+        // The unit keeps its own voice memory figure; everything else came from the image.
+        config.system.remaining_voice_memory =
+            static_cast<std::int16_t>(model.voice_available());
+        if (system_version < 3.0) {
+            // Units before 3.0 hold no list, call or message names.
+            for (auto& list : config.call_lists) list.name[0] = '\0';
+            for (auto& list : config.calls)
+                for (auto& call : list) call.name[0] = '\0';
+            for (auto& m : config.voice_messages) m.name[0] = '\0';
+        }
+        EXPECT_EQ(unit_file(), program_file());
+        EXPECT_EQ(changes_pending, 1);
+        EXPECT_EQ(journal_exists(), 1);   // the write dialog deletes it on success
+        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(current_unit_channel, nullptr);
+    }
+}
+
+TEST_F(TransferTest, RejectedCommandIsTriedThreeTimesThenTheWriteFails) {
+    rich_unit("3.10", 0x03FF);
+    fill_rich_config("3.10", 0x03FF);
+    model.set_nak_code("108");
+    ASSERT_EQ(write_all_settings(), 0);
+    EXPECT_EQ(lines_starting("108"), 3);
+    EXPECT_TRUE(ui.fake.saw("error 4"));
+    EXPECT_EQ(unit.lines.back(), "001");
+    EXPECT_EQ(lines_starting("110"), 0);   // nothing after the failed row
+    EXPECT_EQ(log().find("CANCELLED"), std::string::npos);
+}
+
+// --- Write CHANGES Only -----------------------------------------------------------------
+
+TEST_F(TransferTest, ChangesOnlyReplaysEveryLineAndSkipsUnknownCodes) {
+    rich_unit("3.10", 0x03FF);
+    fill_rich_config("3.10", 0x03FF);
+    write_journal({"119:01:01", "247:07:01", "119:01:01", "999:01:01", "abc", "104:05:01",
+                   "310:03:07", "003:00:00"});
+    ASSERT_EQ(write_changes_only(), 1);
+    std::vector<std::string> sent;
+    for (const auto& l : unit.lines)
+        if (l != "000" && l != "002?" && l != "003?" && l != "001") sent.push_back(l);
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[0].substr(0, 3), "119");
+    EXPECT_EQ(sent[1].substr(0, 5), "24707");
+    EXPECT_EQ(sent[2], sent[0]);
+    EXPECT_EQ(sent[3].substr(0, 5), "10405");
+    EXPECT_EQ(sent[4].substr(0, 7), "3100307");
+    std::string l = log();
+    EXPECT_EQ(l.find("** "), l.find("**           MODEL"));   // no section headers
+    EXPECT_EQ(occurrences(l, "** SYSTEM PARAMETERS **"), 0);
+    EXPECT_EQ(occurrences(l, "SYSTEM NAME:"), 2);
+    EXPECT_EQ(occurrences(l, "CALL TYPE:"), 1);
+    EXPECT_EQ(occurrences(l, "SYSTEM VERSION:"), 1);
+    EXPECT_EQ(link_port, nullptr);
+}
+
+TEST_F(TransferTest, ChangesOnlyWithOnlyTheHeaderWritesNothing) {
+    rich_unit("3.10", 0x03FF);
+    write_journal({});
+    ASSERT_EQ(write_changes_only(), 1);
+    EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "000", "002?", "003?", "001"}));
+}
+
+TEST_F(TransferTest, ChangesOnlyFailureEndsWithTheCancelLineAndKeepsTheJournal) {
+    rich_unit("3.10", 0x03FF);
+    fill_rich_config("3.10", 0x03FF);
+    model.set_nak_code("108");
+    write_journal({"119:01:01", "108:01:01", "107:01:01"});
+    ASSERT_EQ(write_changes_only(), 0);
+    EXPECT_EQ(lines_starting("108"), 3);
+    EXPECT_EQ(lines_starting("107"), 0);
+    EXPECT_TRUE(ui.fake.saw("error 4"));
+    EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
+    EXPECT_STREQ(status_text, "FAIL");
+    std::string l = log();
+    EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
+    EXPECT_NE(l.find("SYSTEM NAME:"), std::string::npos);
+    EXPECT_EQ(journal_exists(), 1);
+}
+
+TEST_F(TransferTest, ChangesOnlyWithoutAJournalShowsTheNotice) {
+    rich_unit("3.10", 0x03FF);
+    load_version("3.10");   // no version change, so the identity read adds no entry
+    ASSERT_EQ(write_changes_only(), 0);
+    EXPECT_TRUE(ui.fake.saw("file_notice"));
+    EXPECT_EQ(unit.lines.back(), "001");
+    EXPECT_EQ(link_port, nullptr);
+}
+
+} // namespace
+} // namespace kova::test

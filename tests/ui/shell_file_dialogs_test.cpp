@@ -1,0 +1,166 @@
+// Open File and Save File: the name windows, the protected names, the overwrite question
+// and which dialog a failure shows.
+#include <filesystem>
+
+#include "files/settings_file.h"
+#include "tests/ui/shell_fixture.h"
+#include "ui/file_dialogs.h"
+
+namespace kova::test {
+namespace {
+
+class FileDialogsTest : public ShellTest {
+protected:
+    TempDir dir;
+    std::filesystem::path old_cwd;
+    void SetUp() override {
+        ShellTest::SetUp();
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir.path());
+        set_journal_path(nullptr);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_cwd);
+        ShellTest::TearDown();
+    }
+    void name(const char* n) {
+        text(n);
+        scr.push_key(KEY_ENTER);
+    }
+    static std::string fixture() { return std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/rich_3x.cfg"; }
+};
+
+TEST_F(FileDialogsTest, OpenReadsTheFileAndRemovesTheJournal) {
+    std::filesystem::copy_file(fixture(), "rich.cfg");
+    write_all("changes.dat", "* journal\n248:01:01\n");
+    changes_pending = 1;
+    HandlerMode = MODE_READ_FILE;
+    name("rich.cfg");
+    read_settings_dialog();
+    HandlerMode = MODE_IDLE;
+    EXPECT_TRUE(scr.script.empty());
+    EXPECT_EQ(no_data_loaded, 0);
+    EXPECT_EQ(changes_pending, 0);
+    EXPECT_FALSE(std::filesystem::exists("changes.dat"));
+    EXPECT_STREQ(status_text, "DONE");
+    EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
+    // Interior at column 6, row 7: the title in the border, the label and the name.
+    EXPECT_TRUE(seen_anywhere("READ SETTINGS FROM DISK"));
+    EXPECT_TRUE(seen_at(8, 8, " FILE NAME :rich.cfg"));
+}
+
+TEST_F(FileDialogsTest, OpenFailuresShowOneDialogAndKeepTheWindow) {
+    write_all("bad.cfg", "SYSTEM OPTIONS:                                   1023\n"
+                         "HOLIDAYS:  1.                                     not a date\n");
+    struct Case {
+        const char* file;
+        const char* shown;
+        const char* not_shown;
+    };
+    const Case cases[] = {
+        {"missing.cfg", "  FILE NOT FOUND", "ERROR READING FILE"},
+        {"", "  FILE NOT FOUND", "ERROR READING FILE"},
+        {"bad.cfg", "       ERROR READING FILE", "FILE NOT FOUND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screens_seen.clear();
+        HandlerMode = MODE_READ_FILE;
+        name(c.file);
+        scr.push_key(KEY_ENTER);   // closes the failure dialog
+        scr.push_key(KEY_ESC);     // the name window is still there
+        scr.push_key('z');
+        read_settings_dialog();
+        HandlerMode = MODE_IDLE;
+        EXPECT_TRUE(seen_anywhere(c.shown));
+        EXPECT_FALSE(seen_anywhere(c.not_shown));
+        EXPECT_TRUE(seen_at(62, 22, "FAIL") || std::string(status_text) == "FAIL");
+        ASSERT_EQ(scr.script.size(), 1u);
+        scr.script.clear();
+        EXPECT_EQ(no_data_loaded, 1);
+    }
+}
+
+TEST_F(FileDialogsTest, SaveWritesAndReportsIt) {
+    std::filesystem::copy_file(fixture(), "rich.cfg");
+    ASSERT_EQ(read_settings_file("rich.cfg"), 1);
+    changes_pending = 1;
+    write_all("changes.dat", "* journal\n248:01:01\n");
+    HandlerMode = MODE_WRITE_FILE;
+    name("copy.cfg");
+    EXPECT_EQ(save_settings_dialog(), 1);
+    HandlerMode = MODE_IDLE;
+    EXPECT_EQ(changes_pending, 0);
+    EXPECT_STREQ(status_text, "DONE");
+    EXPECT_TRUE(std::filesystem::exists("changes.dat"));   // saving keeps the journal
+    EXPECT_EQ(read_all("copy.cfg"), read_all("rich.cfg"));
+    EXPECT_TRUE(seen_anywhere("SAVE SETTINGS TO DISK"));
+    EXPECT_TRUE(seen_at(8, 9, " FILE NAME :copy.cfg"));   // one row lower than Open
+}
+
+TEST_F(FileDialogsTest, ProtectedNamesAreRefusedAsTyped) {
+    const char* names[] = {"kova.com", "kova.exe", "kova.hlp", "readme.txt"};
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        screens_seen.clear();
+        HandlerMode = MODE_WRITE_FILE;
+        name(n);
+        scr.push_key(KEY_ENTER);   // OK of the error dialog
+        scr.push_key(KEY_ESC);
+        EXPECT_EQ(save_settings_dialog(), 0);
+        HandlerMode = MODE_IDLE;
+        EXPECT_TRUE(seen_anywhere("        PROGRAM FILENAME"));
+        EXPECT_FALSE(std::filesystem::exists(n));
+        EXPECT_TRUE(scr.script.empty());
+    }
+}
+
+TEST_F(FileDialogsTest, OverwriteQuestion) {
+    write_all("old.cfg", "old\n");
+    no_data_loaded = 0;
+    HandlerMode = MODE_WRITE_FILE;
+    // NO keeps the window; the second attempt answers YES.
+    name("old.cfg");
+    scr.push_key(KEY_ENTER);   // NO is the first button
+    name("old.cfg");
+    scr.push_key('y');
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(save_settings_dialog(), 1);
+    HandlerMode = MODE_IDLE;
+    EXPECT_TRUE(seen_anywhere("FILE ALREADY EXISTS!"));
+    EXPECT_NE(read_all("old.cfg"), "old\n");
+    EXPECT_TRUE(scr.script.empty());
+}
+
+TEST_F(FileDialogsTest, OverwriteNoLeavesTheFileAlone) {
+    write_all("old.cfg", "old\n");
+    HandlerMode = MODE_WRITE_FILE;
+    name("old.cfg");
+    scr.push_key(KEY_ENTER);   // NO
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(save_settings_dialog(), 0);
+    HandlerMode = MODE_IDLE;
+    EXPECT_EQ(read_all("old.cfg"), "old\n");
+}
+
+TEST_F(FileDialogsTest, SaveFailuresShowBadFileNameOnly) {
+    const char* names[] = {"", "no_such_dir/x.cfg"};
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        screens_seen.clear();
+        changes_pending = 1;
+        HandlerMode = MODE_WRITE_FILE;
+        name(n);
+        scr.push_key(KEY_ENTER);   // CONTINUE of the notice
+        scr.push_key(KEY_ESC);
+        EXPECT_EQ(save_settings_dialog(), 0);
+        HandlerMode = MODE_IDLE;
+        EXPECT_TRUE(seen_anywhere("  BAD FILE NAME"));
+        EXPECT_FALSE(seen_anywhere("ERROR WRITING FILE"));
+        EXPECT_STREQ(status_text, "FAIL");
+        EXPECT_EQ(changes_pending, 1);
+    }
+}
+
+} // namespace
+} // namespace kova::test

@@ -1,0 +1,123 @@
+// Start-up and clean-up: where the help file is found, the two start-up messages, and
+// what a whole run leaves behind.
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/ui/shell_fixture.h"
+#include "ui/startup.h"
+
+namespace kova::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fs::path old_cwd;
+    void SetUp() override {
+        old_cwd = fs::current_path();
+        fs::create_directories(dir.path() / "work");
+        fs::create_directories(dir.path() / "prefix/bin");
+        fs::current_path(dir.path() / "work");
+        action_log.clear();
+        shell_actions() = recording_actions();
+        set_journal_path(nullptr);
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd);
+        shell_actions() = default_shell_actions();
+        help_close();
+        set_clock(nullptr);
+    }
+    std::string bin() const { return (dir.path() / "prefix/bin").string(); }
+    void install_help() {
+        fs::create_directories(dir.path() / "prefix/share/kova");
+        write_topic_help((dir.path() / "prefix/share/kova/kova.hlp").string(), {{71, 1}});
+    }
+    // Runs the program with out captured; returns what it wrote.
+    std::string run(const StartupHooks& hooks, int* status) {
+        std::FILE* out = std::tmpfile();
+        *status = run_program(bin(), hooks, out);
+        std::rewind(out);
+        char buf[256] = "";
+        size_t n = std::fread(buf, 1, sizeof buf - 1, out);
+        buf[n] = '\0';
+        std::fclose(out);
+        return buf;
+    }
+};
+
+TEST_F(StartupTest, HelpFileIsLookedForHereThenInTheInstalledShareDirectory) {
+    EXPECT_EQ(find_help_file(bin()), "");
+    install_help();
+    EXPECT_EQ(fs::canonical(find_help_file(bin())), fs::canonical(dir.path() / "prefix/share/kova/kova.hlp"));
+    write_topic_help("kova.hlp", {{1, 1}});
+    EXPECT_EQ(find_help_file(bin()), "kova.hlp");
+    fs::remove("kova.hlp");
+    fs::create_directory("kova.hlp");   // a directory of that name is no help file
+    EXPECT_NE(find_help_file(bin()), "kova.hlp");
+}
+
+Screen* no_screen() {
+    ADD_FAILURE() << "the screen was opened";
+    return nullptr;
+}
+
+TEST_F(StartupTest, MissingHelpFileEndsBeforeAnythingIsSetUp) {
+    StartupHooks hooks;
+    hooks.open_screen = no_screen;
+    int status = -1;
+    EXPECT_EQ(run(hooks, &status), "Unable to open help file KOVA.HLP.\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(action_log.empty());   // not even the spooler
+}
+
+MemoryScreen* scripted = nullptr;
+Screen* open_scripted() { return scripted; }
+void close_scripted() { action_log.push_back("screen closed"); }
+
+TEST_F(StartupTest, AWholeRunCleansUpAfterItself) {
+    install_help();
+    write_all("changes.dat", "* journal\n");   // left by an earlier run
+    MemoryScreen scr;
+    scr.colour_count = 2;
+    scr.push_key('f');
+    scr.push_key('x');
+    scr.push_key('z');
+    scripted = &scr;
+    FakeClock fake_clock;
+    set_clock(&fake_clock);
+    StartupHooks hooks{open_scripted, close_scripted};
+    int status = -1;
+    EXPECT_EQ(run(hooks, &status), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(scr.script.size(), 1u);   // ended through Exit Program
+    EXPECT_TRUE(scr.monochrome);
+    EXPECT_FALSE(fs::exists("changes.dat"));
+    EXPECT_EQ(action_log, (std::vector<std::string>{"spooler_start", "screen closed", "spooler_cleanup"}));
+    EXPECT_EQ(screen(), nullptr);    // kit shut down
+    EXPECT_EQ(&ui(), &null_ui_services);
+    EXPECT_FALSE(help_is_open());
+    scripted = nullptr;
+}
+
+TEST_F(StartupTest, EndOfInputEndsTheProgramWithTheSameCleanUp) {
+    install_help();
+    MemoryScreen scr;
+    scr.push_key('f');   // the input goes away inside the File menu
+    scripted = &scr;
+    FakeClock fake_clock;
+    set_clock(&fake_clock);
+    changes_pending = 1;
+    StartupHooks hooks{open_scripted, close_scripted};
+    int status = -1;
+    run(hooks, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(action_log.back(), "spooler_cleanup");
+    EXPECT_EQ(changes_pending, 0);   // the state reset ran before the menus
+    scripted = nullptr;
+}
+
+} // namespace
+} // namespace kova::test

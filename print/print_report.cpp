@@ -1,0 +1,160 @@
+#include "print/print_report.h"
+
+#include <cstdio>
+
+#include "config/handler_mode.h"
+#include "files/settings_file.h"
+#include "platform/clock.h"
+#include "platform/printer.h"
+#include "platform/screen.h"
+#include "print/spooler.h"
+#include "ui/ui_services.h"
+
+namespace kova {
+
+namespace {
+
+constexpr int NAME_LENGTH = 25;
+constexpr int JOB_VALUE = 1;
+constexpr int BLOCKED_WAIT_MS = 50;   // a destination that takes nothing now
+constexpr char FORM_FEED = 0x0C;
+
+void show_status(const char* text) {
+    set_status_text(text);
+    ui().redraw_status_field(2);
+}
+
+// A key within ms milliseconds: the key, 0 for none, -1 when the input has gone.
+int wait_key(int ms) {
+    Screen* s = screen();
+    if (!s) {
+        if (ms > 0) clock().sleep_ms(ms);
+        return 0;
+    }
+    s->flush();
+    InputEvent ev;
+    int r = s->wait_event(ms, ev);
+    if (r == WAIT_CLOSED) return -1;
+    return r == WAIT_EVENT && ev.key != KEY_MOUSE_CLICK ? ev.key : 0;
+}
+
+bool channel_has_work(int channel) {
+    return spooler_channel_state(channel) == CHANNEL_PRINTING || spooler_queue_length(channel) > 0;
+}
+
+// Queues a file on the chosen printer and follows it. 0 when it could not be queued
+// (the dialog for HandlerMode was shown).
+int print_file(const char* path) {
+    if (queue_job(path, JOB_VALUE, printer_port) != 0) {
+        ui().general_error_dialog(HandlerMode);
+        return 0;
+    }
+    show_status("PRINTING");
+    print_progress();
+    return 1;
+}
+
+} // namespace
+
+int printer_ready_test() {
+    if (printer_status_ready(printer_driver().status(printer_port))) return 1;
+    ui().general_error_dialog(MODE_PRINT);
+    return 0;
+}
+
+void print_progress() {
+    const int channel = printer_port;
+    Window w(25, 10, 36, 6);
+    w.add_text(1, 0, "    Printing configuration file");
+    w.add_text(2, 0, "    WARNING: May exceed 40 pages");
+    w.add_text(4, 0, " Press <ESC> to cancel print job...");
+    w.open();
+
+    int step = 0;
+    for (;;) {
+        step = spooler_step();
+        if (step != 0 || !channel_has_work(channel)) break;
+        bool moved = spooler_last_step_work() > 0;
+        int key = wait_key(moved ? 0 : BLOCKED_WAIT_MS);
+        if (key == KEY_ESC) break;
+        // Nobody left to press Esc and nothing moving: stop rather than wait forever.
+        if (key < 0 && !moved) break;
+    }
+
+    const bool failed = spooler_channel_state(channel) == CHANNEL_ERROR ||
+                        (step != 0 && spooler_channel_state(channel) == CHANNEL_IDLE &&
+                         spooler_queue_length(channel) > 0);   // the device would not open
+    if (failed) {
+        show_status("PRINT ERROR");
+        ui().general_error_dialog(MODE_PRINT);
+        cancel_all_printing();
+    } else if (channel_has_work(channel)) {
+        show_status("PRINT CANCEL");
+        cancel_all_printing();
+    } else {
+        show_status("PRINT DONE");
+    }
+    printer_driver().print_char(channel, FORM_FEED);
+    w.close();
+}
+
+void print_dialog(KeyHook key_hook) {
+    char name[NAME_LENGTH + 1] = "";
+    Window w(6, 11, 31, 8, "PRINT DATA", HELP_CHAPTER_PRINT);
+    w.key_hook = key_hook;
+    w.add_text(3, 2, "Print from file:");
+    const FieldSpec fields[] = {
+        {.row = 1, .col = 2, .kind = FIELD_BUTTON, .text = " <Print Current Settings> ",
+         .prompt = "<ENTER> to print current settings", .value = 1, .hot_key = 3},
+        {.row = 4, .col = 3, .kind = FIELD_TEXT, .width = NAME_LENGTH,
+         .prompt = "Enter name of file to print", .str = name, .str_size = sizeof name},
+        {.row = 6, .col = 4, .kind = FIELD_BUTTON, .text = " <PRINT> ", .prompt = "<ENTER> to print",
+         .value = 1000, .hot_key = 2},
+        {.row = 6, .col = 17, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .prompt = "<ENTER> to cancel",
+         .value = 1001, .hot_key = 2},
+    };
+    w.add_fields(fields, 4);
+    const int name_field = 1;
+
+    for (;;) {
+        int r = w.run();
+        if (r == 1) {
+            if (!ui().no_data_dialog()) continue;
+            std::snprintf(name, sizeof name, "%s", REPORT_FILE_NAME);
+            w.redraw_field(name_field);
+            HandlerMode = MODE_WRITE_FILE;
+            int written = write_settings_file(name);
+            HandlerMode = MODE_PRINT;
+            if (!written) {
+                std::remove(REPORT_FILE_NAME);
+                ui().general_error_dialog(MODE_WRITE_FILE);
+                show_status("FAIL");
+                continue;
+            }
+            // The spooler prints from its own copy, so the report goes at once.
+            if (queue_job(REPORT_FILE_NAME, JOB_VALUE, printer_port) != 0) {
+                std::remove(REPORT_FILE_NAME);
+                ui().general_error_dialog(HandlerMode);
+                continue;
+            }
+            std::remove(REPORT_FILE_NAME);
+            show_status("PRINTING");
+            print_progress();
+            break;
+        }
+        if (r == 1000) {
+            std::FILE* f = std::fopen(name, "rb");
+            if (!f) {
+                ui().file_notice_dialog();
+                continue;
+            }
+            std::fclose(f);
+            if (print_file(name)) break;
+            continue;
+        }
+        break;
+    }
+    w.close();
+}
+
+} // namespace kova

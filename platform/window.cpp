@@ -1,510 +1,232 @@
-#include <cctype>
+// The window engine: building, drawing, scrolling, cursor movement and the run loop.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/field_value.h"
 #include "platform/help.h"
 #include "platform/kit.h"
 #include "platform/kit_internal.h"
+#include "platform/window_impl.h"
 
 namespace kova {
-
-struct Window::FieldState {
-    char buf[field::BUF_SIZE] = "";
-    int len = 0;
-    int pos = 0;
-    bool editing = false;   // buf holds the text being edited
-    bool fresh = false;     // the first printable key replaces the content
-    bool dirty = false;     // typed into since the field was entered
-    char original[field::BUF_SIZE] = "";
-};
 
 namespace {
 
 FieldSpec dummy_spec;
 
-bool same_group(const FieldSpec& a, const FieldSpec& b) {
-    return a.kind == FIELD_CHOICE && b.kind == FIELD_CHOICE && a.group && b.group && std::strcmp(a.group, b.group) == 0;
-}
-
 } // namespace
 
-// The engine's private operations, kept out of the public header.
-struct Window::Impl {
-    static const View& view(const Window& w, int region) {
-        return w.views_[region > 0 && region < w.nviews_ ? region : 0];
-    }
-    static View& view(Window& w, int region) { return w.views_[region > 0 && region < w.nviews_ ? region : 0]; }
+const Window::View& Window::Impl::view(const Window& w, int region) {
+    return w.views_[region > 0 && region < w.nviews_ ? region : 0];
+}
 
-    // Screen position of (vrow, vcol) of a region; false when scrolled out of view.
-    static bool to_screen(const Window& w, int region, int vrow, int vcol, int& x, int& y) {
-        const View& v = view(w, region);
-        if (vrow < v.top || vrow >= v.top + v.height || vcol < 0 || vcol >= v.width) return false;
-        x = w.col_ + v.col + vcol;
-        y = w.row_ + v.row + vrow - v.top;
-        return true;
-    }
-    static bool field_on_screen(const Window& w, int n, int& x, int& y) {
-        const FieldSpec& f = w.specs_[n];
-        return to_screen(w, f.region, f.row, f.col, x, y);
-    }
+Window::View& Window::Impl::view(Window& w, int region) {
+    return w.views_[region > 0 && region < w.nviews_ ? region : 0];
+}
 
-    static void draw_frame(Window& w) {
-        Screen* s = screen();
-        if (!s) return;
-        std::uint8_t a = w.colours.plain;
-        s->fill(w.col_, w.row_, w.width_, w.height_, ' ', a);
-        if (!w.border_) return;
-        int l = w.col_ - 1, r = w.col_ + w.width_, t = w.row_ - 1, b = w.row_ + w.height_;
-        s->put(l, t, CH_BOX_TL, a);
-        s->put(r, t, CH_BOX_TR, a);
-        s->put(l, b, CH_BOX_BL, a);
-        s->put(r, b, CH_BOX_BR, a);
-        for (int c = w.col_; c < r; ++c) {
-            s->put(c, t, CH_BOX_H, a);
-            s->put(c, b, CH_BOX_H, a);
-        }
-        for (int rr = w.row_; rr < b; ++rr) {
-            s->put(l, rr, CH_BOX_V, a);
-            s->put(r, rr, CH_BOX_V, a);
-        }
-        int n = static_cast<int>(std::strlen(w.title_));
-        if (n > 0) {
-            if (n > w.width_) n = w.width_;
-            s->put_text(w.col_ + (w.width_ - n) / 2, t, w.title_, a, n);
-        }
-    }
+// Screen position of (vrow, vcol) of a region; false when scrolled out of view.
+bool Window::Impl::to_screen(const Window& w, int region, int vrow, int vcol, int& x, int& y) {
+    const View& v = view(w, region);
+    if (vrow < v.top || vrow >= v.top + v.height || vcol < 0 || vcol >= v.width) return false;
+    x = w.col_ + v.col + vcol;
+    y = w.row_ + v.row + vrow - v.top;
+    return true;
+}
 
-    static void draw_scroll_bars(Window& w) {
-        Screen* s = screen();
-        if (!s) return;
-        std::uint8_t a = w.colours.plain;
-        for (int k = 0; k < w.nviews_; ++k) {
-            const View& v = w.views_[k];
-            if (!v.scroll_bar || v.height < 3) continue;
-            int c = w.col_ + v.col + v.width, r0 = w.row_ + v.row;
-            s->put(c, r0, CH_ARROW_UP, a);
-            s->put(c, r0 + v.height - 1, CH_ARROW_DOWN, a);
-            int track = v.height - 2;
-            for (int i = 0; i < track; ++i) s->put(c, r0 + 1 + i, CH_SCROLL_TRACK, a);
-            int span = v.virtual_rows - v.height;
-            int thumb = span > 0 ? (v.top * (track - 1) + span / 2) / span : 0;
-            s->put(c, r0 + 1 + thumb, CH_SCROLL_THUMB, a);
-        }
-    }
+bool Window::Impl::field_on_screen(const Window& w, int n, int& x, int& y) {
+    const FieldSpec& f = w.specs_[n];
+    return to_screen(w, f.region, f.row, f.col, x, y);
+}
 
-    static void draw_prompt(Window& w) {
-        Screen* s = screen();
-        if (!s || !w.border_) return;
-        int b = w.row_ + w.height_;
-        std::uint8_t a = w.colours.plain;
-        for (int c = w.col_; c < w.col_ + w.width_; ++c) s->put(c, b, CH_BOX_H, a);
-        const char* text = nullptr;
-        if (w.prompt_override_) text = w.prompt_text_;
-        else if (w.cur_ >= 0) text = w.specs_[w.cur_].prompt;
-        if (text && *text) s->put_text(w.col_, b, text, a, static_cast<int>(std::strlen(text)) > w.width_ ? w.width_ : -1);
+void Window::Impl::draw_frame(Window& w) {
+    Screen* s = screen();
+    if (!s) return;
+    std::uint8_t a = w.colours.plain;
+    s->fill(w.col_, w.row_, w.width_, w.height_, ' ', a);
+    if (!w.border_) return;
+    int l = w.col_ - 1, r = w.col_ + w.width_, t = w.row_ - 1, b = w.row_ + w.height_;
+    s->put(l, t, CH_BOX_TL, a);
+    s->put(r, t, CH_BOX_TR, a);
+    s->put(l, b, CH_BOX_BL, a);
+    s->put(r, b, CH_BOX_BR, a);
+    for (int c = w.col_; c < r; ++c) {
+        s->put(c, t, CH_BOX_H, a);
+        s->put(c, b, CH_BOX_H, a);
     }
-
-    static void draw_texts(Window& w) {
-        Screen* s = screen();
-        if (!s) return;
-        for (int i = 0; i < w.ntexts_; ++i) {
-            const TextItem& t = w.texts_[i];
-            int x, y;
-            if (!to_screen(w, t.region, t.row, t.col, x, y)) continue;
-            int room = view(w, t.region).width - t.col;
-            int n = static_cast<int>(std::strlen(t.text));
-            s->put_text(x, y, t.text, static_cast<std::uint8_t>(t.attr >= 0 ? t.attr : w.colours.plain),
-                        n > room ? room : -1);
-        }
+    for (int rr = w.row_; rr < b; ++rr) {
+        s->put(l, rr, CH_BOX_V, a);
+        s->put(r, rr, CH_BOX_V, a);
     }
-
-    static void draw_field(Window& w, int n) {
-        Screen* s = screen();
-        if (!s || !w.open_ || n < 0 || n >= w.nfields_) return;
-        const FieldSpec& f = w.specs_[n];
-        int x, y;
-        if (!field_on_screen(w, n, x, y)) return;
-        int room = view(w, f.region).width - f.col;
-        const FieldState& st = w.state_[n];
-        int width = field::width(f);
-        char text[field::BUF_SIZE];
-        if (n == w.cur_ && st.editing) {
-            std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf);
-        } else {
-            field::drawn_text(f, text, sizeof text);
-        }
-        bool under = n == w.cur_;
-        std::uint8_t a = under ? w.colours.cursor : w.colours.field;
-        std::uint8_t h = under ? w.colours.hot_cursor : w.colours.hot;
-        for (int i = 0; i < width && i < room; ++i) {
-            s->put(x + i, y, static_cast<std::uint8_t>(text[i]), i == f.hot_key ? h : a);
-        }
+    int n = static_cast<int>(std::strlen(w.title_));
+    if (n > 0) {
+        if (n > w.width_) n = w.width_;
+        s->put_text(w.col_ + (w.width_ - n) / 2, t, w.title_, a, n);
     }
+}
 
-    static void place_cursor(Window& w) {
-        Screen* s = screen();
-        if (!s) return;
-        int x, y;
-        if (w.cur_ < 0 || !field_on_screen(w, w.cur_, x, y)) {
-            s->set_cursor(0, 0, false);
-            return;
-        }
-        const FieldSpec& f = w.specs_[w.cur_];
-        const FieldState& st = w.state_[w.cur_];
-        bool edit = field::is_entry(f.kind) || field::is_picture(f.kind);
-        int width = field::width(f);
-        int pos = st.editing ? st.pos : 0;
-        if (pos >= width) pos = width - 1;
-        s->set_cursor(x + pos, y, edit);
-    }
-
-    // Scrolls so that the current field is shown; true when the view moved.
-    static bool follow_cursor(Window& w) {
-        if (w.cur_ < 0) return false;
-        const FieldSpec& f = w.specs_[w.cur_];
-        View& v = view(w, f.region);
-        if (v.virtual_rows <= v.height) return false;
-        int old = v.top;
-        if (f.row < v.top) v.top = f.row;
-        if (f.row >= v.top + v.height) v.top = f.row - v.height + 1;
-        return old != v.top;
-    }
-
-    static void scroll_by(Window& w, int region, int rows) {
-        View& v = view(w, region);
+void Window::Impl::draw_scroll_bars(Window& w) {
+    Screen* s = screen();
+    if (!s) return;
+    std::uint8_t a = w.colours.plain;
+    for (int k = 0; k < w.nviews_; ++k) {
+        const View& v = w.views_[k];
+        if (!v.scroll_bar || v.height < 3) continue;
+        int c = w.col_ + v.col + v.width, r0 = w.row_ + v.row;
+        s->put(c, r0, CH_ARROW_UP, a);
+        s->put(c, r0 + v.height - 1, CH_ARROW_DOWN, a);
+        int track = v.height - 2;
+        for (int i = 0; i < track; ++i) s->put(c, r0 + 1 + i, CH_SCROLL_TRACK, a);
         int span = v.virtual_rows - v.height;
-        if (span <= 0) return;
-        int t = v.top + rows;
-        if (t < 0) t = 0;
-        if (t > span) t = span;
-        if (t != v.top) {
-            v.top = t;
-            w.redraw_all_parts();
-        }
+        int thumb = span > 0 ? (v.top * (track - 1) + span / 2) / span : 0;
+        s->put(c, r0 + 1 + thumb, CH_SCROLL_THUMB, a);
     }
+}
 
-    static void enter_field(Window& w) {
-        if (w.cur_ < 0) return;
-        const FieldSpec& f = w.specs_[w.cur_];
-        FieldState& st = w.state_[w.cur_];
-        if (st.editing) return;
-        if (!field::is_entry(f.kind) && !field::is_picture(f.kind)) return;
-        field::format(f, st.buf, sizeof st.buf);
-        int cap = field::is_entry(f.kind) ? field::capacity(f) : static_cast<int>(std::strlen(field::picture(f)));
-        if (cap > field::BUF_SIZE - 1) cap = field::BUF_SIZE - 1;
-        st.buf[cap] = '\0';
-        st.len = static_cast<int>(std::strlen(st.buf));
-        st.pos = field::is_entry(f.kind) ? st.len : 0;
-        if (field::is_picture(f.kind)) st.pos = next_digit(f, -1, 1);
-        st.editing = true;
-        st.fresh = true;
-        st.dirty = false;
-    }
+void Window::Impl::draw_prompt(Window& w) {
+    Screen* s = screen();
+    if (!s || !w.border_) return;
+    int b = w.row_ + w.height_;
+    std::uint8_t a = w.colours.plain;
+    for (int c = w.col_; c < w.col_ + w.width_; ++c) s->put(c, b, CH_BOX_H, a);
+    const char* text = nullptr;
+    if (w.prompt_override_) text = w.prompt_text_;
+    else if (w.cur_ >= 0) text = w.specs_[w.cur_].prompt;
+    if (text && *text) s->put_text(w.col_, b, text, a, static_cast<int>(std::strlen(text)) > w.width_ ? w.width_ : -1);
+}
 
-    // Next digit position of a picture from pos in direction dir, or pos when none.
-    static int next_digit(const FieldSpec& f, int pos, int dir) {
-        const char* pic = field::picture(f);
-        int n = static_cast<int>(std::strlen(pic));
-        for (int p = pos + dir; p >= 0 && p < n; p += dir)
-            if (pic[p] == '#') return p;
-        return pos < 0 ? 0 : pos;
+void Window::Impl::draw_texts(Window& w) {
+    Screen* s = screen();
+    if (!s) return;
+    for (int i = 0; i < w.ntexts_; ++i) {
+        const TextItem& t = w.texts_[i];
+        int x, y;
+        if (!to_screen(w, t.region, t.row, t.col, x, y)) continue;
+        int room = view(w, t.region).width - t.col;
+        int n = static_cast<int>(std::strlen(t.text));
+        s->put_text(x, y, t.text, static_cast<std::uint8_t>(t.attr >= 0 ? t.attr : w.colours.plain),
+                    n > room ? room : -1);
     }
+}
 
-    // Row and column distance from the current field to field j in direction dir along
-    // rows (vertical) or columns; false when j is not a candidate. Within one region
-    // the distance counts in its content rows; across regions on the screen.
-    static bool distance(const Window& w, int j, bool vertical, int dir, int& along, int& across) {
-        const FieldSpec& c = w.specs_[w.cur_];
-        const FieldSpec& f = w.specs_[j];
-        int cr = c.row, cc = c.col, fr = f.row, fc = f.col;
-        if (f.region != c.region) {
-            if (!field_on_screen(w, w.cur_, cc, cr) || !field_on_screen(w, j, fc, fr)) return false;
-        }
-        if (vertical) {
-            along = (fr - cr) * dir;
-            across = std::abs(fc - cc);
-            return along > 0;
-        }
-        along = (fc - cc) * dir;
-        across = 0;
-        return fr == cr && along > 0;
+void Window::Impl::draw_field(Window& w, int n) {
+    Screen* s = screen();
+    if (!s || !w.open_ || n < 0 || n >= w.nfields_) return;
+    const FieldSpec& f = w.specs_[n];
+    int x, y;
+    if (!field_on_screen(w, n, x, y)) return;
+    int room = view(w, f.region).width - f.col;
+    const FieldState& st = w.state_[n];
+    int width = field::width(f);
+    char text[field::BUF_SIZE];
+    if (n == w.cur_ && st.editing) {
+        std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf);
+    } else {
+        field::drawn_text(f, text, sizeof text);
     }
+    bool under = n == w.cur_;
+    std::uint8_t a = under ? w.colours.cursor : w.colours.field;
+    std::uint8_t h = under ? w.colours.hot_cursor : w.colours.hot;
+    for (int i = 0; i < width && i < room; ++i) {
+        s->put(x + i, y, static_cast<std::uint8_t>(text[i]), i == f.hot_key ? h : a);
+    }
+}
 
-    static int nearest(const Window& w, bool vertical, int dir) {
-        if (w.cur_ < 0) return -1;
-        int best = -1, best_along = 0, best_across = 0;
-        for (int j = 0; j < w.nfields_; ++j) {
-            if (j == w.cur_ || !field::takes_cursor(w.specs_[j])) continue;
-            int along, across;
-            if (!distance(w, j, vertical, dir, along, across)) continue;
-            if (best < 0 || along < best_along || (along == best_along && across < best_across)) {
-                best = j;
-                best_along = along;
-                best_across = across;
-            }
-        }
-        return best;
+void Window::Impl::place_cursor(Window& w) {
+    Screen* s = screen();
+    if (!s) return;
+    int x, y;
+    if (w.cur_ < 0 || !field_on_screen(w, w.cur_, x, y)) {
+        s->set_cursor(0, 0, false);
+        return;
     }
+    const FieldSpec& f = w.specs_[w.cur_];
+    const FieldState& st = w.state_[w.cur_];
+    bool edit = field::is_entry(f.kind) || field::is_picture(f.kind);
+    int width = field::width(f);
+    int pos = st.editing ? st.pos : 0;
+    if (pos >= width) pos = width - 1;
+    s->set_cursor(x + pos, y, edit);
+}
 
-    static void choose(Window& w, int n) {
-        const FieldSpec& f = w.specs_[n];
-        w.end_run(f.value != NO_VALUE ? f.value : n + 1);
-    }
+// Scrolls so that the current field is shown; true when the view moved.
+bool Window::Impl::follow_cursor(Window& w) {
+    if (w.cur_ < 0) return false;
+    const FieldSpec& f = w.specs_[w.cur_];
+    View& v = view(w, f.region);
+    if (v.virtual_rows <= v.height) return false;
+    int old = v.top;
+    if (f.row < v.top) v.top = f.row;
+    if (f.row >= v.top + v.height) v.top = f.row - v.height + 1;
+    return old != v.top;
+}
 
-    static void select_choice(Window& w, int n) {
-        FieldSpec& f = w.specs_[n];
-        if (!f.i16) return;
-        if (f.kind == FIELD_CHECK) {
-            *f.i16 = *f.i16 ? 0 : 1;
-            draw_field(w, n);
-            return;
-        }
-        if (f.kind == FIELD_CHOICE_LIST) {
-            int count = field::choice_count(f);
-            if (count > 0) *f.i16 = static_cast<std::int16_t>(*f.i16 >= 0 && *f.i16 < count - 1 ? *f.i16 + 1 : 0);
-            draw_field(w, n);
-            return;
-        }
-        if (f.value != NO_VALUE) {
-            *f.i16 = static_cast<std::int16_t>(f.value);
-        } else {
-            *f.i16 = 1;
-            for (int j = 0; j < w.nfields_; ++j) {
-                FieldSpec& g = w.specs_[j];
-                if (j != n && same_group(f, g) && g.value == NO_VALUE && g.i16) *g.i16 = 0;
-            }
-        }
-        for (int j = 0; j < w.nfields_; ++j)
-            if (j == n || same_group(f, w.specs_[j]) || (w.specs_[j].kind == FIELD_CHOICE && w.specs_[j].i16 == f.i16))
-                draw_field(w, j);
+void Window::Impl::scroll_by(Window& w, int region, int rows) {
+    View& v = view(w, region);
+    int span = v.virtual_rows - v.height;
+    if (span <= 0) return;
+    int t = v.top + rows;
+    if (t < 0) t = 0;
+    if (t > span) t = span;
+    if (t != v.top) {
+        v.top = t;
+        w.redraw_all_parts();
     }
+}
 
-    static void choice_by_letter(Window& w, int n, int ch) {
-        FieldSpec& f = w.specs_[n];
-        int count = field::choice_count(f);
-        if (!f.i16 || count == 0) return;
-        int start = *f.i16 >= 0 && *f.i16 < count ? *f.i16 : -1;
-        for (int i = 1; i <= count; ++i) {
-            int k = (start + i + count) % count;
-            char t[field::BUF_SIZE];
-            field::choice_text(f, k, t, sizeof t);
-            if (t[0] && std::tolower(static_cast<unsigned char>(t[0])) == std::tolower(ch)) {
-                *f.i16 = static_cast<std::int16_t>(k);
-                draw_field(w, n);
-                return;
-            }
-        }
+// Row and column distance from the current field to field j in direction dir along
+// rows (vertical) or columns; false when j is not a candidate. Within one region
+// the distance counts in its content rows; across regions on the screen.
+bool Window::Impl::distance(const Window& w, int j, bool vertical, int dir, int& along, int& across) {
+    const FieldSpec& c = w.specs_[w.cur_];
+    const FieldSpec& f = w.specs_[j];
+    int cr = c.row, cc = c.col, fr = f.row, fc = f.col;
+    if (f.region != c.region) {
+        if (!field_on_screen(w, w.cur_, cc, cr) || !field_on_screen(w, j, fc, fr)) return false;
     }
+    if (vertical) {
+        along = (fr - cr) * dir;
+        across = std::abs(fc - cc);
+        return along > 0;
+    }
+    along = (fc - cc) * dir;
+    across = 0;
+    return fr == cr && along > 0;
+}
 
-    static bool hot_key(Window& w, int ch) {
-        if (w.nfields_ == 0) return false;
-        int start = w.cur_ < 0 ? -1 : w.cur_;
-        for (int i = 1; i <= w.nfields_; ++i) {
-            int j = (start + i) % w.nfields_;
-            const FieldSpec& f = w.specs_[j];
-            if (f.hot_key < 0 || !field::takes_cursor(f)) continue;
-            char text[field::BUF_SIZE];
-            field::drawn_text(f, text, sizeof text);
-            if (f.hot_key >= static_cast<int>(std::strlen(text))) continue;
-            if (std::tolower(static_cast<unsigned char>(text[f.hot_key])) != std::tolower(ch)) continue;
-            if (!w.set_current_field(j)) return true;
-            if (w.hot_key_chooses && (f.kind == FIELD_BUTTON || f.kind == FIELD_ITEM)) choose(w, j);
-            return true;
+int Window::Impl::nearest(const Window& w, bool vertical, int dir) {
+    if (w.cur_ < 0) return -1;
+    int best = -1, best_along = 0, best_across = 0;
+    for (int j = 0; j < w.nfields_; ++j) {
+        if (j == w.cur_ || !field::takes_cursor(w.specs_[j])) continue;
+        int along, across;
+        if (!distance(w, j, vertical, dir, along, across)) continue;
+        if (best < 0 || along < best_along || (along == best_along && across < best_across)) {
+            best = j;
+            best_along = along;
+            best_across = across;
         }
-        return false;
     }
+    return best;
+}
 
-    // Keys typed into an entry field. True when the key was the field's.
-    static bool entry_key(Window& w, int key) {
-        const FieldSpec& f = w.specs_[w.cur_];
-        FieldState& st = w.state_[w.cur_];
-        enter_field(w);
-        int cap = field::capacity(f);
-        switch (key) {
-        case KEY_LEFT: if (st.pos > 0) --st.pos; st.fresh = false; return true;
-        case KEY_RIGHT: if (st.pos < st.len) ++st.pos; st.fresh = false; return true;
-        case KEY_HOME: st.pos = 0; st.fresh = false; return true;
-        case KEY_END: st.pos = st.len; st.fresh = false; return true;
-        case KEY_INS: kit_detail::insert_mode() = !kit_detail::insert_mode(); st.fresh = false; return true;
-        case KEY_DEL:
-            st.fresh = false;
-            if (st.pos < st.len) {
-                std::memmove(st.buf + st.pos, st.buf + st.pos + 1, static_cast<size_t>(st.len - st.pos));
-                --st.len;
-                st.dirty = true;
-            }
-            return true;
-        case KEY_BACKSPACE:
-            st.fresh = false;
-            if (st.pos > 0) {
-                std::memmove(st.buf + st.pos - 1, st.buf + st.pos, static_cast<size_t>(st.len - st.pos + 1));
-                --st.len;
-                --st.pos;
-                st.dirty = true;
-            }
-            return true;
-        default: break;
-        }
-        int ch = key_char(key);
-        if (!ch) return false;
-        const char* buf = st.fresh ? "" : st.buf;
-        int len = st.fresh ? 0 : st.len, pos = st.fresh ? 0 : st.pos;
-        if (!field::accepts(f, buf, len, pos, ch)) return true;   // ignored
-        if (st.fresh) {
-            st.buf[0] = '\0';
-            st.len = st.pos = 0;
-            st.fresh = false;
-        }
-        bool insert = kit_detail::insert_mode() || st.pos >= st.len;
-        if (insert) {
-            if (st.len >= cap) return true;
-            std::memmove(st.buf + st.pos + 1, st.buf + st.pos, static_cast<size_t>(st.len - st.pos + 1));
-            ++st.len;
-        }
-        st.buf[st.pos++] = static_cast<char>(ch);
-        st.dirty = true;
-        return true;
+// Moves the cursor to field n, checking the field being left. 1 moved.
+int Window::Impl::move_to(Window& w, int n) {
+    if (n < 0 || n >= w.nfields_) return 0;
+    if (n == w.cur_) return 1;
+    if (!w.leave_check()) return 0;
+    int old = w.cur_;
+    w.cur_ = n;
+    w.state_[n].editing = false;
+    if (follow_cursor(w)) {
+        w.redraw_all_parts();
+    } else {
+        draw_field(w, old);
+        draw_field(w, n);
+        draw_prompt(w);
     }
+    return 1;
+}
 
-    static bool picture_key(Window& w, int key) {
-        const FieldSpec& f = w.specs_[w.cur_];
-        FieldState& st = w.state_[w.cur_];
-        enter_field(w);
-        switch (key) {
-        case KEY_LEFT:
-        case KEY_BACKSPACE: st.pos = next_digit(f, st.pos, -1); return true;
-        case KEY_RIGHT: st.pos = next_digit(f, st.pos, 1); return true;
-        case KEY_HOME: st.pos = next_digit(f, -1, 1); return true;
-        case KEY_END: st.pos = next_digit(f, static_cast<int>(std::strlen(field::picture(f))), -1); return true;
-        case KEY_DEL: st.buf[st.pos] = '0'; st.dirty = true; return true;
-        default: break;
-        }
-        int ch = key_char(key);
-        if (!ch) return false;
-        if (ch >= '0' && ch <= '9' && st.pos < st.len) {
-            st.buf[st.pos] = static_cast<char>(ch);
-            st.dirty = true;
-            st.pos = next_digit(f, st.pos, 1);
-        }
-        return true;
-    }
-
-    static void on_enter(Window& w) {
-        if (w.cur_ < 0) return;
-        const FieldSpec& f = w.specs_[w.cur_];
-        switch (f.kind) {
-        case FIELD_BUTTON:
-        case FIELD_ITEM: choose(w, w.cur_); return;
-        case FIELD_CHOICE:
-        case FIELD_CHECK:
-        case FIELD_CHOICE_LIST: w.end_run(w.cur_ + 1); return;
-        default: break;
-        }
-        if (!w.leave_check()) return;
-        if (w.at_last_field()) w.end_run(w.cur_ + 1);
-        else w.move_next();
-    }
-
-    static void default_key(Window& w, int key) {
-        switch (key) {
-        case KEY_ESC: w.end_run(-1); return;
-        case KEY_TAB: w.move_next(); return;
-        case KEY_SHIFT_TAB: w.move_prev(); return;
-        case KEY_UP: w.move_up(); return;
-        case KEY_DOWN: w.move_down(); return;
-        case KEY_PGUP:
-        case KEY_PGDN: {
-            int region = w.cur_ >= 0 ? w.specs_[w.cur_].region : 0;
-            int page = view(w, region).height;
-            int moved = 0;
-            for (int i = 1; i < page && (key == KEY_PGUP ? w.move_up() : w.move_down()); ++i) ++moved;
-            if (!moved) scroll_by(w, region, key == KEY_PGUP ? -page : page);
-            return;
-        }
-        case KEY_F1: w.show_help(); return;
-        case KEY_ENTER: on_enter(w); return;
-        default: break;
-        }
-        if (w.cur_ < 0) return;
-        FieldSpec& f = w.specs_[w.cur_];
-        if (field::is_entry(f.kind)) {
-            if (entry_key(w, key)) draw_field(w, w.cur_);
-            return;
-        }
-        if (field::is_picture(f.kind)) {
-            if (picture_key(w, key)) draw_field(w, w.cur_);
-            return;
-        }
-        int ch = key_char(key);
-        if (ch == ' ' && (f.kind == FIELD_CHOICE || f.kind == FIELD_CHECK || f.kind == FIELD_CHOICE_LIST)) {
-            select_choice(w, w.cur_);
-            return;
-        }
-        if (ch && f.kind == FIELD_CHOICE_LIST) {
-            choice_by_letter(w, w.cur_, ch);
-            return;
-        }
-        if (ch) hot_key(w, ch);
-    }
-
-    static bool scroll_bar_click(Window& w, int col, int row) {
-        for (int k = 0; k < w.nviews_; ++k) {
-            const View& v = w.views_[k];
-            int c = w.col_ + v.col + v.width, r0 = w.row_ + v.row;
-            if (!v.scroll_bar || col != c || row < r0 || row >= r0 + v.height) continue;
-            bool up = row < r0 + v.height / 2;
-            bool arrow = row == r0 || row == r0 + v.height - 1;
-            if (w.cur_ >= 0 && w.specs_[w.cur_].region == k) {
-                if (arrow) up ? w.move_up() : w.move_down();
-                else default_key(w, up ? KEY_PGUP : KEY_PGDN);
-            } else {
-                scroll_by(w, k, (up ? -1 : 1) * (arrow ? 1 : v.height));
-            }
-            return true;
-        }
-        return false;
-    }
-
-    static void click(Window& w, int col, int row) {
-        if (scroll_bar_click(w, col, row)) return;
-        for (int j = 0; j < w.nfields_; ++j) {
-            const FieldSpec& f = w.specs_[j];
-            int x, y;
-            if (!field_on_screen(w, j, x, y) || row != y || col < x || col >= x + field::width(f)) continue;
-            if (!field::takes_cursor(f)) return;
-            if (j != w.cur_ && !w.set_current_field(j)) return;
-            switch (f.kind) {
-            case FIELD_BUTTON:
-            case FIELD_ITEM: choose(w, j); break;
-            case FIELD_CHOICE:
-            case FIELD_CHECK:
-            case FIELD_CHOICE_LIST: select_choice(w, j); break;
-            default: break;
-            }
-            return;
-        }
-    }
-
-    // Moves the cursor to field n, checking the field being left. 1 moved.
-    static int move_to(Window& w, int n) {
-        if (n < 0 || n >= w.nfields_) return 0;
-        if (n == w.cur_) return 1;
-        if (!w.leave_check()) return 0;
-        int old = w.cur_;
-        w.cur_ = n;
-        w.state_[n].editing = false;
-        if (follow_cursor(w)) {
-            w.redraw_all_parts();
-        } else {
-            draw_field(w, old);
-            draw_field(w, n);
-            draw_prompt(w);
-        }
-        return 1;
-    }
-};
 
 Window::Window(int col, int row, int width, int height, const char* title, int chapter)
     : col_(col), row_(row), width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height),

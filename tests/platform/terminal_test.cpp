@@ -122,6 +122,7 @@ public:
                 pid = -1;
                 break;
             }
+            poll(nullptr, 0, 10);   // the pty may already be closed, so pump returns at once
         }
         if (pid > 0) {
             kill(pid, SIGKILL);
@@ -131,6 +132,7 @@ public:
         }
         if (cpu_ms)
             *cpu_ms = (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000;
+        if (WIFSIGNALED(status)) ADD_FAILURE() << "child killed by signal " << WTERMSIG(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 

@@ -1,0 +1,188 @@
+// The POSIX serial layer on a pseudo-terminal pair: open rules, exclusive use, raw data
+// both ways, time-outs, a vanished device, and the settings put back on close.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/serial_port.h"
+
+namespace kova {
+namespace {
+
+class PtyPair {
+public:
+    PtyPair() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) {
+            const char* name = ptsname(master);
+            if (name) slave_path = name;
+        }
+    }
+    ~PtyPair() { close_master(); }
+    void close_master() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+    std::string read_master(int want, int timeout_ms = 1000) {
+        std::string out;
+        while (static_cast<int>(out.size()) < want) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, timeout_ms) <= 0) break;
+            char buf[256];
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+    int master = -1;
+    std::string slave_path;
+};
+
+class SerialPortTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(pty.slave_path.empty()); }
+    std::unique_ptr<SerialPort> open_port(unsigned speed = 19200) {
+        return open_serial_device(pty.slave_path.c_str(), 'N', 8, 1, speed);
+    }
+    PtyPair pty;
+};
+
+TEST_F(SerialPortTest, OpensOnlyTtysAtTheLinkSpeeds) {
+    struct Case {
+        const char* name;
+        std::string path;
+        unsigned speed;
+        int data_bits;
+        bool ok;
+    } cases[] = {
+        {"pty at 19200", pty.slave_path, 19200, 8, true},
+        {"pty at 1200", pty.slave_path, 1200, 8, true},
+        {"unsupported speed", pty.slave_path, 300, 8, false},
+        {"bad data bits", pty.slave_path, 9600, 9, false},
+        {"not a tty", "/dev/null", 9600, 8, false},
+        {"no such device", "/dev/kova-no-such-port", 9600, 8, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto port = open_serial_device(c.path.c_str(), 'N', c.data_bits, 1, c.speed);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->status() == SERIAL_OK, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(port->write("x", 1), 0);
+            EXPECT_EQ(port->waiting(), 0);
+            EXPECT_EQ(port->wait_readable(10), -1);
+        }
+    }
+}
+
+TEST_F(SerialPortTest, OnlyOneOpenAtATimeAndReopenAfterClose) {
+    auto first = open_port();
+    ASSERT_EQ(first->status(), SERIAL_OK);
+    auto second = open_port();
+    EXPECT_NE(second->status(), SERIAL_OK);   // locked by the first
+    first->close();
+    // The link closes and reopens the port several times per connection.
+    for (int i = 0; i < 5; ++i) {
+        auto again = open_port(i % 2 ? 2400 : 19200);
+        ASSERT_EQ(again->status(), SERIAL_OK) << i;
+    }
+}
+
+TEST_F(SerialPortTest, MovesRawBytesBothWays) {
+    auto port = open_port();
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    const char out[] = "\r\r000\r\n\x15\x7f\x03";
+    ASSERT_EQ(port->write(out, sizeof out - 1), 1);
+    ASSERT_EQ(port->write_char('Z'), 1);
+    EXPECT_EQ(pty.read_master(sizeof out), std::string(out, sizeof out - 1) + "Z");
+
+    const char in[] = "12\n\r\x15\r\x03\x11\x13";   // no translation, no flow control
+    ASSERT_EQ(::write(pty.master, in, sizeof in - 1), static_cast<ssize_t>(sizeof in - 1));
+    ASSERT_EQ(port->wait_readable(1000), 1);
+    std::string got;
+    for (int tries = 0; tries < 50 && got.size() < sizeof in - 1; ++tries) {
+        if (port->wait_readable(100) != 1) continue;
+        char buf[4];
+        int n = port->read(buf, sizeof buf);
+        got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, std::string(in, sizeof in - 1));
+    EXPECT_EQ(port->waiting(), 0);
+}
+
+TEST_F(SerialPortTest, WaitTimesOutAndDiscardEmptiesTheInput) {
+    auto port = open_port();
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    EXPECT_EQ(port->wait_readable(50), 0);
+    std::string junk(1000, 'j');
+    ASSERT_EQ(::write(pty.master, junk.data(), junk.size()), static_cast<ssize_t>(junk.size()));
+    ASSERT_EQ(port->wait_readable(1000), 1);
+    usleep(20000);
+    discard_input(*port);
+    EXPECT_EQ(port->waiting(), 0);
+    port->clear_transmit();
+    EXPECT_EQ(port->status(), SERIAL_OK);
+}
+
+TEST_F(SerialPortTest, VanishedDeviceIsReportedNotFatal) {
+    auto port = open_port();
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    pty.close_master();
+    EXPECT_EQ(port->wait_readable(1000), -1);
+    EXPECT_EQ(port->status(), SERIAL_LOST);
+    EXPECT_EQ(port->write("000\r\n", 5), 0);   // no SIGPIPE, just a failure
+    EXPECT_EQ(port->waiting(), 0);
+    char c;
+    EXPECT_EQ(port->read(&c, 1), 0);
+    port->close();
+}
+
+TEST_F(SerialPortTest, CloseRestoresTheOriginalSettings) {
+    int fd = ::open(pty.slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(fd, &before), 0);
+    {
+        auto port = open_port(2400);
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        termios during{};
+        ASSERT_EQ(tcgetattr(fd, &during), 0);
+        EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B2400));
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+        EXPECT_EQ(during.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(during.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+        EXPECT_NE(during.c_cflag & CLOCAL, 0u);
+        EXPECT_EQ(during.c_iflag & (IXON | IXOFF | ICRNL), 0u);
+    }
+    termios after{};
+    ASSERT_EQ(tcgetattr(fd, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    ::close(fd);
+}
+
+TEST(ComDevicePath, EnvironmentOverridesTheDefault) {
+    char buf[64];
+    unsetenv("KOVA_COM2");
+    com_device_path(2, buf, sizeof buf);
+    EXPECT_STREQ(buf, "/dev/ttyS1");
+    setenv("KOVA_COM2", "/dev/ttyUSB0", 1);
+    com_device_path(2, buf, sizeof buf);
+    EXPECT_STREQ(buf, "/dev/ttyUSB0");
+    unsetenv("KOVA_COM2");
+    unsetenv("KOVA_COM1");
+    com_device_path(9, buf, sizeof buf);   // anything else is COM1
+    EXPECT_STREQ(buf, "/dev/ttyS0");
+}
+
+} // namespace
+} // namespace kova

@@ -1,6 +1,8 @@
 #include "print/print_report.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "config/handler_mode.h"
 #include "files/settings_file.h"
@@ -143,7 +145,9 @@ void print_dialog(KeyHook key_hook) {
             break;
         }
         if (r == 1000) {
-            std::FILE* f = std::fopen(name, "rb");
+            // Opening a FIFO would wait for a writer; only plain files can be printed.
+            std::error_code ec;
+            std::FILE* f = std::filesystem::is_regular_file(name, ec) ? std::fopen(name, "rb") : nullptr;
             if (!f) {
                 ui().file_notice_dialog();
                 continue;

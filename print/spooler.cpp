@@ -142,6 +142,9 @@ std::FILE* create_copy(char* name) {
 }
 
 int copy_file(const char* source, char* name) {
+    // A device or FIFO would never end (or never open): only plain files are printed.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) return 0;
     std::FILE* in = std::fopen(source, "rb");
     if (!in) return 0;
     std::FILE* out = create_copy(name);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "config/config_image.h"
@@ -206,6 +207,8 @@ TEST_F(PrintDialogTest, RefusalsKeepTheDialogOpen) {
         {"no data", [](PrintDialogTest& t) { t.fake.no_data_answer = 0; t.scr.push_key(KEY_ENTER); },
          "no_data?", "IDLE"},
         {"missing file", [](PrintDialogTest& t) { t.print_named("nope.txt"); }, "file_notice", "IDLE"},
+        {"fifo", [](PrintDialogTest& t) { ::mkfifo("pipe", 0600); t.print_named("pipe"); },
+         "file_notice", "IDLE"},
         {"empty name", [](PrintDialogTest& t) { t.scr.push_key(KEY_TAB); t.scr.push_key(KEY_TAB);
                                                 t.scr.push_key(KEY_ENTER); }, "file_notice", "IDLE"},
         {"spooler down", [](PrintDialogTest& t) { spooler_cleanup(); t.scr.push_key(KEY_ENTER); },

@@ -163,6 +163,8 @@ TEST_F(SpoolerTest, BadChannelsAndMissingFilesAreRefusedWithoutACopy) {
     EXPECT_EQ(queue_job(f.c_str(), 1, 7), -1);
     EXPECT_EQ(queue_job(f.c_str(), 1, -1), -1);
     EXPECT_EQ(queue_job((work / "missing.txt").c_str(), 1, 0), -1);
+    EXPECT_EQ(queue_job("/dev/zero", 1, 0), -1) << "a device would be copied forever";
+    EXPECT_EQ(queue_job(work.c_str(), 1, 0), -1);
     EXPECT_EQ(spool_copies(), 0);
     EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
 }

@@ -3,6 +3,7 @@
 #include "editors/editors.h"
 #include "link/transfers.h"
 #include "link/unit_link.h"
+#include "print/print_report.h"
 #include "print/spooler.h"
 #include "ui/standard_keys.h"
 
@@ -15,6 +16,8 @@ ShellActions default_shell_actions() {
         write_dialog(standard_key_handler);
         return 1;
     };
+    a.printer_ready = printer_ready_test;
+    a.print_dialog = [] { print_dialog(standard_key_handler); };
     a.edit_digital_io = edit_digital_io;
     a.edit_analog_inputs = edit_analog_inputs;
     a.edit_pulse_counters = edit_pulse_counters;

@@ -160,6 +160,12 @@ void run_edit_menu() {
     Window w(3, 4, 31, 7, nullptr, HELP_CHAPTER_EDIT_MENU);
     menu_window_setup(w);
     add_menu_items(w, items, 6);
+    // The bar starts on the first item this build can open.
+    for (int i = 0; i < 6; ++i)
+        if (items[i].hot_key >= 0) {
+            w.set_current_field(i);
+            break;
+        }
     for (;;) {
         int r = w.run();
         set_status("IDLE");

@@ -205,9 +205,14 @@ TEST_F(MenusTest, InputsOutputsMenuFollowsTheAnalogBit) {
 TEST_F(MenusTest, EditMenuItemsAndTheVoiceForm) {
     no_data_loaded = 0;
     const Rows* s;
-    run({'e', KEY_ENTER, KEY_ESC});   // System is not in this build: a beep, the menu stays
+    // The bar starts on Voice / Clock, the first item this build has; System, above it,
+    // is not in this build: a beep, and the menu stays.
+    run({'e', KEY_UP, KEY_UP, KEY_UP, KEY_ENTER, KEY_ESC});
     s = screen_with(" <Call Lists>");
     ASSERT_NE(s, nullptr);
+    EXPECT_EQ((*s)[11].substr(3, 28), "Record/Play voice, set Clock");
+    EXPECT_TRUE(seen_at(3, 11, "Not available in this version"));
+    EXPECT_TRUE(action_log.empty());
     EXPECT_EQ((*s)[4].substr(4, 20), " <System>           ");
     EXPECT_EQ((*s)[9].substr(4, 20), " <Call Lists>       ");
     EXPECT_EQ(scr.beeps, 1);

@@ -179,7 +179,11 @@ std::int16_t h_capcode(char* text, std::int16_t index1, std::int16_t index2, std
     }
     char cap[8];
     Scan s(text);
-    if (!s.word(cap, 7, 7)) return 0;
+    if (!s.word(cap, 7, 7)) {
+        // An empty capcode is written as seven blanks; it must read back, not fail the file.
+        if (*s.p != '\0') return 0;
+        cap[0] = '\0';
+    }
     copy_text(c->v.pocsag.capcode, cap, 7);
     return 1;
 }

@@ -145,6 +145,23 @@ void put_capcode(char* dst, std::size_t size, const char* capcode) {
     std::snprintf(dst, size, "%7s", capcode);
 }
 
+// The POCSAG record laid out as sent: the type digit, seven capcode characters (blank
+// padded) and the function digit. The capcode is those seven characters, blanks trimmed.
+bool read_padded_capcode(const char* text, char* cap, long long& function_code) {
+    if (text[0] != '0' + CALL_POCSAG) return false;
+    for (int i = 1; i <= 7; ++i)
+        if (text[i] < ' ' || text[i] > '~') return false;
+    if (text[8] < '0' || text[8] > '9') return false;
+    int first = 1, last = 7;
+    while (first <= last && text[first] == ' ') ++first;
+    while (last >= first && text[last] == ' ') --last;
+    int n = 0;
+    for (int i = first; i <= last; ++i) cap[n++] = text[i];
+    cap[n] = '\0';
+    function_code = text[8] - '0';
+    return true;
+}
+
 int scan_digits(Scan& s, long long* values, const int* widths, int count) {
     for (int i = 0; i < count; ++i)
         if (!s.integer(values[i], widths[i])) return i;
@@ -240,7 +257,14 @@ std::int16_t h_call_record(char* text, std::int16_t index1, std::int16_t index2,
         }
         char cap[8];
         long long f = 0;
-        if (!s.integer(n[0], 1) || !s.word(cap, 7, 7) || !s.integer(f, 1)) return 0;
+        if (s.integer(n[0], 1) && s.word(cap, 7, 7) && s.integer(f, 1)) {
+            copy_text(c->v.pocsag.capcode, cap, 7);
+            c->v.pocsag.function_code = static_cast<std::int16_t>(f);
+            return 1;
+        }
+        // A capcode shorter than seven characters travels blank-padded; the word read
+        // above then swallows the function digit. Take the fixed record by position.
+        if (!read_padded_capcode(text, cap, f)) return 0;
         copy_text(c->v.pocsag.capcode, cap, 7);
         c->v.pocsag.function_code = static_cast<std::int16_t>(f);
         return 1;

@@ -9,7 +9,8 @@
 // edges of their ranges (voice messages 0 and 99, call lists 0 and 10, count 65535, delay
 // 60000, alarm time 999:59, times 23:59, floats +-1000000 and -12.5, tones 2500 and 35000).
 // Every call type 0..8 occurs in every call list, calls whose numbers differ get different
-// values, holiday 7 and user 20 are empty, user 3 has a name of two words.
+// values, holiday 7 and user 20 are empty, user 3 has a name of two words, the POCSAG calls
+// of lists 2 and 3 have an empty and a five-digit capcode.
 // The version text sets system_version ("1.50", "2.10", "3.10"; previous_version is set to
 // the same value so that a write does not force the RS232 speed); no_data_loaded becomes 0.
 // Every text round-trips through a settings file unchanged: printable, no leading or
@@ -71,7 +72,8 @@ inline void fill_rich_calls() {
                 e.v.two_tone.tone_b = l % 2 ? 35000 : 15005 + l;
                 break;
             case CALL_POCSAG:
-                rich_digits(e.v.pocsag.capcode, 7, l * 3 + c);
+                // Short capcodes travel blank-padded: list 2 has an empty one, list 3 five digits.
+                rich_digits(e.v.pocsag.capcode, l == 1 ? 0 : l == 2 ? 5 : 7, l * 3 + c);
                 e.v.pocsag.function_code = static_cast<std::int16_t>(1 + (l + c) % 4);
                 break;
             case CALL_TAP:

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "codec_test_util.h"
+#include "rich_image.h"
 
 namespace kova::test {
 namespace {
@@ -158,6 +159,83 @@ TEST_F(CallRows, CompositeRecordRepliesByType) {
     EXPECT_STREQ(c.v.tap.tap_pager_id, "12345");
 }
 
+// The record is sent as "7", the capcode right-justified in seven and the function digit;
+// a capcode shorter than seven must come back from that fixed layout.
+TEST_F(CallRows, PocsagRecordWithShortCapcodeIsReadByPosition) {
+    const struct { const char* reply; int result; const char* capcode; int function; } cases[] = {
+        {"712345674", 1, "1234567", 4},
+        {"7 1234562", 1, "123456", 2},
+        {"7  123451", 1, "12345", 1},
+        {"7      93", 1, "9", 3},
+        {"7       1", 1, "", 1},
+        {"7 1234567 1", 1, "1234567", 1},  // blank-separated fields still read as words
+        {"7 12345 2", 1, "12345", 2},
+        {"7       ", 0, "", 0},            // no function digit
+        {"7      1", 0, "", 0},            // one position short
+        {"7       x", 0, "", 0},
+        {"7123", 0, "", 0},
+    };
+    CallEntry& c = call(3, 3);
+    for (const auto& k : cases) {
+        copy_text(c.v.pocsag.capcode, "OLD", 7);
+        c.v.pocsag.function_code = 9;
+        ASSERT_EQ(read_value(MODE_READ_UNIT, 136, k.reply, 3, 3), k.result) << k.reply;
+        if (k.result != 1) continue;
+        EXPECT_EQ(type(3, 3), CALL_POCSAG) << k.reply;
+        EXPECT_STREQ(c.v.pocsag.capcode, k.capcode) << k.reply;
+        EXPECT_EQ(c.v.pocsag.function_code, k.function) << k.reply;
+    }
+}
+
+// Whatever a call record command carries, the same text as a reply gives the call back.
+TEST(CallRecord, EveryRichCallReadsBackFromItsOwnCommand) {
+    for (const char* version : {"3.10", "1.50"}) {
+        fill_rich_image(version, ALL_OPTIONS);
+        for (int l = 1; l <= CALL_LIST_COUNT; ++l) {
+            for (int c = 1; c <= CALLS_PER_LIST; ++c) {
+                const HandlerRun sent = send_row(136, l, c);
+                ASSERT_EQ(sent.result, 1);
+                const CallEntry before = call(l, c);
+                const std::int16_t t = type(l, c);
+                std::memset(&call(l, c).v, 0x11, sizeof call(l, c).v);
+                type(l, c) = CALL_NONE;
+                ASSERT_EQ(read_value(MODE_READ_UNIT, 136, sent.output.c_str() + 7, l, c), 1)
+                    << version << " " << sent.output;
+                EXPECT_EQ(type(l, c), t) << sent.output;
+                const CallEntry& after = call(l, c);
+                switch (t) {
+                case CALL_PHONE:
+                case CALL_OVERDIAL:
+                    EXPECT_STREQ(after.v.voice.phone_number, before.v.voice.phone_number);
+                    [[fallthrough]];
+                case CALL_RADIO:
+                case CALL_SPEAKER:
+                case CALL_RADIO_DTMF:
+                    EXPECT_EQ(after.v.voice.siren, before.v.voice.siren) << sent.output;
+                    EXPECT_EQ(after.v.voice.voice_plays, before.v.voice.voice_plays) << sent.output;
+                    break;
+                case CALL_TWO_TONE:
+                    EXPECT_EQ(std::memcmp(&after.v.two_tone, &before.v.two_tone, sizeof after.v.two_tone), 0)
+                        << sent.output;
+                    break;
+                case CALL_POCSAG:
+                    EXPECT_STREQ(after.v.pocsag.capcode, before.v.pocsag.capcode) << sent.output;
+                    EXPECT_EQ(after.v.pocsag.function_code, before.v.pocsag.function_code) << sent.output;
+                    break;
+                case CALL_TAP:
+                    EXPECT_STREQ(after.v.tap.tap_pager_id, before.v.tap.tap_pager_id) << sent.output;
+                    if (system_version >= 2.0) {
+                        EXPECT_EQ(after.v.tap.tap_service, before.v.tap.tap_service) << sent.output;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    reset_config_image();
+    previous_version = 0.0;
+}
+
 TEST_F(CallRows, PagingCallsOfMissingOptionsBecomeNoneCalls) {
     const struct { std::int16_t options; const char* reply; } cases[] = {
         {OPT_TAP, "712345674"}, {OPT_TAP, "61051000015000"}, {OPT_TWO_TONE_POCSAG, "82123"}};
@@ -233,7 +311,13 @@ TEST_F(CallRows, CallFileLineFormats) {
     ASSERT_EQ(read_value(MODE_READ_FILE, 144, "   12345678\n", 1, 2), 1);
     EXPECT_STREQ(call(1, 2).v.pocsag.capcode, "1234567");
     EXPECT_EQ(value_of(write_line(144, 1, 2)), "1234567\n");
-    EXPECT_EQ(read_value(MODE_READ_FILE, 144, "  \n", 1, 2), 0);
+    // An empty capcode (the editor allows one) is written as seven blanks and reads back.
+    call(1, 2).v.pocsag.capcode[0] = '\0';
+    const std::string blank = value_of(write_line(144, 1, 2));
+    EXPECT_EQ(blank, "       \n");
+    copy_text(call(1, 2).v.pocsag.capcode, "999", 7);
+    ASSERT_EQ(read_value(MODE_READ_FILE, 144, ("   " + blank).c_str(), 1, 2), 1);
+    EXPECT_STREQ(call(1, 2).v.pocsag.capcode, "");
 
     ASSERT_EQ(read_value(MODE_READ_FILE, 137, "  2.                               SITE MANAGER CELL+\n", 1, 7), 1);
     EXPECT_STREQ(call(1, 2).name, "SITE MANAGER CEL");

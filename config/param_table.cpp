@@ -282,11 +282,12 @@ int row_code_number(std::int16_t row) {
 namespace {
 int pad_label(std::FILE* out, int written) {
     if (written < 0) return written;
-    while (written < 50) {
-        if (std::fputc(' ', out) == EOF) return -1;
-        ++written;
-    }
-    return written;
+    if (written >= 50) return written;
+    static const char blanks[] = "                                                  ";
+    static_assert(sizeof blanks == 51);
+    const std::size_t pad = static_cast<std::size_t>(50 - written);
+    if (std::fwrite(blanks, 1, pad, out) != pad) return -1;
+    return 50;
 }
 } // namespace
 

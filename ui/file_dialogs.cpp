@@ -1,5 +1,9 @@
 #include "ui/file_dialogs.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "config/config_image.h"
 #include "files/journal.h"
 #include "files/settings_file.h"
@@ -14,6 +18,14 @@ namespace kova {
 namespace {
 
 constexpr int NAME_POSITIONS = 25;
+
+std::string program_files[2];
+
+bool same_file(const char* a, const std::string& b) {
+    if (b.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
 
 void set_status(const char* text) {
     set_status_text(text);
@@ -38,6 +50,18 @@ bool name_entered(int r) { return r > 0 && !kit_input_closed(); }
 
 } // namespace
 
+void set_program_files(const char* executable, const char* help_file) {
+    program_files[0] = executable ? executable : "";
+    program_files[1] = help_file ? help_file : "";
+}
+
+int is_protected_save_name(const char* name) {
+    if (is_program_file_name(name)) return 1;
+    for (const std::string& f : program_files)
+        if (same_file(name, f)) return 1;
+    return 0;
+}
+
 void read_settings_dialog() {
     NameWindow nw(7, "READ SETTINGS FROM DISK", HELP_CHAPTER_READ_FILE);
     while (name_entered(nw.run())) {
@@ -58,7 +82,7 @@ int save_settings_dialog() {
     NameWindow nw(8, "SAVE SETTINGS TO DISK", HELP_CHAPTER_SAVE_FILE);
     int saved = 0;
     while (!saved && name_entered(nw.run())) {
-        if (is_program_file_name(nw.name)) {
+        if (is_protected_save_name(nw.name)) {
             general_error_dialog(7);
             continue;
         }

@@ -9,6 +9,12 @@ constexpr int HELP_CHAPTER_SAVE_FILE = 3;
 // Esc. After a successful read the change journal is removed and changes_pending is 0.
 void read_settings_dialog();
 
+// The program's own files on this system (the executable and the help file in use): Save
+// File refuses any name that leads to one of them, as it refuses the fixed program names.
+void set_program_files(const char* executable, const char* help_file);
+// 1 when Save File must not write to `name`.
+int is_protected_save_name(const char* name);
+
 // "SAVE SETTINGS TO DISK": asks for names until one is written or the user leaves with
 // Esc. Returns 1 when a file was written, 0 otherwise.
 int save_settings_dialog();

@@ -1,5 +1,4 @@
 // KOVA: the configuration program of the Model 8420 alarm unit.
-#include <csignal>
 #include <cstdio>
 
 #include "platform/screen.h"
@@ -10,7 +9,7 @@ int main(int argc, char** argv) {
     kova::StartupHooks hooks;
     hooks.open_screen = kova::open_terminal_screen;
     hooks.close_screen = kova::close_terminal_screen;
-    int status = kova::run_program(kova::executable_dir(argv[0]), hooks, stdout);
+    int status = kova::run_program(kova::executable_path(argv[0]), hooks, stdout);
     std::fflush(stdout);
     return status;
 }

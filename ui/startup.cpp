@@ -9,6 +9,7 @@
 #include "platform/help.h"
 #include "platform/kit.h"
 #include "platform/screen.h"
+#include "ui/file_dialogs.h"
 #include "ui/form_keys.h"
 #include "ui/menus.h"
 #include "ui/shell_actions.h"
@@ -43,7 +44,7 @@ std::string find_help_file(const std::string& exe_dir) {
     return std::string();
 }
 
-std::string executable_dir(const char* argv0) {
+std::string executable_path(const char* argv0) {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) {
@@ -51,10 +52,11 @@ std::string executable_dir(const char* argv0) {
         exe = std::filesystem::absolute(argv0, ec);
         if (ec) return std::string();
     }
-    return exe.parent_path().string();
+    return exe.string();
 }
 
-int run_program(const std::string& exe_dir, const StartupHooks& hooks, std::FILE* out) {
+int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out) {
+    std::string exe_dir = exe_path.empty() ? std::string() : std::filesystem::path(exe_path).parent_path().string();
     std::string help_path = find_help_file(exe_dir);
     if (help_path.empty()) {
         std::fputs("Unable to open help file KOVA.HLP.\n", out);
@@ -64,6 +66,7 @@ int run_program(const std::string& exe_dir, const StartupHooks& hooks, std::FILE
         std::fputs("Unable to initialize KOVA.HLP.\n", out);
         return 0;
     }
+    set_program_files(exe_path.c_str(), help_path.c_str());
     Screen* s = hooks.open_screen ? hooks.open_screen() : nullptr;
     if (!s) {
         std::fputs("Unable to initialize the terminal.\n", out);
@@ -88,6 +91,7 @@ int run_program(const std::string& exe_dir, const StartupHooks& hooks, std::FILE
     help_close();
     delete_journal();
     if (a.spooler_cleanup) a.spooler_cleanup();
+    set_program_files(nullptr, nullptr);
     return 0;
 }
 

@@ -14,8 +14,8 @@ constexpr const char* HELP_FILE_NAME = "kova.hlp";
 // that can be opened for reading, or an empty text when neither can.
 std::string find_help_file(const std::string& exe_dir);
 
-// The directory of the running executable ("" when it cannot be found).
-std::string executable_dir(const char* argv0);
+// The path of the running executable ("" when it cannot be found).
+std::string executable_path(const char* argv0);
 
 // How the program gets its screen; tests pass a MemoryScreen.
 struct StartupHooks {
@@ -24,7 +24,8 @@ struct StartupHooks {
 };
 
 // The whole program: help file, kit, spooler, state reset, main window, clean-up.
+// exe_path is the running executable (its directory locates the installed help file).
 // Start-up failures are reported on `out`. Always returns 0 (the exit status).
-int run_program(const std::string& exe_dir, const StartupHooks& hooks, std::FILE* out);
+int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out);
 
 } // namespace kova

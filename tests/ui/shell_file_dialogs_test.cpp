@@ -115,6 +115,29 @@ TEST_F(FileDialogsTest, ProtectedNamesAreRefusedAsTyped) {
     }
 }
 
+TEST_F(FileDialogsTest, TheProgramsOwnFilesAreRefusedUnderAnyName) {
+    std::filesystem::create_directory("sub");
+    write_all("prog", "program");
+    write_all("help.txt", "help");
+    set_program_files((dir.path() / "prog").string().c_str(), "help.txt");
+    const char* names[] = {"prog", "./prog", "../" , "help.txt", "sub/../help.txt"};
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(is_protected_save_name(n), std::string(n) != "../");
+    }
+    HandlerMode = MODE_WRITE_FILE;
+    name("./prog");
+    scr.push_key(KEY_ENTER);   // OK of the error dialog
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(save_settings_dialog(), 0);
+    HandlerMode = MODE_IDLE;
+    set_program_files(nullptr, nullptr);
+    EXPECT_TRUE(seen_anywhere("        PROGRAM FILENAME"));
+    EXPECT_FALSE(seen_anywhere("FILE ALREADY EXISTS!"));
+    EXPECT_EQ(read_all("prog"), "program");
+    EXPECT_EQ(is_protected_save_name("prog"), 0);   // only while registered
+}
+
 TEST_F(FileDialogsTest, OverwriteQuestion) {
     write_all("old.cfg", "old\n");
     no_data_loaded = 0;

@@ -38,7 +38,7 @@ protected:
     // Runs the program with out captured; returns what it wrote.
     std::string run(const StartupHooks& hooks, int* status) {
         std::FILE* out = std::tmpfile();
-        *status = run_program(bin(), hooks, out);
+        *status = run_program(bin() + "/kova", hooks, out);
         std::rewind(out);
         char buf[256] = "";
         size_t n = std::fread(buf, 1, sizeof buf - 1, out);

@@ -17,7 +17,7 @@ namespace kova {
 void discard_input(SerialPort& port) {
     char chunk[64];
     for (int guard = 0; guard < 4096; ++guard) {   // a babbling line cannot hold us forever
-        if (port.waiting() <= 0) return;
+        if (port.waiting() <= 0 && port.wait_readable(0) != 1) return;
         if (port.read(chunk, sizeof chunk) <= 0) return;
     }
 }
@@ -135,13 +135,13 @@ public:
     }
 
     int waiting() override {
-        if (count_ == 0) fill();
+        if (count_ == 0 && !dry_) fill();
         return count_;
     }
 
     int read(char* buf, int n) override {
         if (n <= 0) return 0;
-        if (count_ == 0) fill();
+        if (count_ == 0 && !dry_) fill();
         int k = n < count_ ? n : count_;
         std::memcpy(buf, buffer_ + start_, static_cast<size_t>(k));
         start_ += k;
@@ -157,6 +157,7 @@ public:
     int wait_readable(int timeout_ms) override {
         if (count_ > 0) return 1;
         if (status_ != SERIAL_OK) return -1;
+        dry_ = false;
         pollfd p{fd_, POLLIN, 0};
         int r;
         do {
@@ -166,11 +167,10 @@ public:
         if (r == 0) return 0;
         if (p.revents & POLLIN) {
             fill();
-            if (count_ > 0) return 1;
-            return status_ == SERIAL_OK ? 0 : -1;
+            if (count_ > 0) return 1;   // data first; a hang-up behind it shows next time
         }
         if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return lost() - 1;
-        return 0;
+        return status_ == SERIAL_OK ? 0 : -1;
     }
 
 private:
@@ -192,7 +192,10 @@ private:
         return 0;
     }
 
-    // Moves what the device has into the receive buffer without blocking.
+    // Moves what the device has into the receive buffer without blocking. A read that
+    // leaves the device empty marks the port dry: waiting() then reports 0 without asking
+    // the device again until wait_readable() looks, which halves the system calls per
+    // character while a slow unit answers.
     void fill() {
         if (status_ != SERIAL_OK || count_ > 0) return;
         for (;;) {
@@ -200,15 +203,14 @@ private:
             if (n > 0) {
                 start_ = 0;
                 count_ = static_cast<int>(n);
+                dry_ = n < static_cast<ssize_t>(sizeof buffer_);
                 return;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            // read() == 0 on a tty in raw non-blocking mode means nothing yet, except after
-            // a hang-up, which poll() reports; EIO means the device is gone.
-            if (n == 0) {
-                pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) lost();
+            // read() == 0 on a raw tty means nothing yet (a hang-up shows as POLLHUP in
+            // wait_readable); EIO means the device is gone.
+            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+                dry_ = true;
                 return;
             }
             lost();
@@ -223,6 +225,7 @@ private:
     char buffer_[512];
     int start_ = 0;
     int count_ = 0;
+    bool dry_ = false;
 };
 
 PosixSerialDriver posix_driver;

@@ -22,7 +22,8 @@ public:
     // 1 when every character was handed to the device, 0 otherwise.
     virtual int write_char(char c) = 0;
     virtual int write(const char* data, int length) = 0;
-    // Characters received and not yet read (0 on a closed or lost port).
+    // Characters received and not yet read (0 on a closed or lost port). Right after the
+    // port ran dry this may report 0 until wait_readable() looks at the device again.
     virtual int waiting() = 0;
     // Reads up to n characters into buf; returns how many were read.
     virtual int read(char* buf, int n) = 0;
@@ -33,7 +34,7 @@ public:
     virtual int wait_readable(int timeout_ms) = 0;
 };
 
-// Reads and drops the receive buffer in chunks of 64 until a read returns nothing.
+// Reads and drops the receive buffer in chunks of 64 until nothing more is waiting.
 void discard_input(SerialPort& port);
 
 class SerialDriver {

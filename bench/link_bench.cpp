@@ -1,0 +1,220 @@
+// A full Read from Unit of a 3.x unit with every option, over a pseudo-terminal against
+// kova-unitsim. Run by hand in a Release build configured with -DKOVA_BENCH=ON, from the
+// build directory (or with KOVA_UNITSIM naming the simulator):  ./link_bench
+//
+// Counters:
+//   exchanges      lines the program sent during the read
+//   connect_s      the connection (probes and the fixed pauses between them)
+//   transfer_s     the read after the connection: identity, every row, sign-off
+//   per_exchange_us  transfer_s / exchanges (goal with no delay: under 1000)
+//   wire_s         characters moved both ways x 10 / 19200 (the wire-time limit)
+//   wire_ratio     transfer_s / wire_s (goal with --bit-time: within 1.05)
+//   reply_wire_s   characters received x 10 / 19200 (the simulator paces only these)
+//   turnaround_us  the program's own time per exchange: from the CR of a reply to its
+//                  next line (parse, log entry, next request)
+//   cpu_pct        the program's CPU time / wall time during the read (goal: under 2)
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config/config_image.h"
+#include "config/handler_mode.h"
+#include "link/transfer_log.h"
+#include "link/transfers.h"
+#include "link/unit_link.h"
+#include "platform/serial_port.h"
+#include "tests/files/rich_config.h"
+#include "files/settings_file.h"
+
+extern char** environ;
+
+namespace {
+
+// Counts what crosses the port, on top of the real driver.
+struct Counts {
+    long written = 0, read = 0, lines = 0;
+    double turnaround = 0;   // seconds from a reply's CR to the program's next line
+    long turns = 0;
+    double cr_at = 0;        // when the last CR arrived, 0 when the program has answered
+};
+Counts counts;
+double now();
+double last_open = 0;   // when the port was last opened: the connection is done after it
+
+class CountingPort : public kova::SerialPort {
+public:
+    explicit CountingPort(std::unique_ptr<kova::SerialPort> p) : p_(std::move(p)) {}
+    int status() const override { return p_->status(); }
+    void close() override { p_->close(); }
+    int write_char(char c) override { return write(&c, 1); }
+    int write(const char* d, int n) override {
+        if (counts.cr_at > 0) {
+            counts.turnaround += now() - counts.cr_at;
+            ++counts.turns;
+            counts.cr_at = 0;
+        }
+        counts.written += n;
+        for (int i = 0; i < n; ++i) counts.lines += d[i] == '\n';
+        return p_->write(d, n);
+    }
+    int waiting() override { return p_->waiting(); }
+    int read(char* b, int n) override {
+        int k = p_->read(b, n);
+        counts.read += k;
+        for (int i = 0; i < k; ++i)
+            if (b[i] == '\r') counts.cr_at = now();
+        return k;
+    }
+    void clear_transmit() override { p_->clear_transmit(); }
+    int wait_readable(int ms) override { return p_->wait_readable(ms); }
+
+private:
+    std::unique_ptr<kova::SerialPort> p_;
+};
+
+class CountingDriver : public kova::SerialDriver {
+public:
+    std::unique_ptr<kova::SerialPort> open(int com, char parity, int bits, int stop,
+                                           unsigned speed) override {
+        last_open = now();
+        counts = Counts{};   // count the transfer only, not the connection's probes
+        return std::make_unique<CountingPort>(real_.open(com, parity, bits, stop, speed));
+    }
+
+private:
+    kova::PosixSerialDriver real_;
+};
+CountingDriver counting_driver;
+
+class Sim {
+public:
+    explicit Sim(std::vector<std::string> args) {
+        const char* env = std::getenv("KOVA_UNITSIM");
+        std::string path = env ? env : "./kova-unitsim";
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+        args.insert(args.begin(), path);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        close(out[1]);
+        std::string line;
+        while (pid_ > 0 && (line.empty() || line.back() != '\n')) {
+            pollfd p{out[0], POLLIN, 0};
+            char c;
+            if (poll(&p, 1, 5000) <= 0 || ::read(out[0], &c, 1) != 1) break;
+            line.push_back(c);
+        }
+        close(out[0]);
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            setenv("KOVA_COM1", line.c_str(), 1);
+            ok_ = true;
+        }
+    }
+    ~Sim() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int st;
+            waitpid(pid_, &st, 0);
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ok_ = false;
+};
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void run_read(benchmark::State& state, const std::vector<std::string>& sim_args) {
+    std::string rich = "link_bench_rich.cfg";
+    kova::test::fill_rich_config("3.10", 0x03FF);
+    kova::config.system.rs232_baud = 4;   // the unit answers at 19200
+    kova::write_settings_file(rich.c_str());
+    std::vector<std::string> args = {"--load", rich, "--speed", "19200"};
+    args.insert(args.end(), sim_args.begin(), sim_args.end());
+    Sim sim(args);
+    if (!sim.ok()) {
+        state.SkipWithError("kova-unitsim did not start");
+        return;
+    }
+    kova::set_serial_driver(&counting_driver);
+    kova::set_transfer_log_path("link_bench_transfer.log");
+    for (auto _ : state) {
+        kova::reset_link_state();
+        kova::test::fill_rich_config("3.10", 0x03FF);
+        kova::config.system.rs232_baud = 4;
+        kova::HandlerMode = kova::MODE_READ_UNIT;
+        counts = Counts{};
+        double t0 = now();
+        double cpu0 = cpu_seconds();
+        int ok = kova::read_from_unit();
+        double wall = now() - t0;
+        double cpu = cpu_seconds() - cpu0;
+        kova::HandlerMode = kova::MODE_IDLE;
+        if (!ok) state.SkipWithError("read failed");
+        // The connection ends with the last open of the port (at the connection speed);
+        // what follows is the identity, the table and the sign-off.
+        double transfer = now() - last_open;
+        double connect = wall - transfer;
+        double wire = (counts.written + counts.read) * 10.0 / 19200.0;
+        state.counters["exchanges"] = static_cast<double>(counts.lines);
+        state.counters["connect_s"] = connect;
+        state.counters["transfer_s"] = transfer;
+        state.counters["per_exchange_us"] = transfer / static_cast<double>(counts.lines) * 1e6;
+        state.counters["wire_s"] = wire;
+        state.counters["wire_ratio"] = transfer / wire;
+        // The simulator paces only what it sends; this is the limit it can reach.
+        state.counters["reply_wire_s"] = counts.read * 10.0 / 19200.0;
+        state.counters["turnaround_us"] =
+            counts.turns ? counts.turnaround / static_cast<double>(counts.turns) * 1e6 : 0;
+        state.counters["cpu_pct"] = cpu / wall * 100.0;
+        state.counters["cpu_per_exchange_us"] = cpu / static_cast<double>(counts.lines) * 1e6;
+    }
+    kova::set_serial_driver(nullptr);
+    kova::set_transfer_log_path(nullptr);
+    std::remove(rich.c_str());
+    std::remove("link_bench_transfer.log");
+    std::remove("changes.dat");
+}
+
+void BM_ReadFromUnitNoDelay(benchmark::State& state) { run_read(state, {}); }
+BENCHMARK(BM_ReadFromUnitNoDelay)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ReadFromUnitBitTime19200(benchmark::State& state) { run_read(state, {"--bit-time"}); }
+BENCHMARK(BM_ReadFromUnitBitTime19200)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A slow unit: 5 ms before each character it sends.
+void BM_ReadFromUnitSlowUnit(benchmark::State& state) { run_read(state, {"--char-delay-us", "5000"}); }
+BENCHMARK(BM_ReadFromUnitSlowUnit)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

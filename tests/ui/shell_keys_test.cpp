@@ -63,3 +63,21 @@ TEST_F(KeysTest, F1ShowsTheTopicOfTheCurrentField) {
 
 } // namespace
 } // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+TEST_F(KeysTest, PollKeyTestsWithoutWaitingAndConsumesTheKey) {
+    UiServices& u = shell_ui();
+    EXPECT_EQ(u.poll_key(), 0);   // nothing waiting: no wait, no key
+    scr.push_click(3, 3);         // clicks are not keys
+    scr.push_key(KEY_ESC);
+    scr.push_key('a');
+    EXPECT_EQ(u.poll_key(), KEY_CODE_ESC);
+    EXPECT_EQ(u.poll_key(), 'a');
+    EXPECT_EQ(u.poll_key(), 0);
+    EXPECT_EQ(scr.last_timeout_ms, 0);
+}
+
+} // namespace
+} // namespace kova::test

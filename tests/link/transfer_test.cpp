@@ -327,6 +327,16 @@ TEST_F(TransferTest, ChangesOnlyReplaysEveryLineAndSkipsUnknownCodes) {
     EXPECT_EQ(link_port, nullptr);
 }
 
+TEST_F(TransferTest, JournalIndicesOutsideTheTablesNeverReachStorage) {
+    rich_unit("3.10", 0x03FF);
+    fill_rich_config("3.10", 0x03FF);
+    write_journal({"119:01:01", "104:25:01", "310:11:16", "247:99:99", "105:00:00",
+                   "175:09:01", "219:00:01"});
+    write_changes_only();   // the unit may refuse them; the point is what the program touches
+    EXPECT_EQ(lines_starting("119"), 1);
+    EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
+}
+
 TEST_F(TransferTest, ChangesOnlyWithOnlyTheHeaderWritesNothing) {
     rich_unit("3.10", 0x03FF);
     write_journal({});

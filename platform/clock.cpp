@@ -19,7 +19,10 @@ int SystemClock::ms_to_next_second() {
 }
 
 LocalTime SystemClock::local_time() {
-    std::time_t t = std::time(nullptr);
+    // The same clock as seconds(): time() may lag it by a few milliseconds at a second change.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::time_t t = ts.tv_sec;
     std::tm tm{};
     localtime_r(&t, &tm);
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday};

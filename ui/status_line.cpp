@@ -52,14 +52,6 @@ StatusLine& line() {
 }
 
 std::int64_t last_second = -1;
-int shown_second = -1;   // seconds field of the time on the line
-int deferrals = 0;
-
-// The local time can trail the seconds count by a few milliseconds (a coarser clock
-// behind it). A change of second is then shown only once the local time has moved too,
-// else the line would show the previous second for a whole second.
-constexpr int DEFER_MS = 5;
-constexpr int DEFER_MAX = 20;
 
 void load_clock(StatusLine& s, const LocalTime& t) {
     auto two = [](int v) { return static_cast<unsigned>(v < 0 ? -v : v) % 100u; };
@@ -144,8 +136,6 @@ void status_line_redraw() {
 
 void idle_hook_reset() {
     last_second = -1;
-    shown_second = -1;
-    deferrals = 0;
 }
 
 int shell_idle_hook() {
@@ -153,30 +143,22 @@ int shell_idle_hook() {
     int wait = 0;
     std::int64_t now = clock().seconds();
     if (now != last_second && s.win.is_open()) {
-        LocalTime t = clock().local_time();
-        if (t.second == shown_second && deferrals < DEFER_MAX) {
-            ++deferrals;
-            wait = DEFER_MS;
-        } else {
-            deferrals = 0;
-            last_second = now;
-            shown_second = t.second;
-            load_clock(s, t);
-            s.win.redraw_field(STATUS_DATE);
-            s.win.redraw_field(STATUS_TIME);
-            char shown[24];
-            copy_text(shown, status_text, 14);
-            if (std::strcmp(status_text, "PLAY") == 0 || std::strcmp(status_text, "RECORD") == 0) {
-                if (playback_countdown > 0) {
-                    std::snprintf(shown, sizeof shown, "%s  %d", status_text, playback_countdown);
-                    --playback_countdown;
-                } else {
-                    set_status_text("CONNECTED");
-                }
+        last_second = now;
+        load_clock(s, clock().local_time());
+        s.win.redraw_field(STATUS_DATE);
+        s.win.redraw_field(STATUS_TIME);
+        char shown[24];
+        copy_text(shown, status_text, 14);
+        if (std::strcmp(status_text, "PLAY") == 0 || std::strcmp(status_text, "RECORD") == 0) {
+            if (playback_countdown > 0) {
+                std::snprintf(shown, sizeof shown, "%s  %d", status_text, playback_countdown);
+                --playback_countdown;
+            } else {
+                set_status_text("CONNECTED");
             }
-            copy_text(s.word, shown, 14);
-            s.win.redraw_field(STATUS_WORD);
         }
+        copy_text(s.word, shown, 14);
+        s.win.redraw_field(STATUS_WORD);
     }
     int (*step)() = shell_actions().spooler_step;
     if (step && step() && (wait == 0 || SPOOLER_POLL_MS < wait)) wait = SPOOLER_POLL_MS;

@@ -67,25 +67,6 @@ TEST_F(StatusLineTest, ClockAdvancesOncePerSecond) {
     EXPECT_EQ(scr.text_at(11, 23, 8), "09:05:10");
 }
 
-TEST_F(StatusLineTest, ASecondIsShownOnlyOnceTheLocalTimeHasMovedToo) {
-    set_status_text("PLAY");
-    playback_countdown = 5;
-    next_second();   // shows 09:05:08, PLAY  5
-    EXPECT_EQ(status_word(), "PLAY  5       ");
-    fake_clock.now += 1;   // the seconds count moved, the local time not yet
-    EXPECT_GT(shell_idle_hook(), 0);   // asks to be called again soon
-    EXPECT_EQ(scr.text_at(11, 23, 8), "09:05:08");
-    EXPECT_EQ(playback_countdown, 4);
-    fake_clock.local.second = 9;
-    EXPECT_LE(shell_idle_hook(), 0);
-    EXPECT_EQ(scr.text_at(11, 23, 8), "09:05:09");
-    EXPECT_EQ(status_word(), "PLAY  4       ");
-    // A local time that never moves holds the line back only for a while.
-    fake_clock.now += 1;
-    for (int i = 0; i < 100 && scr.text_at(62, 22, 7) != "PLAY  3"; ++i) shell_idle_hook();
-    EXPECT_EQ(status_word(), "PLAY  3       ");
-}
-
 TEST_F(StatusLineTest, PlayCountsDownThenShowsConnected) {
     const char* words[] = {"PLAY", "RECORD"};
     for (const char* word : words) {

@@ -15,6 +15,15 @@ namespace kova {
 namespace {
 
 std::string log_path = "transfer.log";
+// A log that cannot be written is reported once per transfer, not once for each of its
+// two thousand entries.
+bool notice_shown = false;
+
+void notice_once() {
+    if (notice_shown) return;
+    notice_shown = true;
+    ui().file_notice_dialog();
+}
 
 const char LOG_HEADER[] =
     "**           MODEL 8420 <--> KOVA DATA TRANSFER LOG\n"
@@ -101,9 +110,10 @@ const char* transfer_log_path() { return log_path.c_str(); }
 void set_transfer_log_path(const char* path) { log_path = path ? path : "transfer.log"; }
 
 int write_log_header() {
+    notice_shown = false;
     std::FILE* f = std::fopen(log_path.c_str(), "wb");
     if (!f) {
-        ui().file_notice_dialog();
+        notice_once();
         return 0;
     }
     std::string text;
@@ -116,7 +126,7 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
                std::int16_t restore_mode, bool first_of_block) {
     std::FILE* f = std::fopen(log_path.c_str(), "ab");
     if (!f) {
-        ui().file_notice_dialog();
+        notice_once();
         return;
     }
     HandlerMode = MODE_WRITE_FILE;
@@ -152,7 +162,7 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
 void log_cancel_line() {
     std::string text;
     append_crlf(text, CANCEL_LINE, sizeof CANCEL_LINE - 1);
-    if (!append_to_log(text)) ui().file_notice_dialog();
+    if (!append_to_log(text)) notice_once();
 }
 
 } // namespace kova

@@ -11,7 +11,8 @@ const char* transfer_log_path();
 void set_transfer_log_path(const char* path);   // nullptr restores "transfer.log"
 
 // Starts the file afresh with its header. 1 written, 0 when it cannot be created (after
-// showing the file notice dialog).
+// showing the file notice dialog). A log that cannot be written shows the notice once per
+// transfer; the transfer goes on without its entries.
 int write_log_header();
 
 // Appends the settings-file lines of one transferred row and index, written by the row's

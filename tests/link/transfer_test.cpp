@@ -249,7 +249,9 @@ TEST_F(TransferTest, LogThatCannotBeOpenedShowsTheNoticeAndTheTransferGoesOn) {
     std::string bad = (dir / "no-such-dir" / "transfer.log").string();
     set_transfer_log_path(bad.c_str());
     ASSERT_EQ(read_from_unit(), 1);
-    EXPECT_TRUE(ui.fake.saw("file_notice"));
+    int notices = 0;
+    for (const auto& e : ui.fake.events) notices += e == "file_notice";
+    EXPECT_EQ(notices, 1);
     EXPECT_EQ(program_file(), unit_file());
 }
 

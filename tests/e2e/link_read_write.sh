@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# End to end: kova at 80x25 in tmux, its COM1 on kova-unitsim's pseudo-terminal. Reads the
+# unit from the File menu, saves the result and compares it with the unit's own save, then
+# writes everything back and checks the transfer log; finally a unit that stops answering
+# half way shows FAIL and keeps its log.
+# Usage: link_read_write.sh BUILD_DIR
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+build=$(cd "${1:?build dir}" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+[ -x "$build/kova" ] || { echo "no kova program in $build"; exit 1; }
+[ -x "$build/kova-unitsim" ] || { echo "no kova-unitsim in $build"; exit 1; }
+[ -f "$build/kova.hlp" ] || { echo "no kova.hlp in $build"; exit 1; }
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+
+work=$(mktemp -d /tmp/kova-e2e-link-XXXXXX)
+session="kova-link-$$"
+sim_pid=""
+stop_sim() {
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+        sim_pid=""
+    fi
+}
+cleanup() {
+    tmux kill-session -t "$session" 2>/dev/null || true
+    stop_sim
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; [ -n "${screen:-}" ] && printf '%s\n' "$screen"; exit 1; }
+
+# Starts the simulator with the given options; sets device to its pseudo-terminal.
+start_sim() {
+    : >"$work/sim.out"
+    "$build/kova-unitsim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    sim_pid=$!
+    for _ in $(seq 50); do
+        device=$(head -n 1 "$work/sim.out")
+        [ -n "$device" ] && return 0
+        sleep 0.1
+    done
+    fail "kova-unitsim printed no device"
+}
+
+screen_text() { tmux capture-pane -t "$session" -p; }
+wait_for() {   # text [tenths of a second]
+    for _ in $(seq "${2:-100}"); do
+        if screen_text | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    screen=$(screen_text)
+    fail "timed out waiting for: $1"
+}
+keys() { tmux send-keys -t "$session" "$@"; sleep 0.15; }
+
+mkdir -p "$work/run"
+cp "$build/kova.hlp" "$work/run/"
+start_sim --load "$src/tests/files/fixtures/rich_3x.cfg" --save "$work/unit.cfg"
+tmux new-session -d -s "$session" -x 80 -y 25 \
+    "cd '$work/run' && KOVA_COM1='$device' TERM=xterm-256color '$build/kova'; echo \"KOVA EXIT \$?\"; sleep 60"
+wait_for "COM PORT: COM1"
+
+# Read from Unit: connection (a few seconds of probes and pauses), then every row.
+keys f; wait_for "<Read from Unit>"
+keys r
+wait_for "STATUS  : DONE" 300
+wait_for "DEVICE : M8420"
+[ ! -e "$work/run/changes.dat" ] || fail "journal left after a read"
+head -n 1 "$work/run/transfer.log" | grep -qF "MODEL 8420 <--> KOVA DATA TRANSFER LOG" ||
+    fail "transfer.log has no header"
+grep -q "LOG ERROR" "$work/run/transfer.log" && fail "log error lines after a clean read"
+
+# Save what was read and compare it with the unit's own save at its sign-off.
+keys s; wait_for "SAVE SETTINGS TO DISK"
+keys -l "read.cfg"; keys Enter
+for _ in $(seq 50); do [ -s "$work/run/read.cfg" ] && break; sleep 0.1; done
+wait_for "STATUS  : DONE"
+cmp -s "$work/unit.cfg" "$work/run/read.cfg" || {
+    diff "$work/unit.cfg" "$work/run/read.cfg" | head -20
+    fail "the file read from the unit differs from the unit's own configuration"
+}
+
+# Write ALL Settings back: DONE, and the log starts afresh.
+keys w; wait_for "WRITE SETTINGS TO UNIT"
+keys Enter
+wait_for "STATUS  : DONE" 300
+grep -c "DATA TRANSFER LOG" "$work/run/transfer.log" | grep -qx 1 || fail "log not started afresh"
+grep -q "CANCELLED" "$work/run/transfer.log" && fail "cancel line after a clean write"
+
+# A unit that goes silent half way: FAIL, the error dialog, the log kept.
+keys Escape; keys Escape
+stop_sim
+start_sim --version 3.10 --stop-after 150
+tmux kill-session -t "$session" 2>/dev/null || true
+tmux new-session -d -s "$session" -x 80 -y 25 \
+    "cd '$work/run' && KOVA_COM1='$device' TERM=xterm-256color '$build/kova'; echo \"KOVA EXIT \$?\"; sleep 60"
+wait_for "COM PORT: COM1"
+keys f; wait_for "<Read from Unit>"
+keys r
+wait_for "ERROR READING UNIT" 400
+keys Enter
+wait_for "STATUS  : FAIL" 100
+grep -q "HOLIDAYS:" "$work/run/transfer.log" || fail "entries before the failure not logged"
+# The identity read journalled the new version, so the exit asks about saving: NO.
+keys f; wait_for "<Exit Program>"
+keys x
+wait_for "SAVE CHANGES BEFORE EXIT?"
+keys n; keys Enter
+wait_for "KOVA EXIT 0"
+echo "link_read_write: ok"

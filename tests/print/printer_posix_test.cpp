@@ -94,7 +94,6 @@ TEST_F(PosixPrinterTest, FileDestinationAppendsEveryJob) {
 TEST_F(PosixPrinterTest, UnwritableDestinationsAreNotReady) {
     const std::string cases[] = {
         (root / "no-such-dir" / "out").string(),
-        "",
         "|kova-no-such-print-command",
         "|",
     };
@@ -107,6 +106,11 @@ TEST_F(PosixPrinterTest, UnwritableDestinationsAreNotReady) {
     }
     EXPECT_EQ(printer_driver().status(7), PRINTER_STATUS_NOT_READY);
     EXPECT_FALSE(printer_driver().open(-1));
+    // An empty setting is no setting: the port prints through the standard command.
+    lpt1("");
+    char buf[64];
+    printer_destination(0, buf, sizeof buf);
+    EXPECT_STREQ(buf, "|lp");
 }
 
 TEST_F(PosixPrinterTest, ComPrinterUsesTheComDevicePath) {

@@ -10,6 +10,7 @@
 //   wire_s         characters moved both ways x 10 / 19200 (the wire-time limit)
 //   wire_ratio     transfer_s / wire_s (goal with --bit-time: within 1.05)
 //   reply_wire_s   characters received x 10 / 19200 (the simulator paces only these)
+//   char_gap_us    time between two characters of a reply as they arrived (521 at 19200)
 //   turnaround_us  the program's own time per exchange: from the CR of a reply to its
 //                  next line (parse, log entry, next request)
 //   cpu_pct        the program's CPU time / wall time during the read (goal: under 2)
@@ -47,6 +48,9 @@ struct Counts {
     double turnaround = 0;   // seconds from a reply's CR to the program's next line
     long turns = 0;
     double cr_at = 0;        // when the last CR arrived, 0 when the program has answered
+    double last_read = 0;    // when the last character of the current reply arrived
+    double gaps = 0;         // time between characters of one reply, as received
+    long gap_count = 0;
 };
 Counts counts;
 double now();
@@ -72,6 +76,14 @@ public:
     int read(char* b, int n) override {
         int k = p_->read(b, n);
         counts.read += k;
+        if (k > 0) {
+            double t = now();
+            if (counts.last_read > 0) {
+                counts.gaps += t - counts.last_read;
+                ++counts.gap_count;
+            }
+            counts.last_read = b[k - 1] == '\r' ? 0 : t;
+        }
         for (int i = 0; i < k; ++i)
             if (b[i] == '\r') counts.cr_at = now();
         return k;
@@ -193,6 +205,8 @@ void run_read(benchmark::State& state, const std::vector<std::string>& sim_args)
         state.counters["wire_ratio"] = transfer / wire;
         // The simulator paces only what it sends; this is the limit it can reach.
         state.counters["reply_wire_s"] = counts.read * 10.0 / 19200.0;
+        state.counters["char_gap_us"] =
+            counts.gap_count ? counts.gaps / static_cast<double>(counts.gap_count) * 1e6 : 0;
         state.counters["turnaround_us"] =
             counts.turns ? counts.turnaround / static_cast<double>(counts.turns) * 1e6 : 0;
         state.counters["cpu_pct"] = cpu / wall * 100.0;

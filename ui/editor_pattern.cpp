@@ -42,6 +42,14 @@ void FormBuilder::choice(int row, int col, const char* text, const char* prompt,
            .i16 = working});
 }
 
+void FormBuilder::enabled_pair(int row, int label_col, const char* label, int enabled_col, int disabled_col,
+                               const char* group, const char* enabled_prompt, const char* disabled_prompt,
+                               std::int16_t* working) {
+    this->label(row, label_col, label);
+    choice(row, enabled_col, "ENABLED", enabled_prompt, group, 1, working);
+    choice(row, disabled_col, "DISABLED", disabled_prompt, group, 0, working);
+}
+
 void FormBuilder::message_row(int row, int col, int value, std::int16_t* number,
                               const char* number_prompt, const char* range) {
     field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col),
@@ -177,20 +185,62 @@ void load_alarm_work(AlarmWork& w, int source) {
     copy_text(w.paging_text, config.paging_text[source], 40);
 }
 
-int alarm_head_entries(StoreEntry* out, AlarmWork& w, int source, const AlarmCodes& codes) {
-    AlarmSettings& a = config.alarms[source];
-    out[0] = {codes.alarm_enable, STORE_I16, &a.alarm_enable, &w.alarm_enable, 0};
-    out[1] = {codes.self_clear, STORE_I16, &a.self_clear, &w.self_clear, 0};
-    out[2] = {codes.normal_message, STORE_I16, &a.normal_message, &w.normal_message, 0};
-    out[3] = {codes.alarm_message, STORE_I16, &a.alarm_message, &w.alarm_message, 0};
-    out[4] = {codes.call_lists, STORE_LIST3, a.call_lists, w.call_lists, 0};
-    return 5;
+namespace {
+
+// The labels of the alarm block as they read at column 0; at column 1 they lose their
+// first blank, so that they end in column 15 either way.
+const char* aligned(const char* text, int label_col) { return text + label_col; }
+
+} // namespace
+
+void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
+    const int c = r.label_col;
+    b.label(r.row, c, aligned(" Normal Message:", c));
+    b.message_row(r.row, 18, r.normal_value, &a.normal_message, r.normal_number_prompt, r.number_range);
+    b.label(r.row + 1, c, aligned("  Alarm Message:", c));
+    b.message_row(r.row + 1, 18, r.alarm_value, &a.alarm_message, r.alarm_number_prompt, r.number_range);
+    b.call_lists(r.row + 2, c, aligned("      Call List:  A:    B:    C:", c), aligned("      Call List:  A:", c),
+                 a.call_lists, "Select the call list(s) for this alarm - 0 to 10");
+    b.label(r.row + 3, c, aligned("       Overdial:", c));
+    b.field({.row = static_cast<std::int16_t>(r.row + 3), .col = 18, .kind = FIELD_PHONE, .width = 16,
+             .prompt = "Only used for 'Overdial' or 'Radio DTMF' type calls", .str = a.overdial,
+             .str_size = sizeof a.overdial});
 }
 
-int alarm_tail_entries(StoreEntry* out, AlarmWork& w, int source, const AlarmCodes& codes) {
-    out[0] = {codes.paging_text, STORE_TEXT, config.paging_text[source], w.paging_text, 40};
-    out[1] = {codes.overdial, STORE_TEXT, config.overdial[source], w.overdial, 16};
-    return 2;
+void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const char* prompt) {
+    b.label(row, label_col, " Paging Text:", WHEN_PAGING);
+    b.field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(label_col + 14),
+             .kind = FIELD_TEXT, .width = 40, .prompt = prompt, .str = a.paging_text,
+             .str_size = sizeof a.paging_text},
+            WHEN_PAGING);
+}
+
+PointEditor::PointEditor(int number, int source, const AlarmCodes& codes)
+    : alarm{}, number_(number), source_(source), codes_(codes) {
+    load_alarm_work(alarm, source);
+    AlarmSettings& a = config.alarms[source];
+    store(codes.alarm_enable, STORE_I16, &a.alarm_enable, &alarm.alarm_enable);
+    store(codes.self_clear, STORE_I16, &a.self_clear, &alarm.self_clear);
+    store(codes.normal_message, STORE_I16, &a.normal_message, &alarm.normal_message);
+    store(codes.alarm_message, STORE_I16, &a.alarm_message, &alarm.alarm_message);
+    store(codes.call_lists, STORE_LIST3, a.call_lists, alarm.call_lists);
+}
+
+void PointEditor::store(const char* code, StoreKind kind, void* stored, const void* working, int size) {
+    // The tail entries need two places; an overlong table is a fault of the editor.
+    if (store_count_ >= POINT_STORE_MAX - 2) return;
+    store_[store_count_++] = {code, kind, stored, working, size};
+}
+
+int PointEditor::run(const EditorWindow& window, EditorValidate validate, const void* context) {
+    StoreEntry table[POINT_STORE_MAX];
+    int count = 0;
+    for (int i = 0; i < store_count_; ++i) table[count++] = store_[i];
+    table[count++] = {codes_.paging_text, STORE_TEXT, config.paging_text[source_], alarm.paging_text, 40};
+    table[count++] = {codes_.overdial, STORE_TEXT, config.overdial[source_], alarm.overdial, 16};
+    EditorSpec spec{window.title, window.col, window.row, window.width, window.height, window.help_chapter,
+                    number_, form.items, form.count, table, count, validate, context};
+    return run_item_editor(spec);
 }
 
 } // namespace kova

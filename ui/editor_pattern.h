@@ -41,6 +41,10 @@ struct FormBuilder {
     void next_previous(int row, int next_col, int previous_col);   // fields 0 and 1
     void choice(int row, int col, const char* text, const char* prompt, const char* group,
                 std::int16_t value, std::int16_t* working);
+    // A labelled "ENABLED" (1) / "DISABLED" (0) pair of one radio group.
+    void enabled_pair(int row, int label_col, const char* label, int enabled_col, int disabled_col,
+                      const char* group, const char* enabled_prompt, const char* disabled_prompt,
+                      std::int16_t* working);
     // A message-name item (value 51 or 53) and its display-only number to its right.
     void message_row(int row, int col, int value, std::int16_t* number, const char* number_prompt,
                      const char* range);
@@ -102,10 +106,58 @@ struct AlarmCodes {
 };
 
 void load_alarm_work(AlarmWork& w, int source);
-// The first five store entries of a point editor: enable, self clear, the two messages
-// and the call lists. Returns the number written (5).
-int alarm_head_entries(StoreEntry* out, AlarmWork& w, int source, const AlarmCodes& codes);
-// The last two: paging text and overdial. Returns 2.
-int alarm_tail_entries(StoreEntry* out, AlarmWork& w, int source, const AlarmCodes& codes);
+
+// Where a point editor puts the rows of its alarm block and how they read.
+struct AlarmRows {
+    int label_col;        // 0 or 1: the labels end in column 15 either way
+    int row;              // Normal Message; Alarm Message, Call List and Overdial below it
+    int normal_value;     // results of the two message-name items (51 / 53)
+    int alarm_value;
+    const char* normal_number_prompt;
+    const char* alarm_number_prompt;
+    const char* number_range;   // of both message numbers; may be null
+};
+
+// Adds the alarm block's rows to a form: the normal and the alarm message, the call
+// lists (B and C with bit 0x0004 only) and the overdial digits.
+void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& rows);
+// The paging text row (bit 0x0001 or 0x0002 only): label at label_col, field 14 right of it.
+void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col,
+                    const char* prompt = "Enter text for display pager");
+
+// The window of an item editor.
+struct EditorWindow {
+    const char* title;
+    int col, row, width, height;
+    int help_chapter;
+};
+
+constexpr int POINT_STORE_MAX = 24;
+
+// One run of a point editor (digital, analog, counter, run-time meter): the working
+// copies of the point's alarm source, and a store table that puts the alarm settings
+// (enable, self clear, the two messages, the call lists) first, the point's own entries
+// in the order added, and the paging text and overdial last.
+class PointEditor {
+public:
+    PointEditor(int number, int source, const AlarmCodes& codes);
+    PointEditor(const PointEditor&) = delete;
+    PointEditor& operator=(const PointEditor&) = delete;
+
+    AlarmWork alarm;
+    FormBuilder form;
+
+    // A store entry of the point's own, journalled as (code, number, 1).
+    void store(const char* code, StoreKind kind, void* stored, const void* working, int size = 0);
+    // Runs the editor on the form built; returns its form result.
+    int run(const EditorWindow& window, EditorValidate validate = nullptr, const void* context = nullptr);
+
+private:
+    int number_;
+    int source_;
+    const AlarmCodes& codes_;
+    StoreEntry store_[POINT_STORE_MAX];
+    int store_count_ = 0;
+};
 
 } // namespace kova

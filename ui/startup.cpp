@@ -55,6 +55,12 @@ std::string executable_path(const char* argv0) {
     return exe.string();
 }
 
+void install_shell_hooks() {
+    set_ui(&shell_ui());
+    set_form_key_hook(standard_key_handler);
+    set_empty_date_allowed(empty_date_allowed);
+}
+
 int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out) {
     std::string exe_dir = exe_path.empty() ? std::string() : std::filesystem::path(exe_path).parent_path().string();
     std::string help_path = find_help_file(exe_dir);
@@ -74,9 +80,7 @@ int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FIL
         return 0;
     }
     kit_init(s);
-    set_ui(&shell_ui());
-    set_form_key_hook(standard_key_handler);
-    set_empty_date_allowed(empty_date_allowed);
+    install_shell_hooks();
 
     const ShellActions& a = shell_actions();
     if (a.spooler_start) a.spooler_start();   // start-up goes on whatever it reports

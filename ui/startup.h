@@ -23,6 +23,12 @@ struct StartupHooks {
     void (*close_screen)() = nullptr;
 };
 
+// Connects the shell to the kit and to the lower subsystems: the screen side of their
+// UiServices, the key handler of the forms, and the empty-date rule of date fields (the
+// all-zero date is refused while the unit clock form runs). Call after kit_init, which
+// kit_shutdown undoes for the kit's part.
+void install_shell_hooks();
+
 // The whole program: help file, kit, spooler, state reset, main window, clean-up.
 // exe_path is the running executable (its directory locates the installed help file).
 // Start-up failures are reported on `out`. Always returns 0 (the exit status).

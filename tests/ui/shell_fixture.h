@@ -21,6 +21,7 @@
 #include "ui/shell_actions.h"
 #include "ui/shell_ui.h"
 #include "ui/standard_keys.h"
+#include "ui/startup.h"
 #include "ui/status_line.h"
 
 namespace kova::test {
@@ -82,8 +83,7 @@ protected:
     void SetUp() override {
         kit_init(&scr);
         set_clock(&fake_clock);
-        set_ui(&shell_ui());
-        set_form_key_hook(standard_key_handler);
+        install_shell_hooks();
         action_log.clear();
         screens_seen.clear();
         recording_screen = &scr;

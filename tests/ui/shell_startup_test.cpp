@@ -102,6 +102,40 @@ TEST_F(StartupTest, AWholeRunCleansUpAfterItself) {
     scripted = nullptr;
 }
 
+// Whether a date field holding 00/00/00 can be left in the given mode, under the hooks
+// installed at the time of the call.
+bool empty_date_leaves(std::int16_t mode) {
+    std::int16_t day = 0, month = 0, year = 0;
+    Window w(10, 10, 20, 3);
+    w.add_field({.kind = FIELD_DATE, .day = &day, .month = &month, .year = &year});
+    w.set_current_field(0);
+    HandlerMode = mode;
+    bool left = w.leave_check() == 1;
+    HandlerMode = MODE_IDLE;
+    return left;
+}
+
+TEST_F(StartupTest, TheAllZeroDateIsRefusedOnlyWhileTheClockFormRuns) {
+    install_help();
+    MemoryScreen scr;
+    scr.push_key('f');
+    scr.push_key('x');
+    scripted = &scr;
+    FakeClock fake_clock;
+    set_clock(&fake_clock);
+    // The spooler starts after the kit and the shell's hooks are in place.
+    shell_actions().spooler_start = [] {
+        action_log.push_back(std::string("voice ") + (empty_date_leaves(MODE_VOICE) ? "takes" : "refuses") +
+                             ", holiday " + (empty_date_leaves(MODE_IDLE) ? "takes" : "refuses"));
+    };
+    StartupHooks hooks{open_scripted, close_scripted};
+    int status = -1;
+    run(hooks, &status);
+    ASSERT_FALSE(action_log.empty());
+    EXPECT_EQ(action_log.front(), "voice refuses, holiday takes");
+    scripted = nullptr;
+}
+
 TEST_F(StartupTest, EndOfInputEndsTheProgramWithTheSameCleanUp) {
     install_help();
     MemoryScreen scr;

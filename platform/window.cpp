@@ -84,7 +84,7 @@ void Window::Impl::draw_scroll_bars(Window& w) {
 
 void Window::Impl::draw_prompt(Window& w) {
     Screen* s = screen();
-    if (!s || !w.border_) return;
+    if (!s || !w.border_ || !w.open_) return;
     int b = w.row_ + w.height_;
     std::uint8_t a = w.colours.plain;
     for (int c = w.col_; c < w.col_ + w.width_; ++c) s->put(c, b, CH_BOX_H, a);
@@ -133,7 +133,7 @@ void Window::Impl::draw_field(Window& w, int n) {
 
 void Window::Impl::place_cursor(Window& w) {
     Screen* s = screen();
-    if (!s) return;
+    if (!s || !w.open_) return;
     int x, y;
     if (w.cur_ < 0 || !field_on_screen(w, w.cur_, x, y)) {
         s->set_cursor(0, 0, false);

@@ -184,6 +184,25 @@ TEST_F(KitTest, CloseRestoresWhatWasUnder) {
     }
 }
 
+TEST_F(KitTest, AWindowThatIsNotOpenDrawsNothing) {
+    for (int r = 0; r < SCREEN_ROWS; ++r) scr.put_text(0, r, "underneath", 0x07);
+    scr.set_cursor(1, 1, false);
+    std::string before = scr.dump();
+    std::int16_t n = 500;   // out of its range: leaving it fails
+    Window w(5, 3, 20, 6, "T");
+    w.add_field(FieldSpec{.row = 0, .col = 0, .kind = FIELD_INT, .width = 3, .prompt = "P", .range = "(0,99)",
+                          .i16 = &n});
+    w.set_current_field(0);
+    w.show_prompt("Hello");
+    w.redraw_field(0);
+    w.redraw();
+    w.set_title("U");
+    EXPECT_EQ(w.leave_check(), 0);
+    EXPECT_EQ(scr.dump(), before);
+    EXPECT_EQ(scr.cursor_col, 1);
+    EXPECT_FALSE(scr.cursor_visible);
+}
+
 TEST_F(KitTest, MouseClicks) {
     Dialog d;
     scr.push_click(10 + 21, 5);        // into field B

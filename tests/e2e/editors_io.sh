@@ -3,52 +3,18 @@
 # point 1 in their editors, save, and compare with the file saved before the edits
 # plus exactly the lines those edits change.
 # Usage: editors_io.sh BUILD_DIR
-set -euo pipefail
-
-build=$(cd "${1:?build dir}" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-kova="$build/kova"
-[ -x "$kova" ] || { echo "no kova program in $build"; exit 1; }
-[ -f "$build/kova.hlp" ] || { echo "no kova.hlp in $build"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-
-work=$(mktemp -d /tmp/kova-e2e-editors-XXXXXX)
-session="kova-editors-$$"
-cleanup() {
-    tmux kill-session -t "$session" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/lib/common.bash"
+e2e_init editors "$@"
 
 cp "$build/kova.hlp" "$work/"
 cp "$src/tests/files/fixtures/rich_3x.cfg" "$work/rich.cfg"
 
-tmux new-session -d -s "$session" -x 80 -y 25 "cd '$work' && TERM=xterm-256color exec '$kova'"
-
-screen_text() { tmux capture-pane -t "$session" -p; }
-# Waits (at most 10 s) until the screen shows the text.
-wait_for() {
-    for _ in $(seq 100); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    echo "timed out waiting for: $1"
-    screen_text
-    exit 1
-}
-keys() { tmux send-keys -t "$session" "$@"; sleep 0.15; }
-tabs() { for _ in $(seq "$1"); do keys Tab; done; }
-
+start_session "cd '$work' && TERM=xterm-256color exec '$kova'"
 wait_for "Olvane Hardware Configuration Program"
 
 # Open the fixture, then save it unedited as the baseline.
-keys f; wait_for "<Open File>"
-keys o; wait_for "FILE NAME"
-keys -l "rich.cfg"; keys Enter
-wait_for "DONE"
-keys s; wait_for "FILE NAME"
-keys -l "base.cfg"; keys Enter
-for _ in $(seq 50); do [ -s "$work/base.cfg" ] && break; sleep 0.1; done
+open_settings "rich.cfg"
+save_settings "base.cfg"
 keys Escape
 
 # Analog input 1: name (field 2) and set point (field 12), then SAVE (field 28;
@@ -75,9 +41,7 @@ keys Escape
 keys Escape
 
 keys f; wait_for "<Open File>"
-keys s; wait_for "FILE NAME"
-keys -l "edited.cfg"; keys Enter
-for _ in $(seq 50); do [ -s "$work/edited.cfg" ] && break; sleep 0.1; done
+save_settings "edited.cfg"
 sleep 0.5
 
 # The expected file: the baseline with the four edited values.
@@ -95,15 +59,9 @@ awk '
     { printf "%s%s\n", $0, (cr ? "\r" : "") }
 ' "$work/base.cfg" > "$expected"
 
-if ! diff -u "$expected" "$work/edited.cfg"; then
-    echo "edited settings file differs from the expected one"
-    exit 1
-fi
+diff -u "$expected" "$work/edited.cfg" || fail "edited settings file differs from the expected one"
 # The edits really changed something.
-if cmp -s "$work/base.cfg" "$work/edited.cfg"; then
-    echo "the edits did not reach the saved file"
-    exit 1
-fi
+! cmp -s "$work/base.cfg" "$work/edited.cfg" || fail "the edits did not reach the saved file"
 # The journal holds the entries of both editors, in their order.
 grep -v '^\*' "$work/changes.dat" | grep -v '^$' > "$work/journal.txt" || true
 printf '%s\n' "244:01:01" "258:01:01" "221:01:01" "222:01:01" > "$work/journal.expected"
@@ -112,5 +70,5 @@ diff -u "$work/journal.expected" "$work/journal.txt"
 keys Escape
 keys f; wait_for "<Exit Program>"
 keys x
-for _ in $(seq 50); do tmux has-session -t "$session" 2>/dev/null || break; sleep 0.1; done
+wait_session_end || true
 echo "editors_io: ok"

@@ -4,24 +4,8 @@
 # saves it under another name, compares the two files and exits through the exit rules.
 # Also checks the start-up message when no help file can be found.
 # Usage: shell_open_save.sh BUILD_DIR
-set -euo pipefail
-export LC_ALL=C.UTF-8   # columns of the captured screen count characters, not bytes
-
-build=$(cd "${1:?build dir}" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-[ -x "$build/kova" ] || { echo "no kova program in $build"; exit 1; }
-[ -f "$build/kova.hlp" ] || { echo "no kova.hlp in $build"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-
-work=$(mktemp -d /tmp/kova-e2e-shell-XXXXXX)
-session="kova-shell-$$"
-cleanup() {
-    tmux kill-session -t "$session" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; [ -n "${screen:-}" ] && printf '%s\n' "$screen"; exit 1; }
+. "$(dirname "$0")/lib/common.bash"
+e2e_init shell "$@"
 
 # No help file anywhere: the message on standard output, status 0, terminal untouched.
 mkdir -p "$work/nohelp" "$work/lone/bin"
@@ -44,30 +28,7 @@ mkdir -p "$work/run"
 cp "$src/tests/files/fixtures/rich_3x.cfg" "$work/run/rich.cfg"
 echo "* left by an earlier run" >"$work/run/changes.dat"
 
-tmux new-session -d -s "$session" -x 80 -y 25 \
-    "cd '$work/run' && TERM=xterm-256color '$kova'; echo \"KOVA EXIT \$?\"; sleep 60"
-
-screen_text() { tmux capture-pane -t "$session" -p; }
-wait_for() {
-    for _ in $(seq 100); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    screen=$(screen_text)
-    fail "timed out waiting for: $1"
-}
-keys() { tmux send-keys -t "$session" "$@"; sleep 0.15; }
-# The text at (col, row), 0-based, of the captured screen.
-at() {
-    local line
-    line=$(printf '%s\n' "$screen" | sed -n "$(($2 + 1))p")
-    printf '%s' "${line:$1:${#3}}"
-}
-expect_at() {
-    local got
-    got=$(at "$1" "$2" "$3")
-    [ "$got" = "$3" ] || fail "at ($1,$2): expected '$3', got '$got'"
-}
+start_session "cd '$work/run' && TERM=xterm-256color '$kova'; echo \"KOVA EXIT \$?\"; sleep 60"
 
 wait_for "Olvane Hardware Configuration Program, Version 3.10"
 wait_for "COM PORT: COM1"
@@ -102,7 +63,7 @@ screen=$(screen_text)
 # Save File under another name (the File menu is still open).
 keys s; wait_for "SAVE SETTINGS TO DISK"
 keys -l "copy.cfg"; keys Enter
-for _ in $(seq 50); do [ -s "$work/run/copy.cfg" ] && break; sleep 0.1; done
+wait_for_file "$work/run/copy.cfg"
 wait_for "STATUS  : DONE"
 cmp -s "$work/run/rich.cfg" "$work/run/copy.cfg" || {
     diff "$work/run/rich.cfg" "$work/run/copy.cfg" | head -20

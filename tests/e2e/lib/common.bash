@@ -1,0 +1,97 @@
+# Shared set-up of the end-to-end scripts (sourced, not run; the test glob takes only
+# tests/e2e/*.sh). A script starts with
+#   . "$(dirname "$0")/lib/common.bash"
+#   e2e_init NAME "$@"
+# and then has: build, src, kova (the built program), work (a fresh directory) and
+# session (a tmux session name), both removed at exit, and the helpers below.
+set -euo pipefail
+export LC_ALL=C.UTF-8   # columns of the captured screen count characters, not bytes
+
+e2e_exit_hooks=()
+
+# Commands run at exit before the tmux session and the work directory go.
+e2e_at_exit() { e2e_exit_hooks+=("$1"); }
+
+e2e_cleanup() {
+    local hook
+    for hook in "${e2e_exit_hooks[@]}"; do eval "$hook" || true; done
+    tmux kill-session -t "$session" 2>/dev/null || true
+    rm -rf "$work"
+}
+
+# e2e_init NAME BUILD_DIR
+e2e_init() {
+    build=$(cd "${2:?build dir}" && pwd)
+    src=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+    kova="$build/kova"
+    [ -x "$kova" ] || { echo "no kova program in $build"; exit 1; }
+    [ -f "$build/kova.hlp" ] || { echo "no kova.hlp in $build"; exit 1; }
+    command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+    work=$(mktemp -d "/tmp/kova-e2e-$1-XXXXXX")
+    session="kova-$1-$$"
+    trap e2e_cleanup EXIT
+}
+
+# Prints the message and the last screen captured into $screen, if any, and fails.
+fail() {
+    echo "FAIL: $*"
+    [ -n "${screen:-}" ] && printf '%s\n' "$screen"
+    exit 1
+}
+
+# Runs the shell command in the tmux session at 80 x 25.
+start_session() { tmux new-session -d -s "$session" -x 80 -y 25 "$1"; }
+
+screen_text() { tmux capture-pane -t "$session" -p; }
+
+# Waits (at most 10 s) until the screen shows the text.
+wait_for() {
+    for _ in $(seq 100); do
+        if screen_text | grep -qF -- "$1"; then return 0; fi
+        sleep 0.1
+    done
+    screen=$(screen_text)
+    fail "timed out waiting for: $1"
+}
+
+keys() { tmux send-keys -t "$session" "$@"; sleep 0.15; }
+tabs() { for _ in $(seq "$1"); do keys Tab; done; }
+
+# Waits (at most 5 s) until the file exists and is not empty.
+wait_for_file() {
+    for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done
+    return 0
+}
+
+# Waits (at most 5 s) for the session to end; 1 when it is still there.
+wait_session_end() {
+    for _ in $(seq 50); do tmux has-session -t "$session" 2>/dev/null || return 0; sleep 0.1; done
+    return 1
+}
+
+# The text at (col, row), 0-based, of the screen captured into $screen, as long as $3.
+at() {
+    local line
+    line=$(printf '%s\n' "$screen" | sed -n "$(($2 + 1))p")
+    printf '%s' "${line:$1:${#3}}"
+}
+expect_at() {
+    local got
+    got=$(at "$1" "$2" "$3")
+    [ "$got" = "$3" ] || fail "at ($1,$2): expected '$3', got '$got'"
+}
+
+# From the menu bar: File, Open File with the name. The File menu stays open.
+open_settings() {
+    keys f; wait_for "<Open File>"
+    keys o; wait_for "FILE NAME"
+    keys -l "$1"; keys Enter
+    wait_for "DONE"
+}
+
+# In the open File menu: Save File under the name (in $work), waiting for the file.
+save_settings() {
+    keys s; wait_for "FILE NAME"
+    keys -l "$1"; keys Enter
+    wait_for_file "$work/$1"
+}

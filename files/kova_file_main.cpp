@@ -50,7 +50,14 @@ int check(const char* path) {
     int status = load(path);
     if (status != EXIT_OK) return status;
     const kova::SystemSettings& s = kova::config.system;
-    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path, s.system_type, s.version_text,
+    // The type and version texts come from the file as well.
+    char type[sizeof s.system_type];
+    char version[sizeof s.version_text];
+    std::snprintf(type, sizeof type, "%s", s.system_type);
+    std::snprintf(version, sizeof version, "%s", s.version_text);
+    make_printable(type);
+    make_printable(version);
+    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path, type, version,
                 static_cast<unsigned>(static_cast<unsigned short>(s.system_options)));
     return EXIT_OK;
 }

@@ -60,6 +60,13 @@ TEST_F(KovaFile, CheckGoodFilePrintsSummary) {
     ProgramRun r = run({"check", golden});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, golden + ": type \"M8420\", version \"3.10\", options 0x03FF\n");
+
+    // The summary's texts come from the file too: their control bytes do not reach the terminal.
+    std::string odd = dir.file("odd.cfg");
+    test::write_all(odd, "SYSTEM TYPE:   A\x1b[31mB\r\n");
+    ProgramRun o = run({"check", odd});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, odd + ": type \"A?[31mB\", version \"\", options 0x0000\n");
 }
 
 TEST_F(KovaFile, CheckNamesTheRejectedLine) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +34,17 @@ int prepare_spool_directory(const char* wanted, char* out, int size) {
         default_directory(out, size);
     }
     if (::mkdir(out, 0700) != 0 && errno != EEXIST) return 0;
+    // Checked and tightened through one handle that never follows a link, so the
+    // directory checked is the one made private.
+    int fd = ::open(out, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return 0;
     struct stat st;
-    if (::lstat(out, &st) != 0) return 0;
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return 0;
-    return 1;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    // A directory left open to others by an earlier run or by hand would let them read
+    // or replace the queued copies.
+    if (ok && (st.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return ok ? 1 : 0;
 }
 
 } // namespace kova

@@ -296,6 +296,14 @@ TEST(SpoolDirectory, RefusesSymlinksAndForeignDirectories) {
     ASSERT_EQ(::lstat((root / "new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     spooler_cleanup();
+
+    // A directory of the user's that others may enter is made private before use.
+    fs::create_directories(root / "open");
+    ASSERT_EQ(::chmod((root / "open").c_str(), 0777), 0);
+    ASSERT_EQ(spooler_start(1, (root / "open").c_str()), SPOOL_STARTED);
+    ASSERT_EQ(::lstat((root / "open").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    spooler_cleanup();
     fs::remove_all(root);
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "config/handler_mode.h"
 #include "files/settings_file.h"
 #include "platform/clock.h"
@@ -40,6 +42,9 @@ int wait_key(int ms) {
     return r == WAIT_EVENT && ev.key != KEY_MOUSE_CLICK ? ev.key : 0;
 }
 
+// unlink, not remove: a directory of that name is the user's and stays.
+void remove_report_file() { ::unlink(REPORT_FILE_NAME); }
+
 bool channel_has_work(int channel) {
     return spooler_channel_state(channel) == CHANNEL_PRINTING || spooler_queue_length(channel) > 0;
 }
@@ -51,7 +56,6 @@ int print_file(const char* path) {
         ui().general_error_dialog(HandlerMode);
         return 0;
     }
-    show_status("PRINTING");
     print_progress();
     return 1;
 }
@@ -124,22 +128,26 @@ void print_dialog(KeyHook key_hook) {
             if (!ui().no_data_dialog()) continue;
             std::snprintf(name, sizeof name, "%s", REPORT_FILE_NAME);
             w.redraw_field(name_field);
+            // The writer follows a symbolic link to its target, which suits Save File; a
+            // link planted under this fixed name must not turn the report into a write
+            // over some other file.
+            remove_report_file();
             HandlerMode = MODE_WRITE_FILE;
             int written = write_settings_file(name);
             HandlerMode = MODE_PRINT;
             if (!written) {
-                std::remove(REPORT_FILE_NAME);
+                remove_report_file();
                 ui().general_error_dialog(MODE_WRITE_FILE);
                 show_status("FAIL");
                 continue;
             }
             // The spooler prints from its own copy, so the report goes at once.
             if (queue_job(REPORT_FILE_NAME, JOB_VALUE, printer_port) != 0) {
-                std::remove(REPORT_FILE_NAME);
+                remove_report_file();
                 ui().general_error_dialog(HandlerMode);
                 continue;
             }
-            std::remove(REPORT_FILE_NAME);
+            remove_report_file();
             show_status("PRINTING");
             print_progress();
             break;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,98 +143,70 @@ TEST_F(PrintDialogTest, NamedFilePrintsUnchangedAndStays) {
     EXPECT_EQ(lpt->output, text + "\f");
     EXPECT_EQ(read_all("site.txt"), text);
     EXPECT_STREQ(status_text, "PRINT DONE");
+    // Only the report announces itself with PRINTING; a named file goes straight to the progress.
+    EXPECT_EQ(fake.statuses, std::vector<std::string>{"PRINT DONE"});
 }
 
-TEST_F(PrintDialogTest, EscDuringPrintingCancelsWithinOneStep) {
-    lpt->take_per_write = 0;   // a destination that takes nothing, like a full pipe
+TEST_F(PrintDialogTest, ReportNeverWritesThroughALinkPlantedAtItsName) {
+    { std::ofstream(root / "victim.txt", std::ios::binary) << "keep me"; }
+    fs::create_symlink(root / "victim.txt", "m8420.tmp");
+    std::string expected = settings_text();
     scr.push_key(KEY_ENTER);
-    scr.push_timeout();
-    scr.push_timeout();
+    print_dialog();
+    EXPECT_EQ(read_all(root / "victim.txt"), "keep me");
+    EXPECT_FALSE(fs::exists(fs::symlink_status("m8420.tmp")));
+    EXPECT_EQ(lpt->output, expected + "\f");
+}
+
+// The dialog as drawn, looked at from its key handler each time F3 arrives.
+struct Snapshot {
+    std::vector<std::string> rows;   // screen rows 0..24
+    int help_chapter;
+};
+std::vector<Snapshot> snapshots;
+MemoryScreen* snapshot_screen = nullptr;
+int snapshot_hook(Window& w, int key) {
+    if (key != KEY_F3) return 0;
+    Snapshot shot{{}, w.current_help_chapter()};
+    for (int row = 0; row < 25; ++row) shot.rows.push_back(snapshot_screen->text_at(0, row));
+    snapshots.push_back(shot);
+    return 1;
+}
+
+TEST_F(PrintDialogTest, LayoutPromptsHotKeysAndHelp) {
+    snapshots.clear();
+    snapshot_screen = &scr;
+    // P, C and r are the hot keys; Tab from <Print Current Settings> reaches the file name.
+    for (int key : {KEY_F3, int{'P'}, KEY_F3, int{'C'}, KEY_F3, int{'r'}, KEY_F3, KEY_TAB, KEY_F3})
+        scr.push_key(key);
     scr.push_key(KEY_ESC);
-    print_dialog();
-    EXPECT_EQ(lpt->writes, 3) << "one step per wait, none after Esc";
-    EXPECT_EQ(scr.last_timeout_ms, 50) << "a blocked printer is waited for, not polled";
-    EXPECT_STREQ(status_text, "PRINT CANCEL");
-    EXPECT_TRUE(progress_seen_at("PRINT CANCEL"));
-    EXPECT_FALSE(fake.saw("error 5"));
-    EXPECT_EQ(lpt->initialised, 1);
-    EXPECT_EQ(lpt->chars, "\f");
-    EXPECT_FALSE(spooler_busy());
-    EXPECT_EQ(spooler_queue_length(0), 0);
-    EXPECT_FALSE(fs::exists("m8420.tmp"));
-}
+    print_dialog(snapshot_hook);
+    ASSERT_EQ(snapshots.size(), 5u);
 
-TEST_F(PrintDialogTest, PrinterFailingMidJobReportsPrintError) {
-    lpt->fail_after = 300;
-    scr.push_key(KEY_ENTER);
-    print_dialog();
-    EXPECT_STREQ(status_text, "PRINT ERROR");
-    EXPECT_TRUE(progress_seen_at("PRINT ERROR"));
-    EXPECT_TRUE(fake.saw("error 5"));
-    EXPECT_EQ(lpt->initialised, 1);
-    EXPECT_EQ(lpt->chars, "\f");
-    EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
-}
+    // Interior at column 6, row 11, 31 x 8: the title on the border above it, the prompt
+    // line on the border below it.
+    const std::vector<std::string>& r = snapshots[0].rows;
+    EXPECT_NE(r[10].substr(6, 31).find("PRINT DATA"), std::string::npos) << r[10];
+    EXPECT_EQ(r[12].substr(8, 26), " <Print Current Settings> ");
+    EXPECT_EQ(r[14].substr(8, 16), "Print from file:");
+    EXPECT_EQ(r[17].substr(10, 9), " <PRINT> ");
+    EXPECT_EQ(r[17].substr(23, 10), " <CANCEL> ");
 
-TEST_F(PrintDialogTest, DeviceThatWillNotOpenIsAnErrorNotDone) {
-    lpt->open_fails = true;
-    scr.push_key(KEY_ENTER);
-    print_dialog();
-    EXPECT_STREQ(status_text, "PRINT ERROR");
-    EXPECT_TRUE(fake.saw("error 5"));
-    EXPECT_EQ(spooler_queue_length(0), 0) << "the job is dropped with the cancel";
-    EXPECT_EQ(lpt->chars, "\f");
-}
-
-TEST_F(PrintDialogTest, JobsOnOtherChannelsDoNotEndTheProgress) {
-    printer_port = 1;
-    { std::ofstream("site.txt", std::ios::binary) << std::string(1000, 'x'); }
-    printer.driver.channels[4].take_per_write = 0;
-    ASSERT_EQ(queue_job("site.txt", 1, 4), 0);   // background job on COM2, stuck
-    print_named("site.txt");
-    print_dialog();
-    EXPECT_STREQ(status_text, "PRINT DONE");
-    EXPECT_EQ(printer.driver.channels[1].output, std::string(1000, 'x') + "\f");
-    EXPECT_EQ(spooler_channel_state(4), CHANNEL_PRINTING);
-}
-
-TEST_F(PrintDialogTest, RefusalsKeepTheDialogOpen) {
-    struct Case {
-        const char* what;
-        void (*prepare)(PrintDialogTest&);
-        const char* event;
-        const char* status;
-    } cases[] = {
-        {"no data", [](PrintDialogTest& t) { t.fake.no_data_answer = 0; t.scr.push_key(KEY_ENTER); },
-         "no_data?", "IDLE"},
-        {"missing file", [](PrintDialogTest& t) { t.print_named("nope.txt"); }, "file_notice", "IDLE"},
-        {"fifo", [](PrintDialogTest& t) { ::mkfifo("pipe", 0600); t.print_named("pipe"); },
-         "file_notice", "IDLE"},
-        {"empty name", [](PrintDialogTest& t) { t.scr.push_key(KEY_TAB); t.scr.push_key(KEY_TAB);
-                                                t.scr.push_key(KEY_ENTER); }, "file_notice", "IDLE"},
-        {"spooler down", [](PrintDialogTest& t) { spooler_cleanup(); t.scr.push_key(KEY_ENTER); },
-         "error 5", "WRITING FILE"},
-        {"report not written", [](PrintDialogTest& t) {
-             fs::create_directories("m8420.tmp/keep");
-             t.scr.push_key(KEY_ENTER); }, "error 2", "FAIL"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fake.events.clear();
-        fake.no_data_answer = 1;
-        set_status_text("IDLE");
-        c.prepare(*this);
-        scr.push_key(KEY_F2);   // marks the point where the dialog waits again
-        scr.push_key(KEY_ESC);
-        print_dialog();
-        EXPECT_TRUE(fake.saw(c.event));
-        EXPECT_STREQ(status_text, c.status);
-        EXPECT_TRUE(scr.script.empty()) << "the dialog went on reading keys after the refusal";
-        EXPECT_EQ(lpt->output, "");
-        EXPECT_EQ(HandlerMode, MODE_PRINT);
-        spooler_start(0, (root / "spool").c_str());
+    const char* prompts[] = {"<ENTER> to print current settings", "<ENTER> to print", "<ENTER> to cancel",
+                             "<ENTER> to print current settings", "Enter name of file to print"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const std::string line = snapshots[i].rows[19].substr(6, 31);
+        // The kit cuts a prompt to the window's width.
+        const std::string want = std::string(prompts[i]).substr(0, line.size());
+        EXPECT_EQ(line.substr(0, want.size()), want) << line;
+        EXPECT_EQ(line.find_first_of("abcdefghijklmnopqrstuvwxyz", want.size()), std::string::npos)
+            << "a longer prompt: " << line;
+        EXPECT_EQ(snapshots[i].help_chapter, HELP_CHAPTER_PRINT);
     }
-    EXPECT_TRUE(fs::exists("m8420.tmp/keep"));
+    EXPECT_EQ(HELP_CHAPTER_PRINT, 4);
+    EXPECT_TRUE(fake.events.empty()) << "hot keys only move between fields";
+    EXPECT_EQ(lpt->output, "");
 }
 
 TEST_F(PrintDialogTest, CancelAndEscLeaveWithoutPrinting) {

@@ -2,6 +2,7 @@
 // headless from scripted keys.
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "files/settings_file.h"
@@ -166,6 +167,84 @@ TEST_F(MenusTest, FileMenuOperationsAndModes) {
     EXPECT_TRUE(logged("print_dialog mode 5"));
     EXPECT_EQ(HandlerMode, MODE_IDLE);
 
+}
+
+// A line of a window: its text at (col, row) on the screen and the prompt shown in the
+// window's prompt line while the line's item is under the cursor (null: a plain text).
+struct Line {
+    int col, row;
+    const char* text;
+    const char* prompt;
+};
+
+struct Layout {
+    const char* name;
+    std::vector<int> keys;     // open the window, walk through its items, leave
+    int prompt_col, prompt_row;
+    std::vector<Line> lines;
+};
+
+TEST_F(MenusTest, MenusAndTheExitQuestionStandWhereTheyShould) {
+    no_data_loaded = 0;
+    ShellActions& a = shell_actions();
+    a.edit_system = a.edit_phone = a.edit_radio = a.edit_call_lists = [] {};
+    const int D = KEY_DOWN, T = KEY_TAB, E = KEY_ESC;
+    const Layout layouts[] = {
+        {"File menu: interior at (3, 4), items at column 1",
+         {'f', D, D, D, D, D, E},
+         3,
+         11,
+         {{4, 4, " <Open File>      ", "Load settings from disk"},
+          {4, 5, " <Save File>      ", "Save current settings to disk"},
+          {4, 6, " <Read from Unit> ", "Read current unit settings"},
+          {4, 7, " <Write to Unit>  ", "Program unit with current settings"},
+          {4, 8, " <Print>          ", "Print file or current settings"},
+          {4, 9, " <Exit Program>   ", "Close KOVA program"}}},
+        {"Edit menu: interior at (3, 4), items at column 1",
+         {'e', 's', D, D, D, D, D, E},
+         3,
+         11,
+         {{4, 4, " <System>           ", "Edit System settings"},
+          {4, 5, " <Phone>            ", "Edit Telephone settings"},
+          {4, 6, " <Radio>            ", "Edit Radio settings"},
+          {4, 7, " <Voice / Clock>    ", "Record/Play voice, set Clock"},
+          {4, 8, " <Inputs / Outputs> ", "Edit I/O settings"},
+          {4, 9, " <Call Lists>       ", "Edit Phone/Radio call sequences"}}},
+        {"Exit question: interior at (21, 6)",
+         {'f', 'x', T, T, E, E},
+         21,
+         17,
+         {{23, 6, "    SAVE CHANGES BEFORE EXIT?", nullptr},
+          {23, 8, "Changes must be saved to a file or", nullptr},
+          {23, 9, "to the unit, or they will be lost", nullptr},
+          {23, 10, "upon exiting the program.", nullptr},
+          {23, 12, "   Would you like to save your ", nullptr},
+          {23, 13, "   changes to a file on disk?", nullptr},
+          {25, 15, " <YES> ", "Save changes and exit program"},
+          {35, 15, " <NO> ", "Exit without saving changes"},
+          {44, 15, " <CANCEL> ", "Do not exit program"}}},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        screens_seen.clear();
+        changes_pending = 1;
+        for (int k : l.keys) scr.push_key(k);
+        scr.push_key(KEY_ESC);
+        scr.push_key(END_MARK);
+        run_main_window();
+        scr.script.clear();
+        for (const Line& line : l.lines) {
+            EXPECT_TRUE(seen_at(line.col, line.row, line.text)) << line.text;
+            if (!line.prompt) continue;
+            bool prompt_shown = false;
+            for (const Rows& r : screens_seen)
+                if (r[line.row].compare(static_cast<size_t>(line.col), std::strlen(line.text), line.text) == 0 &&
+                    r[l.prompt_row].compare(static_cast<size_t>(l.prompt_col), std::strlen(line.prompt),
+                                            line.prompt) == 0)
+                    prompt_shown = true;
+            EXPECT_TRUE(prompt_shown) << line.prompt;
+        }
+    }
 }
 
 TEST_F(MenusTest, MissingOperationsBeepAndKeepTheirPlace) {

@@ -1,7 +1,5 @@
 // The main window, its menu bar and the File, Edit and Inputs / Outputs menus, run
 // headless from scripted keys.
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 

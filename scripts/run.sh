@@ -20,13 +20,17 @@ cd "$work"
 sim_pid=
 if [ -z "${KOVA_COM1:-}" ]; then
   simlog=$(mktemp)
+  # The simulated unit keeps its configuration in unitsim.cfg between runs; the first run
+  # starts it with the sample configuration.
+  unit_cfg="$work/unitsim.cfg"
+  [ -f "$unit_cfg" ] || cp "$prefix/share/kova/demo_unit.cfg" "$unit_cfg"
   "$prefix/bin/kova-unitsim" --type M8420 --version 3.10 --options 0x03FF \
-      --save "$work/unitsim.cfg" ${KOVA_SIM_ARGS:-} >"$simlog" 2>&1 &
+      --load "$unit_cfg" --save "$unit_cfg" ${KOVA_SIM_ARGS:-} >"$simlog" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [ -s "$simlog" ] && break; sleep 0.1; done
   KOVA_COM1=$(head -n 1 "$simlog")
   export KOVA_COM1
   echo "Unit simulator on $KOVA_COM1"
 fi
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -f "${simlog:-}"' EXIT
 "$prefix/bin/kova" "$@"

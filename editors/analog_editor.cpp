@@ -35,8 +35,7 @@ void build_fields(FormBuilder& b, AnalogWork& w, AlarmWork& a) {
              .str = w.name, .str_size = sizeof w.name});
     b.enabled_pair(2, 1, "Activate Input:", 18, 35, "analog_alarm", "Enable this input to display or play status",
                    "Disable this input", &w.in_use);
-    b.enabled_pair(3, 1, " Self Clearing:", 18, 35, "clear_enable", "<SPACE BAR> to enable Self Clearing",
-                   "<SPACE BAR> to disable Self Clearing", &a.self_clear);
+    add_self_clear_row(b, a, 3, 1, 35);
     b.enabled_pair(4, 1, "  Alarm Report:", 18, 35, "analog_enable", "Enable this input to use the call list",
                    "Disable this input from accessing the call list", &a.alarm_enable);
     b.label(5, 1, "   Analog Type:");

@@ -32,8 +32,7 @@ void build_fields(FormBuilder& b, CounterWork& w, AlarmWork& a) {
              .str = w.name, .str_size = sizeof w.name});
     b.enabled_pair(3, 0, "   Activate I/O:", 18, 34, "i/o_enable", "Enable this input to display or play status",
                    "Disable this input", &w.in_use);
-    b.enabled_pair(4, 0, "  Self Clearing:", 18, 34, "clear_enable", "<SPACE BAR> to enable Self Clearing",
-                   "<SPACE BAR> to disable Self Clearing", &a.self_clear);
+    add_self_clear_row(b, a, 4, 0, 34);
     b.enabled_pair(5, 0, "   Alarm Report:", 18, 34, "alarm_enable", "Enable call list for this input",
                    "Disable call list for this input", &a.alarm_enable);
     // The form takes a reset count of 0 although its prompt names 1 as the least value.

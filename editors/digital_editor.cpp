@@ -33,8 +33,7 @@ void build_fields(FormBuilder& b, DigitalWork& w, AlarmWork& a) {
     add_lcd_text(b, 1, "     Input Name:", "Enter input's name for LCD display", w.name);
     b.enabled_pair(2, 0, "   Activate I/O:", 18, 39, "i/o_enable", "Enable this input to display or play status",
                    "Disable this input", &w.in_use);
-    b.enabled_pair(3, 0, "  Self Clearing:", 18, 39, "clear_enable", "<SPACE BAR> to enable Self Clearing",
-                   "<SPACE BAR> to disable Self Clearing", &a.self_clear);
+    add_self_clear_row(b, a, 3, 0, 39);
     b.enabled_pair(4, 0, "   Alarm Report:", 18, 39, "alarm_enable", "Enable call list for this input",
                    "Disable call list for this input", &a.alarm_enable);
     b.label(5, 0, "       I/O Mode:");

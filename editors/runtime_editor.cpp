@@ -38,8 +38,7 @@ void build_fields(FormBuilder& b, RuntimeWork& w, AlarmWork& a) {
              .str = w.name, .str_size = sizeof w.name});
     b.enabled_pair(3, 0, "   Activate I/O:", 18, 34, "runtime_alarm", "Enable this input to display or play status",
                    "Disable this input to display or play status", &w.in_use);
-    b.enabled_pair(4, 0, "  Self Clearing:", 18, 34, "clear_enable", "<SPACE BAR> to enable Self Clearing",
-                   "<SPACE BAR> to disable Self Clearing", &a.self_clear);
+    add_self_clear_row(b, a, 4, 0, 34);
     b.enabled_pair(5, 0, "   Alarm Report:", 18, 34, "runtime_enable", "Enable this input to use the call list",
                    "Disable this input from accessing the call list", &a.alarm_enable);
     add_time(b, 6, "     Alarm Time:  Hours:", "Elapsed time that generates an alarm - 0 to 999",

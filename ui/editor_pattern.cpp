@@ -193,6 +193,11 @@ const char* aligned(const char* text, int label_col) { return text + label_col; 
 
 } // namespace
 
+void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, int disabled_col) {
+    b.enabled_pair(row, label_col, aligned("  Self Clearing:", label_col), 18, disabled_col, "clear_enable",
+                   "<SPACE BAR> to enable Self Clearing", "<SPACE BAR> to disable Self Clearing", &a.self_clear);
+}
+
 void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
     const int c = r.label_col;
     b.label(r.row, c, aligned(" Normal Message:", c));

@@ -118,6 +118,9 @@ struct AlarmRows {
     const char* number_range;   // of both message numbers; may be null
 };
 
+// The Self Clearing row of the alarm block: label at label_col, the pair at 18 and
+// disabled_col.
+void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, int disabled_col);
 // Adds the alarm block's rows to a form: the normal and the alarm message, the call
 // lists (B and C with bit 0x0004 only) and the overdial digits.
 void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& rows);

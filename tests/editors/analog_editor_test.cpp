@@ -185,6 +185,26 @@ TEST_F(AnalogEditor, MessageRowsOpenTheSelectorForTheirOwnMessage) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"252:01:01"}));
 }
 
+TEST_F(AnalogEditor, NameEditedInTheSelectorShowsInTheOtherMessageRowToo) {
+    // Both rows show message 0; renaming it while choosing for the alarm row must not
+    // leave the old name standing in the normal row.
+    std::string normal_row, alarm_row;
+    fake.on_dialog = [&] {
+        normal_row = screen.text_at(WC + 18, WR + 10, 16);
+        alarm_row = screen.text_at(WC + 18, WR + 11, 16);
+    };
+    copy_text(config.voice_messages[3].name, "HIGH WATER", 16);
+    click_field(*this, 18, 11);        // alarm message name item
+    screen.push_click(60, 5);          // the name of message 0 in the selector
+    type("RENAMED");
+    screen.push_click(52, 5 + 3);      // choose message 3
+    click_field(*this, 25, 0);         // NEXT: "Save changes?" (NO)
+    EXPECT_EQ(analog_input_editor(0), 1);
+    EXPECT_EQ(normal_row, "RENAMED         ");
+    EXPECT_EQ(alarm_row, "HIGH WATER      ");
+    EXPECT_STREQ(config.voice_messages[0].name, "RENAMED");
+}
+
 TEST_F(AnalogEditor, FormShowsItsLabelsAndValues) {
     std::string shown;
     fake.on_dialog = [&] { shown = screen.dump(); };

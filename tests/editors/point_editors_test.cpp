@@ -1,6 +1,10 @@
 // Digital points, pulse counters and run-time meters: their own rules over the pattern.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "editor_fixture.h"
 #include "editors/io_editors.h"
 
@@ -16,6 +20,70 @@ protected:
         type(text);
     }
 };
+
+// --- layout of the four forms with every optional row present ------------------------
+struct TextAt {
+    int col, row;   // inside the window's interior
+    const char* text;
+};
+
+struct FormLayout {
+    const char* name;
+    int (*editor)(int, int);
+    int wc, wr;           // interior
+    int name_row;         // the name field at column 18, edited to raise "Save changes?"
+    int next_col, next_row;
+    std::vector<TextAt> texts;
+};
+
+TEST_F(PointEditor, FormsPlaceTheirLabelsAndButtons) {
+    const FormLayout forms[] = {
+        {"analog", analog_input_editor, 19, 5, 1, 25, 0,
+         {{1, 0, "  Input Number:  1"}, {25, 0, "<NEXT I/O>"}, {37, 0, "<PREVIOUS I/O>"}, {1, 1, "    Input Name:"},
+          {1, 2, "Activate Input:"}, {1, 3, " Self Clearing:"}, {1, 4, "  Alarm Report:"}, {1, 5, "   Analog Type:"},
+          {1, 6, "     Low Value:"}, {29, 6, "     Setpoint:"}, {1, 7, "    High Value:"}, {29, 7, "   Hysteresis:"},
+          {1, 8, "   Input Units:"}, {29, 8, "  Alarm Delay:"}, {50, 8, "seconds"}, {1, 9, "   Alarm Level:"},
+          {1, 10, "Normal Message:"}, {1, 11, " Alarm Message:"}, {1, 12, "     Call List:  A:"},
+          {24, 12, "B:"}, {30, 12, "C:"}, {1, 13, "      Overdial:"}, {1, 14, " Paging Text:"},
+          {17, 15, " <SAVE> "}, {32, 15, " <CANCEL> "}}},
+        {"digital", digital_point_editor, 21, 5, 1, 24, 0,
+         {{0, 0, "   Input Number:  1"}, {24, 0, "<NEXT I/O>"}, {36, 0, "<PREVIOUS I/O>"}, {0, 1, "     Input Name:"},
+          {0, 2, "   Activate I/O:"}, {0, 3, "  Self Clearing:"}, {0, 4, "   Alarm Report:"}, {0, 5, "       I/O Mode:"},
+          {0, 7, "    Alarm Delay:"}, {25, 7, " seconds"}, {0, 8, " Normal Message:"}, {0, 9, "  Alarm Message:"},
+          {0, 10, "      Call List:  A:"}, {24, 10, "B:"}, {30, 10, "C:"}, {0, 11, "       Overdial:"},
+          {0, 12, "    Normal Text:"}, {0, 13, "     Alarm Text:"}, {0, 14, " Paging Text:"}, {16, 15, " <SAVE> "},
+          {30, 15, " <CANCEL> "}}},
+        {"counter", pulse_counter_editor, 22, 5, 2, 24, 1,
+         {{0, 1, "   Input Number:  1"}, {24, 1, "<NEXT I/O>"}, {36, 1, "<PREVIOUS I/O>"}, {0, 2, "     Input Name:"},
+          {0, 3, "   Activate I/O:"}, {0, 4, "  Self Clearing:"}, {0, 5, "   Alarm Report:"},
+          {0, 6, "    Alarm Count:"}, {0, 7, "    Reset Count:"}, {0, 8, " Normal Message:"},
+          {0, 9, "  Alarm Message:"}, {0, 10, "      Call List:  A:"}, {0, 11, "       Overdial:"},
+          {0, 12, " Paging Text:"}, {16, 14, " <SAVE> "}, {30, 14, " <CANCEL> "}}},
+        {"runtime", runtime_meter_editor, 22, 5, 2, 22, 1,
+         {{0, 1, "   Input Number:  1"}, {22, 1, "<NEXT I/O>"}, {34, 1, "<PREVIOUS I/O>"}, {0, 2, "     Input Name:"},
+          {0, 3, "   Activate I/O:"}, {0, 4, "  Self Clearing:"}, {0, 5, "   Alarm Report:"},
+          {0, 6, "     Alarm Time:  Hours:"}, {32, 6, "Minutes:"}, {0, 7, "     Reset Time:  Hours:"},
+          {32, 7, "Minutes:"}, {0, 8, " Normal Message:"}, {0, 9, "  Alarm Message:"},
+          {0, 10, "      Call List:  A:"}, {0, 11, "       Overdial:"}, {0, 12, " Paging Text:"},
+          {16, 14, " <SAVE> "}, {30, 14, " <CANCEL> "}}},
+    };
+    config.system.system_options = OPT_CALENDAR | OPT_TAP;
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.name);
+        std::vector<std::string> shown;
+        fake.on_dialog = [&] {
+            for (const auto& t : f.texts)
+                shown.push_back(screen.text_at(f.wc + t.col, f.wr + t.row, static_cast<int>(std::strlen(t.text))));
+        };
+        click(f.wc + 18, f.wr + f.name_row);
+        type("X");
+        click(f.wc + f.next_col, f.wr + f.next_row);   // NEXT: "Save changes?" (NO)
+        EXPECT_EQ(f.editor(0, 0), 1);
+        ASSERT_EQ(shown.size(), f.texts.size());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], f.texts[i].text) << "at " << f.texts[i].col << "," << f.texts[i].row;
+    }
+}
 
 // --- digital I/O (interior 21, 5) -----------------------------------------------------
 class DigitalEditor : public PointEditor {
@@ -109,7 +177,7 @@ TEST_F(DigitalEditor, StoresInItsOwnOrder) {
     EXPECT_STREQ(config.overdial[5], "*9");
 }
 
-// --- pulse counters (interior 22, 5) --------------------------------------------------
+// --- pulse counters and run-time meters (both interiors at 22, 5) ---------------------
 class CounterEditor : public PointEditor {
 protected:
     void SetUp() override {
@@ -157,17 +225,13 @@ TEST_F(CounterEditor, PagingTextOnlyWithItsBits) {
     EXPECT_STREQ(config.paging_text[89], "NEW PAGE");
 }
 
-// --- run-time meters (interior 22, 5) -------------------------------------------------
-class RuntimeEditor : public PointEditor {
+class RuntimeEditor : public CounterEditor {
 protected:
     void SetUp() override {
-        PointEditor::SetUp();
-        wc = 22;
-        wr = 5;
+        CounterEditor::SetUp();
         config.runtimes[0].alarm_time = 1500;
         config.runtimes[0].reset_time = 75;
     }
-    void save() { at(16, 14); }
 };
 
 TEST_F(RuntimeEditor, StoredMinutesShownAsHoursAndMinutes) {

@@ -70,6 +70,27 @@ int scan_width_int(const char** p, int width, int* value) {
     return 1;
 }
 
+// The unit answers the clock queries as consecutive two-character fields, each blank- or
+// zero-padded (" 3 796" and "030796" are both 7 March 96). A scanf-style "%2d" would skip the
+// blank of a field and then eat the next field's first digit, so the fields are read by
+// column. 1 when every one of the count fields holds a number.
+int parse_clock_fields(const char* reply, int count, int* values) {
+    const std::size_t length = std::strlen(reply);
+    for (int f = 0; f < count; ++f) {
+        const std::size_t at = static_cast<std::size_t>(f) * 2;
+        if (at >= length) return 0;
+        char column[3] = {reply[at], at + 1 < length ? reply[at + 1] : '\0', '\0'};
+        int k = 0;
+        while (column[k] == ' ') ++k;
+        int v = 0, digits = 0;
+        for (; column[k] >= '0' && column[k] <= '9'; ++k, ++digits) v = v * 10 + (column[k] - '0');
+        while (column[k] == ' ') ++k;
+        if (digits == 0 || column[k] != '\0') return 0;
+        values[f] = v;
+    }
+    return 1;
+}
+
 int read_number() {
     char reply[REPLY_SIZE];
     read_reply(reply);
@@ -196,24 +217,20 @@ int read_unit_clock(std::tm* t) {
     read_reply(reply);
     if (reply_failed()) return 0;
     set_status("CONNECTED");
-    int month = 0, day = 0, year = 0;
-    const char* p = reply;
-    if (!scan_width_int(&p, 2, &month) || !scan_width_int(&p, 2, &day) ||
-        !scan_width_int(&p, 2, &year))
-        return 0;
+    int date[3] = {};
+    if (!parse_clock_fields(reply, 3, date)) return 0;
     reply[0] = '\0';
     send("101?", false, false);
     read_reply(reply);
     if (reply_failed()) return 0;
     set_status("CONNECTED");
-    int hour = 0, minute = 0;
-    p = reply;
-    if (!scan_width_int(&p, 2, &hour) || !scan_width_int(&p, 2, &minute)) return 0;
-    t->tm_mon = month - 1;
-    t->tm_mday = day;
-    t->tm_year = year;
-    t->tm_hour = hour;
-    t->tm_min = minute;
+    int time[2] = {};
+    if (!parse_clock_fields(reply, 2, time)) return 0;
+    t->tm_mon = date[0] - 1;
+    t->tm_mday = date[1];
+    t->tm_year = date[2];
+    t->tm_hour = time[0];
+    t->tm_min = time[1];
     return 1;
 }
 

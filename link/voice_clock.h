@@ -43,6 +43,10 @@ int set_unit_clock(const std::tm* t);
 // The form's sign-off: "001", port closed, status "DISCONNECTED".
 void voice_sign_off();
 
+// Reads count two-character fields of a clock reply, each blank- or zero-padded, into
+// values. 1 when every field holds a number.
+int parse_clock_fields(const char* reply, int count, int* values);
+
 // Parses like scanf "%Nd": blanks skipped, then at most width characters of sign and
 // digits. Advances *p; 1 when a number was read.
 int scan_width_int(const char** p, int width, int* value);

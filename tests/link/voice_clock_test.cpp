@@ -8,6 +8,7 @@
 
 #include "link/voice_clock.h"
 #include "link_fixture.h"
+#include "tools/unitsim/unit_model.h"
 
 namespace kova::test {
 namespace {
@@ -200,11 +201,39 @@ TEST_F(VoiceClockTest, ReadClockParsesTwoDigitFields) {
     EXPECT_EQ(t.tm_min, 5);
     EXPECT_NE(unit.written.find("\r\n100?\r\n101?\r\n"), std::string::npos);   // bare queries
 
+    // The unit pads its two-character fields with blanks; zero padding reads the same.
+    struct Good {
+        const char* date;
+        const char* time;
+        int mon, mday, year, hour, min;
+    } good[] = {
+        {" 3 796\r", "14 5\r", 2, 7, 96, 14, 5},
+        {" 312 5\r", " 9 0\r", 2, 12, 5, 9, 0},
+        {"12 1 0\r", " 023\r", 11, 1, 0, 0, 23},
+        {"031205\r", "0900\r", 2, 12, 5, 9, 0},
+        {"1231 0\r", "2359\r", 11, 31, 0, 23, 59},
+    };
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.date);
+        replies["100?"] = g.date;
+        replies["101?"] = g.time;
+        std::tm u{};
+        ASSERT_EQ(read_unit_clock(&u), 1);
+        EXPECT_EQ(u.tm_mon, g.mon);
+        EXPECT_EQ(u.tm_mday, g.mday);
+        EXPECT_EQ(u.tm_year, g.year);
+        EXPECT_EQ(u.tm_hour, g.hour);
+        EXPECT_EQ(u.tm_min, g.min);
+    }
+
     struct Case {
         const char* name;
         std::string date, time;
     } cases[] = {
         {"two numbers for the date", "0307\r", "1405\r"},
+        {"blank-padded, two numbers for the date", " 3 7\r", "1405\r"},
+        {"a blank field", " 3  96\r", "1405\r"},
+        {"a letter inside a field", "0x0796\r", "1405\r"},
         {"date not a number", "ab\r", "1405\r"},
         {"date silent", "", "1405\r"},
         {"one number for the time", "030796\r", "14\r"},
@@ -219,6 +248,31 @@ TEST_F(VoiceClockTest, ReadClockParsesTwoDigitFields) {
         EXPECT_EQ(read_unit_clock(&u), 0);
         EXPECT_EQ(u.tm_mday, 31);   // nothing stored from a partial read
     }
+}
+
+TEST_F(VoiceClockTest, ClockSetOnTheSimulatedUnitReadsBack) {
+    sim::UnitModel model;
+    unit.respond = [&model](const std::string& line) {
+        char reply[sim::SIM_REPLY_SIZE];
+        int n = model.handle_line(line.c_str(), reply, sizeof reply);
+        return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+    };
+    connect();
+    // Single-digit fields, which the unit pads with blanks.
+    std::tm set{};
+    set.tm_mon = 2;
+    set.tm_mday = 7;
+    set.tm_year = 105;
+    set.tm_hour = 9;
+    set.tm_min = 5;
+    ASSERT_EQ(set_unit_clock(&set), 1);
+    std::tm got{};
+    ASSERT_EQ(read_unit_clock(&got), 1);
+    EXPECT_EQ(got.tm_mon, 2);
+    EXPECT_EQ(got.tm_mday, 7);
+    EXPECT_EQ(got.tm_year, 5);
+    EXPECT_EQ(got.tm_hour, 9);
+    EXPECT_EQ(got.tm_min, 5);
 }
 
 TEST_F(VoiceClockTest, ClockActionsShowTheErrorWhenTheUnitIsGone) {

@@ -229,14 +229,14 @@ TEST_F(UnitModelTest, KeepsAClockTheProgramSets) {
     EXPECT_EQ(value("101?"), "1030");
     EXPECT_EQ(send("100030796"), ACK);
     EXPECT_EQ(send("1011405"), ACK);
-    EXPECT_EQ(value("100?"), "030796");
-    EXPECT_EQ(value("101?"), "1405");
+    EXPECT_EQ(value("100?"), " 3 796");
+    EXPECT_EQ(value("101?"), "14 5");
     // It runs on with the host's clock.
     fake.local.minute += 56;
-    EXPECT_EQ(value("101?"), "1501");
+    EXPECT_EQ(value("101?"), "15 1");
     fake.local.hour += 9;
-    EXPECT_EQ(value("100?"), "030896");
-    EXPECT_EQ(value("101?"), "0001");
+    EXPECT_EQ(value("100?"), " 3 896");
+    EXPECT_EQ(value("101?"), " 0 1");
 }
 
 TEST_F(UnitModelTest, RejectsImpossibleClockValues) {

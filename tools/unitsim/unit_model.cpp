@@ -474,8 +474,9 @@ int UnitModel::handle_clock(int code, const char* rest, bool query, char* out, i
     char text[16];
     if (query) {
         if (rest[0] != '\0') return put_nak(out, size);
-        if (code == 100) std::snprintf(text, sizeof text, "%02d%02d%02d", u.month, u.day, u.year % 100);
-        else std::snprintf(text, sizeof text, "%02d%02d", u.hour, u.minute);
+        // Blank-padded two-character fields, as the unit prints them.
+        if (code == 100) std::snprintf(text, sizeof text, "%2d%2d%2d", u.month, u.day, u.year % 100);
+        else std::snprintf(text, sizeof text, "%2d%2d", u.hour, u.minute);
         return put_reply(out, size, text);
     }
     const char* p = rest;

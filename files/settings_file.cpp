@@ -1,11 +1,13 @@
 #include "files/settings_file.h"
 
+#include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 
@@ -101,9 +103,22 @@ void note_rejected(SettingsReadReport* report, const LinePiece& piece, const cha
     report->line_text[n] = '\0';
 }
 
-bool is_directory(const char* path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
+// Opens a plain file for reading, or nothing. A FIFO would hold the open (and so the whole
+// program) until some writer came, and a device such as /dev/zero would never end; the
+// check is made on the opened handle, so the name cannot change underneath it.
+std::FILE* open_plain_file(const char* path) {
+    if (!path || !*path) return nullptr;
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 // Handlers write "\n"; on disk every line ends in CR LF.
@@ -133,8 +148,7 @@ bool is_program_file_name(const char* name) {
 }
 
 int settings_file_exists(const char* path) {
-    if (!path || !*path || is_directory(path)) return 0;
-    std::FILE* f = std::fopen(path, "r");
+    std::FILE* f = open_plain_file(path);
     if (!f) return 0;
     std::fclose(f);
     return 1;
@@ -143,7 +157,7 @@ int settings_file_exists(const char* path) {
 int read_settings_file(const char* path, SettingsReadReport* report) {
     ScopedHandlerMode mode(MODE_READ_FILE);
     if (report) *report = SettingsReadReport{};
-    std::FILE* f = (path && *path && !is_directory(path)) ? std::fopen(path, "rb") : nullptr;
+    std::FILE* f = open_plain_file(path);
     if (!f) {
         ui().file_notice_dialog();
         file_error_shown = 1;

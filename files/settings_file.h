@@ -24,8 +24,8 @@ struct SettingsReadReport {
 
 // Reads a settings file into the configuration image (in MODE_READ_FILE). The 20 user entries
 // are cleared first; every other value keeps its contents unless a line sets it. 1 on success
-// (no_data_loaded becomes 0), 0 when the file cannot be opened (file notice dialog,
-// file_error_shown) or a line is rejected (the values before it stay stored).
+// (no_data_loaded becomes 0), 0 when the file cannot be opened or is not a plain file (file
+// notice dialog, file_error_shown) or a line is rejected (the values before it stay stored).
 int read_settings_file(const char* path, SettingsReadReport* report = nullptr);
 
 // Writes the configuration image as a settings file (in MODE_WRITE_FILE), CR LF line ends.
@@ -38,7 +38,7 @@ int write_settings_file(const char* path);
 // (compared exactly as typed).
 bool is_program_file_name(const char* name);
 
-// 1 when a file of that name can be opened for reading (the overwrite question).
+// 1 when a plain file of that name can be opened for reading (the overwrite question).
 int settings_file_exists(const char* path);
 
 } // namespace kova

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <sys/stat.h>
 #include <random>
 #include <string>
 
@@ -214,7 +216,10 @@ TEST_F(SettingsReader, RunsInReadModeAndRestoresTheCallersMode) {
 
 TEST_F(SettingsReader, FileThatCannotBeOpened) {
     copy_text(config.users[0].name, "KEEP", 10);
-    const std::string names[] = {dir.file("missing.cfg"), "", dir.path().string()};
+    // A FIFO nobody writes to and an endless device must not hold the read.
+    const std::string fifo = dir.file("fifo.cfg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string names[] = {dir.file("missing.cfg"), "", dir.path().string(), fifo, "/dev/zero"};
     for (const auto& name : names) {
         file_error_shown = 0;
         ui.fake.events.clear();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -127,6 +128,10 @@ TEST(SettingsFileExists, OnlyReadableFiles) {
     EXPECT_EQ(settings_file_exists(f.c_str()), 1);
     EXPECT_EQ(settings_file_exists(dir.path().c_str()), 0);
     EXPECT_EQ(settings_file_exists(""), 0);
+    // Opening a FIFO for reading would wait for a writer; it is no file to ask about.
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(settings_file_exists(fifo.c_str()), 0);
 }
 
 } // namespace

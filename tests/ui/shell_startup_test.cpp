@@ -73,6 +73,22 @@ TEST_F(StartupTest, MissingHelpFileEndsBeforeAnythingIsSetUp) {
     EXPECT_TRUE(action_log.empty());   // not even the spooler
 }
 
+TEST_F(StartupTest, HelpFileThatCannotBeReadEndsBeforeTheScreenIsOpened) {
+    // Opens for reading, but reading it fails (address 0 is not mapped).
+    std::FILE* probe = std::fopen("/proc/self/mem", "rb");
+    bool read_fails = probe && std::fgetc(probe) == EOF && std::ferror(probe);
+    if (probe) std::fclose(probe);
+    if (!read_fails) GTEST_SKIP() << "no file here opens but cannot be read";
+    fs::create_symlink("/proc/self/mem", "kova.hlp");
+    StartupHooks hooks;
+    hooks.open_screen = no_screen;
+    int status = -1;
+    EXPECT_EQ(run(hooks, &status), "Unable to initialize KOVA.HLP.\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(action_log.empty());
+    EXPECT_FALSE(help_is_open());
+}
+
 MemoryScreen* scripted = nullptr;
 Screen* open_scripted() { return scripted; }
 void close_scripted() { action_log.push_back("screen closed"); }

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,24 +101,6 @@ void note_rejected(SettingsReadReport* report, const LinePiece& piece, const cha
     report->line_text[n] = '\0';
 }
 
-// Opens a plain file for reading, or nothing. A FIFO would hold the open (and so the whole
-// program) until some writer came, and a device such as /dev/zero would never end; the
-// check is made on the opened handle, so the name cannot change underneath it.
-std::FILE* open_plain_file(const char* path) {
-    if (!path || !*path) return nullptr;
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
-}
-
 // Handlers write "\n"; on disk every line ends in CR LF.
 void append_with_crlf(std::string& out, const char* text, std::size_t size) {
     out.reserve(out.size() + size + size / 16);
@@ -148,7 +128,7 @@ bool is_program_file_name(const char* name) {
 }
 
 int settings_file_exists(const char* path) {
-    std::FILE* f = open_plain_file(path);
+    std::FILE* f = open_plain_file(path, O_RDONLY, "rb");
     if (!f) return 0;
     std::fclose(f);
     return 1;
@@ -157,7 +137,7 @@ int settings_file_exists(const char* path) {
 int read_settings_file(const char* path, SettingsReadReport* report) {
     ScopedHandlerMode mode(MODE_READ_FILE);
     if (report) *report = SettingsReadReport{};
-    std::FILE* f = open_plain_file(path);
+    std::FILE* f = open_plain_file(path, O_RDONLY, "rb");
     if (!f) {
         ui().file_notice_dialog();
         file_error_shown = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,6 +84,20 @@ TEST_F(JournalTest, UncreatableJournalShowsNoticeAndKeepsFlag) {
     EXPECT_EQ(changes_pending, 0);
     EXPECT_TRUE(ui.fake.saw("file_notice"));
     EXPECT_EQ(create_journal(), 0);
+}
+
+TEST_F(JournalTest, JournalNameThatIsNoPlainFileNeverHangs) {
+    // A FIFO nobody reads would hold every open of the journal; it is treated as a
+    // journal that cannot be created.
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    changes_pending = 0;
+    EXPECT_EQ(journal_exists(), 0);
+    add_journal_entry("119", 1, 1);
+    EXPECT_EQ(changes_pending, 0);
+    EXPECT_TRUE(ui.fake.saw("file_notice"));
+    JournalReader r;
+    EXPECT_EQ(r.open(), 0);
+    EXPECT_EQ(r.open("/dev/zero"), 0);
 }
 
 TEST_F(JournalTest, CreateTruncatesToHeader) {

@@ -384,12 +384,13 @@ int read_unit_identity() {
     if (!first_word(reply, word, 19)) return 0;
     copy_text(config.system.version_text, word, sizeof config.system.version_text - 1);
 
+    // The version before this read is kept even when it did not change: the speed command
+    // of a later write depends on it, and a stale value from an older connection would
+    // move a 3.x unit to 19200.
     double old = system_version;
     set_version_from_text();
-    if (system_version != old) {
-        previous_version = old;
-        add_journal_entry("003", 0, 0);
-    }
+    previous_version = old;
+    if (system_version != old) add_journal_entry("003", 0, 0);
     ui().redraw_status_line();
     return 1;
 }

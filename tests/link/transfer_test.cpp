@@ -291,6 +291,22 @@ TEST_F(TransferTest, WriteAllMakesTheUnitEqualTheImage) {
     }
 }
 
+TEST_F(TransferTest, WriteAfterReadingAThreeXUnitKeepsItsSpeed) {
+    // Nothing loaded: the first read meets a version new to the program; the write that
+    // follows meets the same version and must send the unit's own speed back, not 19200.
+    rich_unit("3.10", 0x03FF);
+    model.image().system.rs232_baud = 1;
+    HandlerMode = MODE_READ_UNIT;
+    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_EQ(config.system.rs232_baud, 1);
+    unit.lines.clear();
+    ASSERT_EQ(write_all_settings(), 1);
+    EXPECT_EQ(lines_starting("110"), 1);
+    EXPECT_EQ(lines_starting("1101"), 1);
+    EXPECT_EQ(model.image().system.rs232_baud, 1);
+    EXPECT_EQ(config.system.rs232_baud, 1);
+}
+
 TEST_F(TransferTest, RejectedCommandIsTriedThreeTimesThenTheWriteFails) {
     rich_unit("3.10", 0x03FF);
     fill_rich_config("3.10", 0x03FF);

@@ -345,6 +345,18 @@ TEST_F(LinkExchangeTest, SameVersionAddsNoJournalEntry) {
     EXPECT_EQ(journal_exists(), 0);
 }
 
+TEST_F(LinkExchangeTest, PreviousVersionIsTheOneInForceBeforeEachIdentityRead) {
+    load_version("2.5");
+    previous_version = 0.0;
+    ASSERT_EQ(connect_unit(), 1);
+    EXPECT_DOUBLE_EQ(previous_version, 2.5);
+    close_link_port();
+    // A second connection to the same unit: the version before it is the unit's own.
+    ASSERT_EQ(connect_unit(), 1);
+    EXPECT_DOUBLE_EQ(system_version, 3.1);
+    EXPECT_DOUBLE_EQ(previous_version, 3.1);
+}
+
 TEST_F(LinkExchangeTest, IdentityIsReadEvenWhenTheVersionInMemoryIsNotANumber) {
     load_version("X.Y");
     ASSERT_EQ(system_version, 0.0);

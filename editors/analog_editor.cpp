@@ -93,7 +93,6 @@ int analog_scaling_error(float low, float high, float set_point, float hysteresi
 
 int analog_input_editor(int index, int) {
     if (index < 0 || index >= ANALOG_COUNT) return 0;
-    const int n = index + 1;
     AnalogPoint& p = config.analogs[index];
 
     AnalogWork w{};
@@ -108,7 +107,7 @@ int analog_input_editor(int index, int) {
     w.analog_type = pair_working(p.analog_type);
     w.alarm_level = pair_working(p.alarm_level);
 
-    PointEditor e(n, alarm_source(PointKind::Analog, n), analog_codes);
+    PointEditor e(PointKind::Analog, index, analog_codes);
     e.store("240", STORE_I16, &p.in_use, &w.in_use);
     e.store("241", STORE_I16, &p.analog_type, &w.analog_type);
     e.store("242", STORE_F32, &p.low_value, &w.low_value);

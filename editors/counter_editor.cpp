@@ -51,7 +51,6 @@ void build_fields(FormBuilder& b, CounterWork& w, AlarmWork& a) {
 
 int pulse_counter_editor(int index, int) {
     if (index < 0 || index >= COUNTER_COUNT) return 0;
-    const int n = index + 1;
     CounterPoint& p = config.counters[index];
 
     CounterWork w{};
@@ -60,7 +59,7 @@ int pulse_counter_editor(int index, int) {
     w.reset_count = static_cast<std::int32_t>(p.reset_count);
     w.in_use = pair_working(p.in_use);
 
-    PointEditor e(n, alarm_source(PointKind::Counter, n), counter_codes);
+    PointEditor e(PointKind::Counter, index, counter_codes);
     e.store("260", STORE_I16, &p.in_use, &w.in_use);
     e.store("261", STORE_U32, &p.alarm_count, &w.alarm_count);
     e.store("262", STORE_U32, &p.reset_count, &w.reset_count);

@@ -59,7 +59,6 @@ void build_fields(FormBuilder& b, DigitalWork& w, AlarmWork& a) {
 
 int digital_point_editor(int index, int) {
     if (index < 0 || index >= DIGITAL_COUNT) return 0;
-    const int n = index + 1;
     DigitalPoint& p = config.digital[index];
 
     DigitalWork w{};
@@ -71,7 +70,7 @@ int digital_point_editor(int index, int) {
     // An unknown stored mode shows NORMALLY OPEN and so counts as changed.
     w.io_mode = group_working(p.io_mode, io_modes, 3, 0);
 
-    PointEditor e(n, alarm_source(PointKind::Digital, n), digital_codes);
+    PointEditor e(PointKind::Digital, index, digital_codes);
     e.store("220", STORE_I16, &p.in_use, &w.in_use);
     e.store("221", STORE_I16, &p.io_mode, &w.io_mode);
     e.store("222", STORE_I32, &p.alarm_delay, &w.alarm_delay);

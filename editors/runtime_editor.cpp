@@ -58,7 +58,6 @@ void build_fields(FormBuilder& b, RuntimeWork& w, AlarmWork& a) {
 
 int runtime_meter_editor(int index, int) {
     if (index < 0 || index >= RUNTIME_COUNT) return 0;
-    const int n = index + 1;
     RuntimePoint& p = config.runtimes[index];
 
     RuntimeWork w{};
@@ -67,7 +66,7 @@ int runtime_meter_editor(int index, int) {
     load_hours_minutes(w.reset_time, p.reset_time);
     w.in_use = pair_working(p.in_use);
 
-    PointEditor e(n, alarm_source(PointKind::Runtime, n), runtime_codes);
+    PointEditor e(PointKind::Runtime, index, runtime_codes);
     e.store("280", STORE_I16, &p.in_use, &w.in_use);
     e.store("281", STORE_HHMM, &p.alarm_time, &w.alarm_time);
     e.store("282", STORE_HHMM, &p.reset_time, &w.reset_time);

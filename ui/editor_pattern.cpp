@@ -220,10 +220,10 @@ void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const 
             WHEN_PAGING);
 }
 
-PointEditor::PointEditor(int number, int source, const AlarmCodes& codes)
-    : alarm{}, number_(number), source_(source), codes_(codes) {
-    load_alarm_work(alarm, source);
-    AlarmSettings& a = config.alarms[source];
+PointEditor::PointEditor(PointKind kind, int index, const AlarmCodes& codes)
+    : alarm{}, number_(index + 1), source_(alarm_source(kind, index + 1)), codes_(codes) {
+    load_alarm_work(alarm, source_);
+    AlarmSettings& a = config.alarms[source_];
     store(codes.alarm_enable, STORE_I16, &a.alarm_enable, &alarm.alarm_enable);
     store(codes.self_clear, STORE_I16, &a.self_clear, &alarm.self_clear);
     store(codes.normal_message, STORE_I16, &a.normal_message, &alarm.normal_message);

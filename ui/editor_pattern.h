@@ -5,6 +5,7 @@
 // "Save changes?" on NEXT / PREVIOUS, validates, stores and journals.
 #include <cstdint>
 
+#include "config/config_image.h"
 #include "platform/kit.h"
 #include "ui/editor_store.h"
 
@@ -143,7 +144,8 @@ constexpr int POINT_STORE_MAX = 24;
 // in the order added, and the paging text and overdial last.
 class PointEditor {
 public:
-    PointEditor(int number, int source, const AlarmCodes& codes);
+    // Point index from 0 of the given kind.
+    PointEditor(PointKind kind, int index, const AlarmCodes& codes);
     PointEditor(const PointEditor&) = delete;
     PointEditor& operator=(const PointEditor&) = delete;
 

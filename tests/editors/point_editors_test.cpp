@@ -11,7 +11,7 @@
 namespace kova::test {
 namespace {
 
-class PointEditor : public EditorFixture {
+class IoForm : public EditorFixture {
 protected:
     int wc = 0, wr = 0;   // interior of the form under test
     void at(int col, int row) { click(wc + col, wr + row); }
@@ -36,7 +36,7 @@ struct FormLayout {
     std::vector<TextAt> texts;
 };
 
-TEST_F(PointEditor, FormsPlaceTheirLabelsAndButtons) {
+TEST_F(IoForm, FormsPlaceTheirLabelsAndButtons) {
     const FormLayout forms[] = {
         {"analog", analog_input_editor, 19, 5, 1, 25, 0,
          {{1, 0, "  Input Number:  1"}, {25, 0, "<NEXT I/O>"}, {37, 0, "<PREVIOUS I/O>"}, {1, 1, "    Input Name:"},
@@ -85,11 +85,43 @@ TEST_F(PointEditor, FormsPlaceTheirLabelsAndButtons) {
     }
 }
 
+TEST_F(IoForm, EntriesOutsideTheirRangesAreRefused) {
+    struct Case {
+        const char* what;
+        int (*editor)(int, int);
+        int wc, wr;
+        int col, row;             // the field typed into
+        const char* typed;
+        int save_col, save_row;
+    };
+    const Case cases[] = {
+        {"analog delay 0", analog_input_editor, 19, 5, 45, 8, "0", 17, 15},
+        {"analog delay 6001", analog_input_editor, 19, 5, 45, 8, "6001", 17, 15},
+        {"analog low not a number", analog_input_editor, 19, 5, 18, 6, "-", 17, 15},
+        {"analog low 1000001", analog_input_editor, 19, 5, 18, 6, "1000001", 17, 15},
+        {"analog call list 11", analog_input_editor, 19, 5, 20, 12, "11", 17, 15},
+        {"digital delay -0.1", digital_point_editor, 21, 5, 18, 7, "-0.1", 16, 15},
+        {"counter reset 65536", pulse_counter_editor, 22, 5, 18, 7, "65536", 16, 14},
+        {"runtime reset minutes 99", runtime_meter_editor, 22, 5, 40, 7, "99", 16, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.analogs[0].alarm_delay = 5;
+        screen.beeps = 0;
+        click(c.wc + c.col, c.wr + c.row);
+        type(c.typed);
+        click(c.wc + c.save_col, c.wr + c.save_row);
+        EXPECT_EQ(c.editor(0, 0), -1);   // the cursor stays; the script then ends
+        EXPECT_GT(screen.beeps, 0);
+        EXPECT_FALSE(journal_file_exists());
+    }
+}
+
 // --- digital I/O (interior 21, 5) -----------------------------------------------------
-class DigitalEditor : public PointEditor {
+class DigitalEditor : public IoForm {
 protected:
     void SetUp() override {
-        PointEditor::SetUp();
+        IoForm::SetUp();
         wc = 21;
         wr = 5;
         config.system.system_options = OPT_CALENDAR;
@@ -178,10 +210,10 @@ TEST_F(DigitalEditor, StoresInItsOwnOrder) {
 }
 
 // --- pulse counters and run-time meters (both interiors at 22, 5) ---------------------
-class CounterEditor : public PointEditor {
+class CounterEditor : public IoForm {
 protected:
     void SetUp() override {
-        PointEditor::SetUp();
+        IoForm::SetUp();
         wc = 22;
         wr = 5;
     }

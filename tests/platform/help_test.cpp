@@ -13,7 +13,9 @@ protected:
     std::string path;
     void SetUp() override {
         KitTest::SetUp();
-        path = std::string(KOVA_BINARY_DIR) + "/help_test.hlp";
+        // One file per test: CTest runs the tests of this suite in parallel processes.
+        path = std::string(KOVA_BINARY_DIR) + "/help_test_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hlp";
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs("# comment before any topic\n"
                    ".topic 1 1 File menu\r\n"

@@ -22,8 +22,10 @@ constexpr int SPOOL_STARTED = 0;
 constexpr int SPOOL_QUEUE_FILE_FAILED = 3;
 
 // keep 1 keeps the queue files (jobs left by an earlier run are printed), 0 empties
-// them. spool_dir null: the user's private spool directory; tests pass their own.
-// 0 started, 3 when the directory is refused or a queue file cannot be opened.
+// them. spool_dir null: the user's private spool directory; tests pass their own. The
+// directory is locked while the spooler runs; when another program holds it, the first
+// free numbered subdirectory (1 to 9) is used instead. 0 started, 3 when no directory
+// can be used or a queue file cannot be opened.
 int spooler_start(int keep, const char* spool_dir = nullptr);
 
 // Copies the file and queues the copy on the channel. 0 queued, -1 failed (channel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -273,6 +275,42 @@ TEST_F(SpoolerTest, CleanupRemovesQueuesCopiesAndAlarmFile) {
     EXPECT_TRUE(fs::is_empty(spool));
     EXPECT_EQ(queue_job((work / "a.txt").c_str(), 1, 0), -1) << "not started";
     EXPECT_EQ(spooler_step(), 0);
+}
+
+TEST(SpoolDirectory, SecondProgramOfTheUserGetsADirectoryOfItsOwn) {
+    ScopedMemoryPrinter printer;
+    fs::path root = fs::temp_directory_path() / ("kova-spoolslot-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    ASSERT_EQ(::chmod(root.c_str(), 0700), 0);
+    write_all(root / "a.txt", "abc");
+
+    // Another program runs its spooler on the directory: it holds the lock.
+    int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(spooler_start(1, root.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(fs::path(spooler_directory()), root / "1");
+    ASSERT_EQ(queue_job((root / "a.txt").c_str(), 1, 0), 0);
+    EXPECT_FALSE(fs::exists(root / "PRMAN0.TMP")) << "the other program's queues are not touched";
+    EXPECT_EQ(fs::file_size(root / "1" / "PRMAN0.TMP"), 138u);
+    // A cancel keeps to the same directory.
+    cancel_all_printing();
+    EXPECT_EQ(fs::path(spooler_directory()), root / "1");
+    spooler_cleanup();
+
+    // Once the other program has ended, the directory itself is used again.
+    ::close(other);
+    ASSERT_EQ(spooler_start(1, root.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(fs::path(spooler_directory()), root);
+    // And it is held: a further program would move on.
+    int probe = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    spooler_cleanup();
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the clean-up releases the directory";
+    ::close(probe);
+    fs::remove_all(root);
 }
 
 TEST(SpoolDirectory, RefusesSymlinksAndForeignDirectories) {

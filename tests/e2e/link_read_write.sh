@@ -90,6 +90,12 @@ keys Enter
 wait_for "STATUS  : DONE" 300
 grep -c "DATA TRANSFER LOG" "$work/run/transfer.log" | grep -qx 1 || fail "log not started afresh"
 grep -q "CANCELLED" "$work/run/transfer.log" && fail "cancel line after a clean write"
+# The unit saves at the sign-off: it holds what was read, its RS232 speed included.
+for _ in $(seq 50); do cmp -s "$work/unit.cfg" "$work/run/read.cfg" && break; sleep 0.1; done
+cmp -s "$work/unit.cfg" "$work/run/read.cfg" || {
+    diff "$work/unit.cfg" "$work/run/read.cfg" | head -20
+    fail "writing back what was read changed the unit"
+}
 
 # A unit that goes silent half way: FAIL, the error dialog, the log kept.
 keys Escape; keys Escape

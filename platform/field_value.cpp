@@ -185,8 +185,9 @@ void format(const FieldSpec& f, char* out, int size) {
     case FIELD_LONG: {
         if (!f.i32) return;
         int d = long_decimals(f);
+        if (d > 9) d = 9;   // a 32-bit value has at most ten digits
         long long v = *f.i32;
-        if (d == 0) {
+        if (d <= 0) {
             std::snprintf(out, static_cast<size_t>(size), "%lld", v);
         } else {
             long long a = v < 0 ? -v : v, p = pow10i(d);

@@ -9,35 +9,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
+
+#include "platform/pty_device.h"
 
 namespace kova::sim {
 
 namespace {
-
-struct SpeedCode {
-    long bps;
-    speed_t code;
-};
-constexpr SpeedCode SPEEDS[] = {
-    {50, B50},     {75, B75},     {110, B110},   {134, B134},     {150, B150},
-    {200, B200},   {300, B300},   {600, B600},   {1200, B1200},   {1800, B1800},
-    {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}, {38400, B38400},
-    {57600, B57600}, {115200, B115200},
-};
-
-speed_t code_of(long bps) {
-    for (const SpeedCode& s : SPEEDS)
-        if (s.bps == bps) return s.code;
-    return B19200;
-}
-
-long bps_of(speed_t code) {
-    for (const SpeedCode& s : SPEEDS)
-        if (s.code == code) return s.bps;
-    return 0;
-}
 
 std::int64_t now_us() {
     timespec ts{};
@@ -70,36 +48,7 @@ PtyPort::~PtyPort() { close(); }
 
 int PtyPort::open(long speed) {
     close();
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) return 0;
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        close();
-        return 0;
-    }
-    const char* name = ptsname(master_);
-    if (name == nullptr || std::strlen(name) >= sizeof path_) {
-        close();
-        return 0;
-    }
-    std::snprintf(path_, sizeof path_, "%s", name);
-    slave_ = ::open(path_, O_RDWR | O_NOCTTY);
-    if (slave_ < 0) {
-        close();
-        return 0;
-    }
-    termios t{};
-    if (tcgetattr(slave_, &t) != 0) {
-        close();
-        return 0;
-    }
-    // Raw: no echo of what the unit sends, no CR/LF translation in either direction.
-    cfmakeraw(&t);
-    cfsetispeed(&t, code_of(speed));
-    cfsetospeed(&t, code_of(speed));
-    tcsetattr(slave_, TCSANOW, &t);
-    int fl = fcntl(master_, F_GETFL);
-    if (fl >= 0) fcntl(master_, F_SETFL, fl | O_NONBLOCK);
-    return 1;
+    return open_pty_pair(speed, &master_, &slave_, path_, static_cast<int>(sizeof path_));
 }
 
 void PtyPort::close() {
@@ -108,12 +57,7 @@ void PtyPort::close() {
     slave_ = master_ = -1;
 }
 
-long PtyPort::port_speed() const {
-    termios t{};
-    // On a pseudo-terminal the master reports the termios the slave's user set.
-    if (master_ < 0 || tcgetattr(master_, &t) != 0) return 0;
-    return bps_of(cfgetospeed(&t));
-}
+long PtyPort::port_speed() const { return pty_slave_speed(master_); }
 
 PortClient::~PortClient() { close(); }
 
@@ -124,14 +68,7 @@ int PortClient::open(const char* path, long speed) {
     return set_speed(speed);
 }
 
-int PortClient::set_speed(long speed) {
-    termios t{};
-    if (fd_ < 0 || tcgetattr(fd_, &t) != 0) return 0;
-    cfmakeraw(&t);
-    cfsetispeed(&t, code_of(speed));
-    cfsetospeed(&t, code_of(speed));
-    return tcsetattr(fd_, TCSANOW, &t) == 0;
-}
+int PortClient::set_speed(long speed) { return set_tty_raw(fd_, speed); }
 
 int PortClient::write_text(const char* bytes) {
     const std::size_t n = std::strlen(bytes);

@@ -72,6 +72,7 @@ struct PtyUnit {
     const char* options;
     std::int16_t option_bits;
 };
+void PrintTo(const PtyUnit& u, std::ostream* os) { *os << u.version << " " << u.options; }
 
 class PtyReadTest : public LinkPtyTest, public ::testing::WithParamInterface<PtyUnit> {};
 
@@ -94,7 +95,12 @@ TEST_P(PtyReadTest, ReadFromUnitEqualsTheUnitsOwnSave) {
 INSTANTIATE_TEST_SUITE_P(Versions, PtyReadTest,
                          ::testing::Values(PtyUnit{"1.50", "0x03FF", 0x03FF},
                                            PtyUnit{"2.50", "0x0013", 0x0013},
-                                           PtyUnit{"3.10", "0x03FF", 0x03FF}));
+                                           PtyUnit{"3.10", "0x03FF", 0x03FF}),
+                         [](const ::testing::TestParamInfo<PtyUnit>& p) {
+                             std::string n = std::string("v") + p.param.version + "_" + p.param.options;
+                             for (char& c : n) if (c == '.') c = '_';
+                             return n;
+                         });
 
 TEST_F(LinkPtyTest, WriteAllLeavesTheUnitWithTheSettingsFile) {
     std::string saved = tmp.file("unit.cfg");

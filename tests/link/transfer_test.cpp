@@ -103,6 +103,7 @@ struct UnitKind {
     const char* version;
     std::int16_t options;
 };
+void PrintTo(const UnitKind& u, std::ostream* os) { *os << u.version << " " << u.options; }
 
 class ReadFromUnitTest : public TransferTest, public ::testing::WithParamInterface<UnitKind> {};
 
@@ -124,7 +125,13 @@ TEST_P(ReadFromUnitTest, ImageEqualsTheUnitAfterARead) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, ReadFromUnitTest,
                          ::testing::Values(UnitKind{"1.50", 0x03FF}, UnitKind{"2.50", 0x0013},
-                                           UnitKind{"3.10", 0x03FF}, UnitKind{"3.00", 0x00A7}));
+                                           UnitKind{"3.10", 0x03FF}, UnitKind{"3.00", 0x00A7}),
+                         [](const ::testing::TestParamInfo<UnitKind>& p) {
+                             char n[32];
+                             std::snprintf(n, sizeof n, "v%s_%04X", p.param.version, p.param.options);
+                             for (char* c = n; *c; ++c) if (*c == '.') *c = '_';
+                             return std::string(n);
+                         });
 
 TEST_F(TransferTest, ReadLogCarriesEachSectionHeaderOnceAndTheCarriedRows) {
     rich_unit("3.10", 0x03FF);

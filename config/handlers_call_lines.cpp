@@ -30,27 +30,35 @@ Step call_line(std::int16_t index1, std::int16_t index2, unsigned types, CallEnt
     return HandlerMode == MODE_READ_FILE ? Step::Fail : Step::Skip;
 }
 
-std::int16_t short_line(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
-                        std::FILE* out, unsigned types, std::int16_t* (*field)(CallEntry&),
-                        bool written = true) {
+// Runs line(call) when the line applies to the call, else gives the skip or fail result.
+template <class Line>
+std::int16_t on_call(std::int16_t index1, std::int16_t index2, unsigned types, Line line) {
     CallEntry* c = nullptr;
     switch (call_line(index1, index2, types, c)) {
     case Step::Fail: return 0;
     case Step::Skip: return 1;
     case Step::Go: break;
     }
-    std::int16_t* f = field(*c);
-    if (HandlerMode == MODE_WRITE_FILE) {
-        if (!written) return 1;
-        if (!out) return 0;
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%d\n", *f));
-    }
+    return line(*c);
+}
+
+// A number line: written as "%d", read with "%d".
+std::int16_t number_line(char* text, std::int16_t row, std::FILE* out, std::int16_t& f) {
+    if (HandlerMode == MODE_WRITE_FILE) return write_number_line(out, row, f);
     long long n = 0;
     Scan s(text);
     if (!s.integer(n)) return 0;
-    *f = clamp16(n);
+    f = clamp16(n);
     return 1;
+}
+
+std::int16_t short_line(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
+                        std::FILE* out, unsigned types, std::int16_t* (*field)(CallEntry&),
+                        bool written = true) {
+    return on_call(index1, index2, types, [&](CallEntry& c) -> std::int16_t {
+        if (HandlerMode == MODE_WRITE_FILE && !written) return 1;
+        return number_line(text, row, out, *field(c));
+    });
 }
 
 std::int16_t* siren_of(CallEntry& c) { return &c.v.voice.siren; }
@@ -89,17 +97,7 @@ std::int16_t h_call_type(char* text, std::int16_t index1, std::int16_t index2, s
                          std::FILE* out) {
     if (HandlerMode != MODE_READ_FILE && HandlerMode != MODE_WRITE_FILE) return 1;
     if (index1 < 1 || index1 > CALL_LIST_COUNT || index2 < 1 || index2 > CALLS_PER_LIST) return 0;
-    std::int16_t& type = config.call_lists[index1 - 1].call_type[index2 - 1];
-    if (HandlerMode == MODE_WRITE_FILE) {
-        if (!out) return 0;
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%d\n", type));
-    }
-    long long n = 0;
-    Scan s(text);
-    if (!s.integer(n)) return 0;
-    type = clamp16(n);
-    return 1;
+    return number_line(text, row, out, config.call_lists[index1 - 1].call_type[index2 - 1]);
 }
 
 // Rows 139 and 140 share the field; only "VOICE PLAYS" is written.
@@ -121,71 +119,56 @@ std::int16_t h_function_code(char* text, std::int16_t index1, std::int16_t index
 
 std::int16_t h_phone_number(char* text, std::int16_t index1, std::int16_t index2,
                             std::int16_t row, std::FILE* out) {
-    CallEntry* c = nullptr;
-    switch (call_line(index1, index2, TYPES_DIALED, c)) {
-    case Step::Fail: return 0;
-    case Step::Skip: return 1;
-    case Step::Go: break;
-    }
-    if (HandlerMode == MODE_WRITE_FILE) {
-        if (!out) return 0;
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%s\n", c->v.voice.phone_number));
-    }
-    copy_text(c->v.voice.phone_number, trim_text(text, 30), 30);
-    return 1;
+    return on_call(index1, index2, TYPES_DIALED, [&](CallEntry& c) -> std::int16_t {
+        char* number = c.v.voice.phone_number;
+        if (HandlerMode == MODE_WRITE_FILE) return write_value_line(out, row, number);
+        copy_text(number, trim_text(text, 30), 30);
+        return 1;
+    });
 }
 
 std::int16_t h_two_tone(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
                         std::FILE* out) {
-    CallEntry* c = nullptr;
-    switch (call_line(index1, index2, type_bit(CALL_TWO_TONE), c)) {
-    case Step::Fail: return 0;
-    case Step::Skip: return 1;
-    case Step::Go: break;
-    }
-    if (HandlerMode == MODE_WRITE_FILE) {
-        if (!out) return 0;
-        char a[64], b[64];
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%s %s\n", format_fixed(a, c->v.two_tone.tone_a / 10.0, 1),
-                                     format_fixed(b, c->v.two_tone.tone_b / 10.0, 1)));
-    }
-    double a = 0.0, b = 0.0;
-    Scan s(text);
-    if (!s.real(a) || !s.real(b)) return 0;
-    // Hertz to tenths, rounded half up, through the float the value was read into.
-    auto tenths = [](double hz) {
-        double t = static_cast<double>(clamp_float(hz)) * 10.0 + 0.5;
-        return clamp32(static_cast<long long>(std::trunc(std::fmax(std::fmin(t, 4e18), -4e18))));
-    };
-    c->v.two_tone.tone_a = tenths(a);
-    c->v.two_tone.tone_b = tenths(b);
-    return 1;
+    return on_call(index1, index2, type_bit(CALL_TWO_TONE), [&](CallEntry& c) -> std::int16_t {
+        auto& tones = c.v.two_tone;
+        if (HandlerMode == MODE_WRITE_FILE) {
+            char a[64], b[64], v[132];
+            std::snprintf(v, sizeof v, "%s %s", format_fixed(a, tones.tone_a / 10.0, 1),
+                          format_fixed(b, tones.tone_b / 10.0, 1));
+            return write_value_line(out, row, v);
+        }
+        double a = 0.0, b = 0.0;
+        Scan s(text);
+        if (!s.real(a) || !s.real(b)) return 0;
+        // Hertz to tenths, rounded half up, through the float the value was read into.
+        auto tenths = [](double hz) {
+            double t = static_cast<double>(clamp_float(hz)) * 10.0 + 0.5;
+            return clamp32(
+                static_cast<long long>(std::trunc(std::fmax(std::fmin(t, 4e18), -4e18))));
+        };
+        tones.tone_a = tenths(a);
+        tones.tone_b = tenths(b);
+        return 1;
+    });
 }
 
 std::int16_t h_capcode(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
                        std::FILE* out) {
-    CallEntry* c = nullptr;
-    switch (call_line(index1, index2, type_bit(CALL_POCSAG), c)) {
-    case Step::Fail: return 0;
-    case Step::Skip: return 1;
-    case Step::Go: break;
-    }
-    if (HandlerMode == MODE_WRITE_FILE) {
-        if (!out) return 0;
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%7s\n", c->v.pocsag.capcode));
-    }
-    char cap[8];
-    Scan s(text);
-    if (!s.word(cap, 7, 7)) {
-        // An empty capcode is written as seven blanks; it must read back, not fail the file.
-        if (*s.p != '\0') return 0;
-        cap[0] = '\0';
-    }
-    copy_text(c->v.pocsag.capcode, cap, 7);
-    return 1;
+    return on_call(index1, index2, type_bit(CALL_POCSAG), [&](CallEntry& c) -> std::int16_t {
+        char cap[16];
+        if (HandlerMode == MODE_WRITE_FILE) {
+            std::snprintf(cap, sizeof cap, "%7s", c.v.pocsag.capcode);
+            return write_value_line(out, row, cap);
+        }
+        Scan s(text);
+        if (!s.word(cap, 7, 7)) {
+            // An empty capcode is written as seven blanks; it must read back, not fail the file.
+            if (*s.p != '\0') return 0;
+            cap[0] = '\0';
+        }
+        copy_text(c.v.pocsag.capcode, cap, 7);
+        return 1;
+    });
 }
 
 // From firmware 2.0 on the label part carries the call's TAP service as its index. The
@@ -193,34 +176,31 @@ std::int16_t h_capcode(char* text, std::int16_t index1, std::int16_t index2, std
 // pager id never moves into the index position on the way back.
 std::int16_t h_tap_pager_id(char* text, std::int16_t index1, std::int16_t index2,
                             std::int16_t row, std::FILE* out) {
-    CallEntry* c = nullptr;
-    switch (call_line(index1, index2, type_bit(CALL_TAP), c)) {
-    case Step::Fail: return 0;
-    case Step::Skip: return 1;
-    case Step::Go: break;
-    }
-    auto& tap = c->v.tap;
-    if (HandlerMode == MODE_WRITE_FILE) {
-        if (!out) return 0;
-        if (system_version >= 2.0) {
-            const int service = tap.tap_service >= 0 && tap.tap_service <= 9 ? tap.tap_service : 0;
-            print_label_indexed(out, row, service);
-        } else {
-            print_label(out, row, 0);
+    return on_call(index1, index2, type_bit(CALL_TAP), [&](CallEntry& c) -> std::int16_t {
+        auto& tap = c.v.tap;
+        if (HandlerMode == MODE_WRITE_FILE) {
+            if (!out) return 0;
+            if (system_version >= 2.0) {
+                const int service =
+                    tap.tap_service >= 0 && tap.tap_service <= 9 ? tap.tap_service : 0;
+                print_label_indexed(out, row, service);
+            } else {
+                print_label(out, row, 0);
+            }
+            return write_ok(std::fprintf(out, "%s\n", tap.tap_pager_id));
         }
-        return write_ok(std::fprintf(out, "%s\n", tap.tap_pager_id));
-    }
-    if (system_version >= 2.0) {
-        double service = 0.0;
-        Scan s(text);
-        // One digit is all the unit's record can carry.
-        if (!s.real(service) || !(service >= 0.0 && service < 10.0)) return 0;
-        tap.tap_service = static_cast<std::int16_t>(service);
-        copy_text(tap.tap_pager_id, trim_text(text_from(text, 5), 15), 15);
+        if (system_version >= 2.0) {
+            double service = 0.0;
+            Scan s(text);
+            // One digit is all the unit's record can carry.
+            if (!s.real(service) || !(service >= 0.0 && service < 10.0)) return 0;
+            tap.tap_service = static_cast<std::int16_t>(service);
+            copy_text(tap.tap_pager_id, trim_text(text_from(text, 5), 15), 15);
+            return 1;
+        }
+        copy_text(tap.tap_pager_id, trim_text(text, 15), 15);
         return 1;
-    }
-    copy_text(tap.tap_pager_id, trim_text(text, 15), 15);
-    return 1;
+    });
 }
 
 std::int16_t h_voice_message(char* text, std::int16_t index1, std::int16_t, std::int16_t row,

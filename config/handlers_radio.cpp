@@ -22,8 +22,7 @@ std::int16_t h_pocsag_speed(char* text, std::int16_t, std::int16_t, std::int16_t
                    "**             1 = 1200 baud\n"
                    "**             2 = 2400 baud\n\n",
                    out);
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%d\n", format >= 3 ? format - 3 : format));
+        return write_number_line(out, row, format >= 3 ? format - 3 : format);
     case MODE_READ_FILE:
     case MODE_READ_UNIT: {
         long long n = 0;
@@ -46,9 +45,7 @@ std::int16_t h_pocsag_type(char* text, std::int16_t, std::int16_t, std::int16_t 
     std::int16_t& format = config.pocsag.pocsag_format;
     switch (HandlerMode) {
     case MODE_WRITE_FILE:
-        if (!out) return 0;
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%d\n", format >= 3 ? 1 : 0));
+        return write_number_line(out, row, format >= 3 ? 1 : 0);
     case MODE_READ_FILE: {
         long long t = 0;
         Scan s(text);
@@ -145,38 +142,34 @@ std::int16_t send_format_part(char* text, std::int16_t index1, std::int16_t row,
     return static_cast<std::int16_t>(send_built(text, "%03d%d", code, speed ? f / 3 : f % 3));
 }
 
+// A terminal's format is parity + 3 * speed; the unit reports the parity first, then the
+// speed of the same terminal.
+std::int16_t format_part_row(char* text, std::int16_t index1, std::int16_t row, bool speed) {
+    if (!options_have(OPT_TAP)) return 1;
+    if (HandlerMode == MODE_READ_UNIT) {
+        TapTerminal* t = terminal(index1);
+        long long n = 0;
+        Scan s(text);
+        // Only the three parities and five speeds exist; anything else would later index
+        // past the tables.
+        if (!t || !s.integer(n) || n < 0 || n > (speed ? 4 : 2)) return 0;
+        t->format = static_cast<std::int16_t>(speed ? t->format + 3 * n : n);
+        return 1;
+    }
+    if (HandlerMode == MODE_WRITE_UNIT) return send_format_part(text, index1, row, speed);
+    return 1;
+}
+
 } // namespace
 
 std::int16_t h_tap_parity(char* text, std::int16_t index1, std::int16_t, std::int16_t row,
                           std::FILE*) {
-    if (!options_have(OPT_TAP)) return 1;
-    if (HandlerMode == MODE_READ_UNIT) {
-        TapTerminal* t = terminal(index1);
-        long long p = 0;
-        Scan s(text);
-        // Only the three parities exist; anything else would later index past the tables.
-        if (!t || !s.integer(p) || p < 0 || p > 2) return 0;
-        t->format = static_cast<std::int16_t>(p);
-        return 1;
-    }
-    if (HandlerMode == MODE_WRITE_UNIT) return send_format_part(text, index1, row, false);
-    return 1;
+    return format_part_row(text, index1, row, false);
 }
 
 std::int16_t h_tap_baud(char* text, std::int16_t index1, std::int16_t, std::int16_t row,
                         std::FILE*) {
-    if (!options_have(OPT_TAP)) return 1;
-    if (HandlerMode == MODE_READ_UNIT) {
-        // The parity (code 177) of the same terminal was read just before.
-        TapTerminal* t = terminal(index1);
-        long long sp = 0;
-        Scan s(text);
-        if (!t || !s.integer(sp) || sp < 0 || sp > 4) return 0;
-        t->format = static_cast<std::int16_t>(t->format + 3 * sp);
-        return 1;
-    }
-    if (HandlerMode == MODE_WRITE_UNIT) return send_format_part(text, index1, row, true);
-    return 1;
+    return format_part_row(text, index1, row, true);
 }
 
 std::int16_t h_tap_format(char* text, std::int16_t index1, std::int16_t, std::int16_t row,

@@ -74,6 +74,11 @@ int send_built(char* text, const char* fmt, ...) __attribute__((format(printf, 2
 int print_label_indexed(std::FILE* out, std::int16_t row, int index);
 // Checks a fprintf result: 1 for a successful write, 0 for an error.
 inline std::int16_t write_ok(int n) { return n < 0 ? 0 : 1; }
+// Puts the row's label part and the value text; 0 without a file or when the value write
+// failed, else 1.
+std::int16_t write_value_line(std::FILE* out, std::int16_t row, const char* value);
+// The same for a "%d" value.
+std::int16_t write_number_line(std::FILE* out, std::int16_t row, int value);
 
 // Value families (one handler serves all rows of its family through the row's binding).
 std::int16_t h_integer(char*, std::int16_t, std::int16_t, std::int16_t, std::FILE*);

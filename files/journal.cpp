@@ -1,12 +1,11 @@
 #include "files/journal.h"
 
-#include <fcntl.h>
-
 #include <cstring>
 #include <string>
 
 #include "config/config_image.h"
 #include "files/line_reader.h"
+#include "platform/file_system.h"
 #include "ui/ui_services.h"
 
 namespace kova {
@@ -34,7 +33,7 @@ const char* journal_path() { return journal_file.c_str(); }
 void set_journal_path(const char* path) { journal_file = path ? path : DEFAULT_JOURNAL; }
 
 int create_journal() {
-    std::FILE* f = open_plain_file(journal_path(), O_WRONLY | O_CREAT | O_TRUNC, "w");
+    std::FILE* f = open_plain_file(journal_path(), PlainFileAccess::CreateTruncate);
     if (!f) {
         ui().file_notice_dialog();
         return 0;
@@ -52,7 +51,7 @@ int create_journal() {
 
 void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index2) {
     if (!journal_exists() && !create_journal()) return;
-    std::FILE* f = open_plain_file(journal_path(), O_WRONLY | O_APPEND, "a");
+    std::FILE* f = open_plain_file(journal_path(), PlainFileAccess::Append);
     if (!f) return;
     bool ok = std::fprintf(f, "%3.3s:%02d:%02d\n", code ? code : "", index1, index2) > 0;
     ok = std::fclose(f) == 0 && ok;
@@ -62,7 +61,7 @@ void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index
 void delete_journal() { std::remove(journal_path()); }
 
 int journal_exists() {
-    std::FILE* f = open_plain_file(journal_path(), O_RDONLY, "r");
+    std::FILE* f = open_plain_file(journal_path(), PlainFileAccess::Read);
     if (!f) return 0;
     std::fclose(f);
     return 1;
@@ -93,7 +92,7 @@ JournalReader::~JournalReader() { close(); }
 
 int JournalReader::open(const char* path) {
     close();
-    file_ = open_plain_file(path ? path : journal_path(), O_RDONLY, "rb");
+    file_ = open_plain_file(path ? path : journal_path(), PlainFileAccess::Read);
     reader_.attach(file_);
     return file_ != nullptr;
 }

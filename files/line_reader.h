@@ -40,12 +40,6 @@ private:
     long line_ = 1;
 };
 
-// Opens path as a stdio stream only when it is a plain file: a FIFO would hold the open
-// until the other side came, and a device such as /dev/zero would never end. The check is
-// made on the opened handle. flags are open(2) flags (O_RDONLY, O_WRONLY | O_APPEND, ...;
-// O_CREAT creates with mode 0666 less the umask); mode is the matching fdopen mode.
-std::FILE* open_plain_file(const char* path, int flags, const char* mode);
-
 // White space as scanf skips it.
 inline bool is_scan_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace kova {
 
 class ReplacementFile {
@@ -26,7 +28,7 @@ public:
     void abandon();
 
 private:
-    int fd_ = -1;
+    UniqueFile file_;
     bool failed_ = false;
     std::string target_;
     std::string temp_;

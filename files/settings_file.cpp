@@ -1,6 +1,5 @@
 #include "files/settings_file.h"
 
-#include <fcntl.h>
 #include <stdio_ext.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "config/param_table.h"
 #include "files/line_reader.h"
 #include "files/replace_file.h"
+#include "platform/file_system.h"
 #include "ui/ui_services.h"
 
 namespace kova {
@@ -128,7 +128,7 @@ bool is_program_file_name(const char* name) {
 }
 
 int settings_file_exists(const char* path) {
-    std::FILE* f = open_plain_file(path, O_RDONLY, "rb");
+    std::FILE* f = open_plain_file(path, PlainFileAccess::Read);
     if (!f) return 0;
     std::fclose(f);
     return 1;
@@ -137,7 +137,7 @@ int settings_file_exists(const char* path) {
 int read_settings_file(const char* path, SettingsReadReport* report) {
     ScopedHandlerMode mode(MODE_READ_FILE);
     if (report) *report = SettingsReadReport{};
-    std::FILE* f = open_plain_file(path, O_RDONLY, "rb");
+    std::FILE* f = open_plain_file(path, PlainFileAccess::Read);
     if (!f) {
         ui().file_notice_dialog();
         file_error_shown = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -83,6 +84,29 @@ long pty_slave_speed(int master_fd) {
     // On a pseudo-terminal the master reports the settings the slave's user made.
     if (master_fd < 0 || tcgetattr(master_fd, &t) != 0) return 0;
     return bps_of(cfgetospeed(&t));
+}
+
+int open_tty_device(const char* path) { return ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK); }
+
+void close_device(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+long read_device(int fd, char* buf, std::size_t size) { return ::read(fd, buf, size); }
+
+long write_device(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+
+int wait_device(int fd, bool want_write, std::int64_t timeout_us) {
+    pollfd pfd{fd, static_cast<short>(POLLIN | (want_write ? POLLOUT : 0)), 0};
+    const timespec ts{static_cast<time_t>(timeout_us / 1000000),
+                      static_cast<long>(timeout_us % 1000000) * 1000};
+    int r = ppoll(&pfd, 1, &ts, nullptr);
+    if (r <= 0) return r;
+    int ready = 0;
+    if (pfd.revents & POLLIN) ready |= DEVICE_READABLE;
+    if (pfd.revents & POLLOUT) ready |= DEVICE_WRITABLE;
+    if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) ready |= DEVICE_HANGUP;
+    return ready;
 }
 
 } // namespace kova

@@ -1,6 +1,8 @@
 #pragma once
-// Pseudo-terminal pairs and raw tty settings for the unit simulator and its test client:
-// the terminal-control side of a pty, kept in the platform layer with the serial port.
+// Pseudo-terminal pairs, raw tty settings and the waiting, reading and writing on a tty, for
+// the unit simulator and its test client; kept in the platform layer with the serial port.
+#include <cstddef>
+#include <cstdint>
 
 namespace kova {
 
@@ -13,5 +15,21 @@ long pty_slave_speed(int master_fd);
 
 // Puts an open tty in raw mode at speed. 1 success.
 int set_tty_raw(int fd, long speed);
+
+// Opens a tty for reading and writing, non-blocking and never as the controlling terminal.
+// -1 on failure.
+int open_tty_device(const char* path);
+void close_device(int fd);   // -1 is ignored
+
+// At most size bytes; the count moved, or -1 with errno kept (EAGAIN when nothing is ready).
+long read_device(int fd, char* buf, std::size_t size);
+long write_device(int fd, const char* data, std::size_t size);
+
+constexpr int DEVICE_READABLE = 1;
+constexpr int DEVICE_WRITABLE = 2;
+constexpr int DEVICE_HANGUP = 4;   // closed or failed on the other side
+// Waits at most timeout_us for fd to be readable (or writable as well, with want_write).
+// The ready bits, 0 after the time-out, -1 with errno kept on an error or a signal.
+int wait_device(int fd, bool want_write, std::int64_t timeout_us);
 
 } // namespace kova

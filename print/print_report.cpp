@@ -4,11 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "config/handler_mode.h"
 #include "files/settings_file.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "print/spooler.h"
@@ -42,8 +41,8 @@ int wait_key(int ms) {
     return r == WAIT_EVENT && ev.key != KEY_MOUSE_CLICK ? ev.key : 0;
 }
 
-// unlink, not remove: a directory of that name is the user's and stays.
-void remove_report_file() { ::unlink(REPORT_FILE_NAME); }
+// A directory of that name is the user's and stays.
+void remove_report_file() { remove_file(REPORT_FILE_NAME); }
 
 bool channel_has_work(int channel) {
     return spooler_channel_state(channel) == CHANNEL_PRINTING || spooler_queue_length(channel) > 0;

@@ -9,10 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
+#include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/printer_spool_dir.h"
 #include "ui/ui_services.h"
@@ -39,7 +36,7 @@ bool started = false;
 char directory[512] = "";
 unsigned copy_counter = 0;
 long last_work = 0;
-int directory_lock = -1;   // held on the spool directory while the spooler runs
+DirectoryLock directory_lock;   // held on the spool directory while the spooler runs
 constexpr int SPOOL_SLOTS = 9;   // further programs of the same user get a subdirectory each
 
 bool valid(int channel) { return channel >= 0 && channel < SPOOL_CHANNELS; }
@@ -231,36 +228,21 @@ void drop_channel(Channel& ch) {
     ch.queue_path[0] = '\0';
 }
 
-bool lock_directory(const char* dir) {
-    int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    directory_lock = fd;
-    return true;
-}
-
-void unlock_directory() {
-    if (directory_lock >= 0) ::close(directory_lock);
-    directory_lock = -1;
-}
-
 // The queue files belong to one running program: a second program of the same user
 // sharing them would print the first one's jobs and delete its files at exit. The first
 // free of the directory and its numbered subdirectories is taken; jobs left in one by a
 // program that ended abnormally are printed by the next program that takes it.
 bool take_directory(const char* wanted) {
     if (!prepare_spool_directory(wanted, directory, sizeof directory)) return false;
-    if (lock_directory(directory)) return true;
+    if (directory_lock.acquire(directory)) return true;
     char base[sizeof directory];
     std::snprintf(base, sizeof base, "%s", directory);
     for (int slot = 1; slot <= SPOOL_SLOTS; ++slot) {
         char sub[sizeof directory];
         int n = std::snprintf(sub, sizeof sub, "%s/%d", base, slot);
         if (n <= 0 || n >= static_cast<int>(sizeof sub)) return false;
-        if (prepare_spool_directory(sub, directory, sizeof directory) && lock_directory(directory)) return true;
+        if (prepare_spool_directory(sub, directory, sizeof directory) && directory_lock.acquire(directory))
+            return true;
     }
     return false;
 }
@@ -284,9 +266,9 @@ int spooler_start(int keep, const char* spool_dir) {
     release_all();
     started = false;
     copy_counter = 0;
-    unlock_directory();
+    directory_lock.release();
     if (!take_directory(wanted)) {
-        unlock_directory();
+        directory_lock.release();
         directory[0] = '\0';
         return SPOOL_QUEUE_FILE_FAILED;
     }
@@ -298,7 +280,7 @@ int spooler_start(int keep, const char* spool_dir) {
         if (f) std::fclose(f);
         if (len < 0) {
             release_all();
-            unlock_directory();
+            directory_lock.release();
             return SPOOL_QUEUE_FILE_FAILED;
         }
         ch.jobs = len / SPOOL_RECORD_SIZE;
@@ -359,7 +341,7 @@ void spooler_cleanup() {
         std::snprintf(alarm, sizeof alarm, "%s/ALARM.TMP", directory);
         std::remove(alarm);
     }
-    unlock_directory();
+    directory_lock.release();
     started = false;
 }
 

@@ -1,15 +1,11 @@
 #include "tools/unitsim/pty_unit.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include "platform/pty_device.h"
 
@@ -18,9 +14,8 @@ namespace kova::sim {
 namespace {
 
 std::int64_t now_us() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 constexpr long LINK_SPEEDS[5] = {1200, 2400, 4800, 9600, 19200};
@@ -52,8 +47,8 @@ int PtyPort::open(long speed) {
 }
 
 void PtyPort::close() {
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
+    close_device(slave_);
+    close_device(master_);
     slave_ = master_ = -1;
 }
 
@@ -63,7 +58,7 @@ PortClient::~PortClient() { close(); }
 
 int PortClient::open(const char* path, long speed) {
     close();
-    fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    fd_ = open_tty_device(path);
     if (fd_ < 0) return 0;
     return set_speed(speed);
 }
@@ -72,7 +67,7 @@ int PortClient::set_speed(long speed) { return set_tty_raw(fd_, speed); }
 
 int PortClient::write_text(const char* bytes) {
     const std::size_t n = std::strlen(bytes);
-    return fd_ >= 0 && write(fd_, bytes, n) == static_cast<ssize_t>(n);
+    return fd_ >= 0 && write_device(fd_, bytes, n) == static_cast<long>(n);
 }
 
 int PortClient::read_until_cr(char* buf, int size, int timeout_ms) {
@@ -81,10 +76,10 @@ int PortClient::read_until_cr(char* buf, int size, int timeout_ms) {
     while (fd_ >= 0 && len < size - 1) {
         const std::int64_t left = end - now_us();
         if (left <= 0) break;
-        pollfd pfd{fd_, POLLIN, 0};
-        if (poll(&pfd, 1, static_cast<int>((left + 999) / 1000)) <= 0) continue;
+        // Whole milliseconds, rounded up.
+        if (wait_device(fd_, false, (left + 999) / 1000 * 1000) <= 0) continue;
         char c;
-        if (read(fd_, &c, 1) != 1) continue;
+        if (read_device(fd_, &c, 1) != 1) continue;
         buf[len++] = c;
         if (c == '\r') break;
     }
@@ -93,7 +88,7 @@ int PortClient::read_until_cr(char* buf, int size, int timeout_ms) {
 }
 
 void PortClient::close() {
-    if (fd_ >= 0) ::close(fd_);
+    close_device(fd_);
     fd_ = -1;
 }
 
@@ -121,26 +116,23 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
             if (wait <= 0) may_write = true;
             else if (wait < timeout_us) timeout_us = wait;
         }
-        pollfd pfd{port.master_fd(), static_cast<short>(POLLIN | (may_write ? POLLOUT : 0)), 0};
-        const timespec ts{static_cast<time_t>(timeout_us / 1000000),
-                          static_cast<long>(timeout_us % 1000000) * 1000};
-        int r = ppoll(&pfd, 1, &ts, nullptr);
+        const int r = wait_device(port.master_fd(), may_write, timeout_us);
         if (r < 0) {
             if (errno == EINTR) continue;
             std::perror("kova-unitsim: poll");
             status = 1;
             break;
         }
-        if (pfd.revents & POLLIN) {
+        if (r & DEVICE_READABLE) {
             char buf[256];
-            ssize_t n = read(port.master_fd(), buf, sizeof buf);
+            const long n = read_device(port.master_fd(), buf, sizeof buf);
             if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) {
                 std::perror("kova-unitsim: read");
                 status = 1;
                 break;
             }
             const bool speed_ok = port.port_speed() == unit_speed;
-            for (ssize_t k = 0; k < n; ++k) {
+            for (long k = 0; k < n; ++k) {
                 LineAssembler::Status s = lines.feed(static_cast<unsigned char>(buf[k]), speed_ok);
                 if (s == LineAssembler::NONE) continue;
                 const char* line = lines.line();
@@ -181,14 +173,14 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
         if (!pending.empty() && (may_write || delay == 0)) {
             if (delay > 0) {
                 if (now_us() >= next_due) {
-                    ssize_t w = write(port.master_fd(), pending.data(), 1);
+                    const long w = write_device(port.master_fd(), pending.data(), 1);
                     if (w == 1) {
                         pending.erase(0, 1);
                         next_due = now_us() + delay;
                     }
                 }
             } else {
-                ssize_t w = write(port.master_fd(), pending.data(), pending.size());
+                const long w = write_device(port.master_fd(), pending.data(), pending.size());
                 if (w > 0) pending.erase(0, static_cast<std::size_t>(w));
             }
         }

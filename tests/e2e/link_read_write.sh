@@ -4,18 +4,10 @@
 # writes everything back and checks the transfer log; finally a unit that stops answering
 # half way shows FAIL and keeps its log.
 # Usage: link_read_write.sh BUILD_DIR
-set -euo pipefail
-export LC_ALL=C.UTF-8
-
-build=$(cd "${1:?build dir}" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-[ -x "$build/kova" ] || { echo "no kova program in $build"; exit 1; }
+. "$(dirname "$0")/lib/common.bash"
+e2e_init link "$@"
 [ -x "$build/kova-unitsim" ] || { echo "no kova-unitsim in $build"; exit 1; }
-[ -f "$build/kova.hlp" ] || { echo "no kova.hlp in $build"; exit 1; }
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 
-work=$(mktemp -d /tmp/kova-e2e-link-XXXXXX)
-session="kova-link-$$"
 sim_pid=""
 stop_sim() {
     if [ -n "$sim_pid" ]; then
@@ -24,14 +16,7 @@ stop_sim() {
         sim_pid=""
     fi
 }
-cleanup() {
-    tmux kill-session -t "$session" 2>/dev/null || true
-    stop_sim
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; [ -n "${screen:-}" ] && printf '%s\n' "$screen"; exit 1; }
+e2e_at_exit stop_sim
 
 # Starts the simulator with the given options; sets device to its pseudo-terminal.
 start_sim() {
@@ -45,17 +30,6 @@ start_sim() {
     done
     fail "kova-unitsim printed no device"
 }
-
-screen_text() { tmux capture-pane -t "$session" -p; }
-wait_for() {   # text [tenths of a second]
-    for _ in $(seq "${2:-100}"); do
-        if screen_text | grep -qF -- "$1"; then return 0; fi
-        sleep 0.1
-    done
-    screen=$(screen_text)
-    fail "timed out waiting for: $1"
-}
-keys() { tmux send-keys -t "$session" "$@"; sleep 0.15; }
 
 mkdir -p "$work/run"
 cp "$build/kova.hlp" "$work/run/"

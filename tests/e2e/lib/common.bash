@@ -44,9 +44,9 @@ start_session() { tmux new-session -d -s "$session" -x 80 -y 25 "$1"; }
 
 screen_text() { tmux capture-pane -t "$session" -p; }
 
-# Waits (at most 10 s) until the screen shows the text.
+# wait_for TEXT [TENTHS]: waits (10 s unless told) until the screen shows the text.
 wait_for() {
-    for _ in $(seq 100); do
+    for _ in $(seq "${2:-100}"); do
         if screen_text | grep -qF -- "$1"; then return 0; fi
         sleep 0.1
     done

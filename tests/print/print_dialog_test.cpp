@@ -13,6 +13,7 @@
 #include "config/handler_mode.h"
 #include "fake_ui.h"
 #include "files/settings_file.h"
+#include "files/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/kit.h"
 #include "platform/printer_memory.h"
@@ -25,10 +26,7 @@ namespace fs = std::filesystem;
 namespace kova {
 namespace {
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_all;
 
 // Remembers what the screen showed each time the status word was redrawn, so the
 // progress dialog can be seen while it is up.

@@ -16,6 +16,7 @@
 #include "config/handler_mode.h"
 #include "fake_ui.h"
 #include "files/settings_file.h"
+#include "files/temp_dir.h"
 #include "platform/clock.h"
 #include "platform/kit.h"
 #include "platform/printer.h"
@@ -28,10 +29,7 @@ namespace fs = std::filesystem;
 namespace kova {
 namespace {
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_all;
 
 class PrintToDestinationTest : public ::testing::Test {
 protected:

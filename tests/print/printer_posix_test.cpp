@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/temp_dir.h"
 #include "platform/printer.h"
 
 namespace fs = std::filesystem;
@@ -18,10 +19,7 @@ namespace fs = std::filesystem;
 namespace kova {
 namespace {
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_all;
 
 // Points LPT1 (and COM1) at a destination for one test and puts the environment back.
 class PosixPrinterTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/temp_dir.h"
 #include "platform/printer_memory.h"
 #include "print/spooler.h"
 #include "ui/ui_services.h"
@@ -21,15 +22,9 @@ namespace fs = std::filesystem;
 namespace kova {
 namespace {
 
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::read_all;
+using test::write_all;
 
-void write_all(const fs::path& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << s;
-}
 
 std::string pattern(size_t n, char seed = 'a') {
     std::string s;

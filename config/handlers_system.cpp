@@ -6,7 +6,7 @@
 #include "config/param_handlers.h"
 #include "config/unit_channel.h"
 #include "config/value_format.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

@@ -4,7 +4,7 @@
 #include "editors/io_editors.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

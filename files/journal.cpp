@@ -6,7 +6,7 @@
 #include "config/config_image.h"
 #include "files/line_reader.h"
 #include "platform/file_system.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

@@ -14,7 +14,7 @@
 #include "files/line_reader.h"
 #include "files/replace_file.h"
 #include "platform/file_system.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

@@ -8,7 +8,7 @@
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "config/param_table.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

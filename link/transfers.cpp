@@ -8,7 +8,7 @@
 #include "files/journal.h"
 #include "link/transfer_log.h"
 #include "link/unit_link.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

@@ -8,7 +8,7 @@
 #include "config/unit_channel.h"
 #include "files/journal.h"
 #include "platform/clock.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

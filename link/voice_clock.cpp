@@ -5,7 +5,7 @@
 
 #include "config/handler_mode.h"
 #include "link/unit_link.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

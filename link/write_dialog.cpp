@@ -3,7 +3,7 @@
 #include "files/journal.h"
 #include "link/transfers.h"
 #include "platform/kit.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

@@ -5,7 +5,7 @@
 
 namespace kova {
 
-constexpr int KEY_ESC = 0x011B;        // same value as KEY_CODE_ESC in ui/ui_services.h
+constexpr int KEY_ESC = 0x011B;        // same value as KEY_CODE_ESC in services/ui_services.h
 constexpr int KEY_TAB = 0x0F09;
 constexpr int KEY_SHIFT_TAB = 0x0F00;
 constexpr int KEY_ENTER = 0x1C0D;

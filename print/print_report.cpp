@@ -11,7 +11,7 @@
 #include "platform/printer.h"
 #include "platform/screen.h"
 #include "print/spooler.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

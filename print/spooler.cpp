@@ -12,7 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/printer.h"
 #include "platform/printer_spool_dir.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

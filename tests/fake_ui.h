@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova::test {
 

@@ -6,7 +6,7 @@
 #include "config/config_image.h"
 #include "ui/form_keys.h"
 #include "ui/message_selector.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

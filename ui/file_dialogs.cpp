@@ -11,7 +11,7 @@
 #include "ui/dialogs.h"
 #include "ui/standard_keys.h"
 #include "ui/status_line.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

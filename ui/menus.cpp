@@ -10,7 +10,7 @@
 #include "ui/shell_actions.h"
 #include "ui/standard_keys.h"
 #include "ui/status_line.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

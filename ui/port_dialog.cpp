@@ -5,7 +5,7 @@
 #include "platform/kit.h"
 #include "ui/dialogs.h"
 #include "ui/standard_keys.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

@@ -29,9 +29,7 @@ struct ShellActions {
     bool (*link_cancelled)() = nullptr;
 };
 
-// The table the shell uses; starts with this build's real operations.
+// The table the shell uses; empty until the program's entry point installs its operations.
 ShellActions& shell_actions();
-// The real operations of this build.
-ShellActions default_shell_actions();
 
 } // namespace kova

@@ -1,7 +1,7 @@
 #pragma once
 // The screen side of UiServices: the status line, the busy indicator, the message
 // dialogs and the key test, as the lower subsystems see them.
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

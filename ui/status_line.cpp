@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/kit.h"
 #include "ui/shell_actions.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova {
 

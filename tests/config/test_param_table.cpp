@@ -2,7 +2,7 @@
 #include <set>
 
 #include "codec_test_util.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace kova::test {
 namespace {

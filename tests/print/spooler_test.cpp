@@ -15,7 +15,7 @@
 #include "files/temp_dir.h"
 #include "platform/printer_memory.h"
 #include "print/spooler.h"
-#include "ui/ui_services.h"
+#include "services/ui_services.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include "platform/screen.h"
 #include "ui/form_keys.h"
 #include "ui/menus.h"
-#include "ui/shell_actions.h"
+#include "app/default_actions.h"
 #include "ui/shell_ui.h"
 #include "ui/standard_keys.h"
 #include "ui/startup.h"

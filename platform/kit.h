@@ -37,6 +37,9 @@
 //   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it.
 // - Hot keys work from fields that take no letters (buttons, items, choices, check
 //   boxes); in text, number, date and time fields a letter is typed or ignored.
+//   Alt+letter is the hot key from every field.
+// - F1 shows help topic (chapter, help_paragraph or else field number + 1).
+// - Numbers whose text does not fit the field are drawn as '*' in every position.
 // - Without a key hook the kit itself handles Esc (-1), Tab / Shift-Tab (no wrap),
 //   Up / Down (nearest field), PgUp / PgDn, F1, Enter; Left / Right edit inside a field.
 // - Values are drawn left-aligned and padded with blanks to the field's width.
@@ -101,6 +104,13 @@ struct FieldSpec {
     std::int16_t* hour = nullptr;     // TIME: 0-23
     std::int16_t* minute = nullptr;   // TIME: 0-59
     std::int8_t region = 0;           // 0: the window itself; else an add_region id
+    std::int16_t help_paragraph = 0;  // F1 topic paragraph; 0: field number + 1
+    bool keep_text = false;           // text kinds: written back only when typed into, so a
+                                      // stored text longer than the field passes unchanged
+    bool enter_moves = false;         // choice, check box, choice list: Enter moves on as on a
+                                      // data field instead of ending the run
+    bool unchecked = false;           // moving onto this field (a button that leaves the form)
+                                      // drops the edit of the field being left unchecked
 };
 
 class Window;
@@ -140,6 +150,7 @@ public:
 
     // --- building ---
     int add_text(int row, int col, const char* text, int attr = -1, int region = 0);   // copied; -1 = plain
+    void set_text(int n, const char* text);    // replaces text n (copied), also while open
     int add_field(const FieldSpec& spec);      // field number, or -1 when the table is full
     int add_fields(const FieldSpec* specs, int count);   // number of the first, or -1
     void set_border(bool on) { border_ = on; }
@@ -193,7 +204,7 @@ public:
     int leave_check();              // checks and stores the current field; 0 = invalid
     bool at_last_field() const;     // no field after the current one takes the cursor
     bool at_first_field() const;
-    void show_help();               // help topic (current_help_chapter(), current field + 1)
+    void show_help();               // help topic (current_help_chapter(), current field's paragraph)
     void show_prompt(const char* text);   // text in the prompt line until the next key
     int interior_col() const { return col_; }
     int interior_row() const { return row_; }

@@ -194,7 +194,12 @@ void Window::Impl::on_enter(Window& w) {
     case FIELD_ITEM: choose(w, w.cur_); return;
     case FIELD_CHOICE:
     case FIELD_CHECK:
-    case FIELD_CHOICE_LIST: w.end_run(w.cur_ + 1); return;
+    case FIELD_CHOICE_LIST:
+        if (!f.enter_moves) {
+            w.end_run(w.cur_ + 1);
+            return;
+        }
+        break;
     default: break;
     }
     if (!w.leave_check()) return;
@@ -221,6 +226,10 @@ void Window::Impl::default_key(Window& w, int key) {
     case KEY_F1: w.show_help(); return;
     case KEY_ENTER: on_enter(w); return;
     default: break;
+    }
+    if (int letter = alt_letter(key)) {
+        hot_key(w, letter);
+        return;
     }
     if (w.cur_ < 0) return;
     FieldSpec& f = w.specs_[w.cur_];

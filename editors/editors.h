@@ -8,5 +8,7 @@ void edit_analog_inputs();
 void edit_digital_io();
 void edit_pulse_counters();
 void edit_runtime_meters();
+void edit_phone_settings();
+void edit_radio_settings();
 
 } // namespace kova

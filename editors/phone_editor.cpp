@@ -1,0 +1,193 @@
+// Telephone settings: the phone settings form, the TAP paging parameters form and the
+// TAP format picker.
+#include "config/config_image.h"
+#include "editors/editors.h"
+#include "editors/settings_editors.h"
+#include "ui/editor_pattern.h"
+
+namespace kova {
+
+namespace {
+
+const char* const SPEED_TEXTS[] = {" 300 ", " 1200", " 2400", " 4800", " 9600"};
+const char* const PARITY_TEXTS[] = {" N/8/1", " O/7/1", " E/7/1"};
+
+constexpr int FORMAT_MAX = 17;   // speed index 5 (no speed text) with the three parities
+constexpr int RESULT_TAP_PAGING = 7;
+
+int normal_format(int format) { return format < 0 || format > FORMAT_MAX ? 0 : format; }
+
+// --- phone settings ----------------------------------------------------------------
+
+struct PhoneWork {
+    std::int16_t pulse, prompts, pause, rings;
+    int tap_button = -1;   // item of " <TAP Paging> "
+};
+
+int phone_result(EditorRun& run, int result, void* context) {
+    auto& w = *static_cast<PhoneWork*>(context);
+    if (result != RESULT_TAP_PAGING || run.field_of(w.tap_button) != result - 1) return HOOK_PASS;
+    tap_paging_form();
+    // The telephone block is copied again: the numbers edited before are dropped, the
+    // choices keep their edits.
+    w.pause = config.phone.pause_length;
+    w.rings = config.phone.rings_to_answer;
+    run.redraw();
+    return HOOK_RERUN;
+}
+
+// --- TAP paging parameters -----------------------------------------------------------
+
+struct TapWork {
+    std::int16_t detect_ring, detect_answer;
+    char phone[TAP_COUNT][31];
+    char password[TAP_COUNT][7];
+    std::int16_t format[TAP_COUNT];
+    int format_button[TAP_COUNT] = {-1, -1, -1};
+    int speed_label[TAP_COUNT] = {-1, -1, -1};
+    int parity_label[TAP_COUNT] = {-1, -1, -1};
+};
+
+int tap_result(EditorRun& run, int result, void* context) {
+    auto& w = *static_cast<TapWork*>(context);
+    for (int t = 0; t < TAP_COUNT; ++t) {
+        if (run.field_of(w.format_button[t]) != result - 1) continue;
+        w.format[t] = static_cast<std::int16_t>(tap_format_picker(w.format[t]));
+        run.set_label(w.speed_label[t], tap_speed_text(w.format[t]));
+        run.set_label(w.parity_label[t], tap_parity_text(w.format[t]));
+        return HOOK_RERUN;
+    }
+    return HOOK_PASS;
+}
+
+void build_tap_form(FormBuilder& b, TapWork& w) {
+    b.label(1, 0, "     Dialtone Detect:");
+    b.choice(1, 23, "ENABLED", "Listen for dial tone", "progress_enable", 1, &w.detect_ring);
+    b.choice(1, 38, "DISABLED", "Dial immediately", "progress_enable", 0, &w.detect_ring);
+    b.label(2, 0, "       Answer Detect:");
+    b.choice(2, 23, "ENABLED", "Listen for answer", "answer_enable", 1, &w.detect_answer);
+    b.choice(2, 38, "DISABLED", "Deliver message after dialing is complete", "answer_enable", 0, &w.detect_answer);
+    static const char* const system_labels[] = {" System 1 Phone #:", " System 2 Phone #:", " System 3 Phone #:"};
+    for (int t = 0; t < TAP_COUNT; ++t) {
+        const int row = 4 + 3 * t;
+        const FormGate& when = t == 0 ? GATE_ALWAYS : GATE_ABOVE_1_99;
+        const auto r = static_cast<std::int16_t>(row);
+        b.label(row, 3, system_labels[t], when);
+        b.field({.row = r, .col = 23, .kind = FIELD_PHONE, .width = 30,
+                 .prompt = "Enter Phone number of paging service, 'p' for a pause", .str = w.phone[t],
+                 .str_size = sizeof w.phone[t]},
+                when);
+        b.label(row + 1, 3, "         Password:", when);
+        b.field({.row = static_cast<std::int16_t>(row + 1), .col = 23, .kind = FIELD_TEXT, .width = 6,
+                 .prompt = "Enter password required by paging service, if any", .str = w.password[t],
+                 .str_size = sizeof w.password[t]},
+                when);
+        w.format_button[t] = b.button(row + 2, 10, {"< FORMAT >:", "Paging service setup", 2}, NO_VALUE, when);
+        w.speed_label[t] = b.label(row + 2, 22, tap_speed_text(w.format[t]), when);
+        w.parity_label[t] = b.label(row + 2, 28, tap_parity_text(w.format[t]), when);
+    }
+    b.save_cancel(14, 12, 34);
+}
+
+} // namespace
+
+const char* tap_speed_text(int format) {
+    const int speed = normal_format(format) / 3;
+    return speed < 5 ? SPEED_TEXTS[speed] : "";
+}
+
+const char* tap_parity_text(int format) { return PARITY_TEXTS[normal_format(format) % 3]; }
+
+int tap_format_picker(int format) {
+    format = normal_format(format);
+    // One working speed and parity: a shown choice replaces the speed of a format of
+    // 15 to 17, which has no choice of its own.
+    std::int16_t speed = static_cast<std::int16_t>(format / 3), parity = static_cast<std::int16_t>(format % 3);
+    static const char* const speeds[] = {"300 ", "1200", "2400", "4800", "9600"};
+    static const char* const parities[] = {"N/8/1", "O/7/1", "E/7/1"};
+    FormBuilder b;
+    b.label(1, 2, "Baudrate  Parity");
+    for (int k = 0; k < 5; ++k)
+        b.choice(3 + k, 2, speeds[k], "<SPACEBAR> to select", "modem_baud", static_cast<std::int16_t>(k), &speed);
+    for (int k = 0; k < 3; ++k)
+        b.choice(3 + k, 12, parities[k], "<SPACEBAR> to select", "modem_parity", static_cast<std::int16_t>(k),
+                 &parity);
+    b.save_cancel(9, 1, 11);
+    if (run_picker({"TAP FORMAT", 45, 9, 22, 11, 23, b.items, b.count}) != 1000) return format;
+    return 3 * speed + parity;
+}
+
+void tap_paging_form() {
+    TapWork w{};
+    w.detect_ring = pair_working(config.phone.detect_ring);
+    w.detect_answer = pair_working(config.phone.detect_answer);
+    const bool all_shown = gate_open(GATE_ABOVE_1_99);
+    for (int t = 0; t < TAP_COUNT; ++t) {
+        const TapTerminal& s = config.tap[t];
+        copy_text(w.phone[t], s.phone_number, 30);
+        copy_text(w.password[t], s.password, 6);
+        // Formats are made valid only where the form shows them: a hidden terminal is
+        // neither changed nor journalled.
+        w.format[t] = t == 0 || all_shown ? static_cast<std::int16_t>(normal_format(s.format)) : s.format;
+    }
+    FormBuilder b;
+    build_tap_form(b, w);
+
+    StoreEntry store[2 + 4 * TAP_COUNT];
+    int n = 0;
+    store[n++] = {"171", STORE_I16, &config.phone.detect_ring, &w.detect_ring, 0};
+    store[n++] = {"172", STORE_I16, &config.phone.detect_answer, &w.detect_answer, 0};
+    for (int t = 0; t < TAP_COUNT; ++t)
+        store[n++] = {"175", STORE_TEXT, config.tap[t].phone_number, w.phone[t], 30, static_cast<std::int16_t>(t + 1)};
+    for (int t = 0; t < TAP_COUNT; ++t)
+        store[n++] = {"176", STORE_TEXT, config.tap[t].password, w.password[t], 6, static_cast<std::int16_t>(t + 1)};
+    for (int t = 0; t < TAP_COUNT; ++t)
+        store[n++] = {"177", STORE_I16, &config.tap[t].format, &w.format[t], 0, static_cast<std::int16_t>(t + 1), 0,
+                      "178"};
+
+    EditorSpec spec{"TAP PAGING PARAMETERS", 21, 5, 56, 16, 23, 1, b.items, b.count, store, n};
+    spec.on_result = tap_result;
+    spec.result_context = &w;
+    run_item_editor(spec);
+}
+
+void phone_settings_form() {
+    PhoneWork w{};
+    w.pulse = pair_working(config.phone.pulse_dial);
+    w.prompts = pair_working(config.phone.voice_prompts);
+    w.pause = config.phone.pause_length;
+    w.rings = config.phone.rings_to_answer;
+
+    FormBuilder b;
+    b.label(1, 0, "          Phone Type:");
+    b.choice(1, 23, "TONE", "Tone or Pulse Dialing", "dial_type", 0, &w.pulse);
+    b.choice(1, 38, "PULSE", "Tone or Pulse Dialing", "dial_type", 1, &w.pulse);
+    b.label(2, 0, "       Voice Prompts:");
+    b.choice(2, 23, "ENABLED", "Give caller voice prompting", "prompts_enable", 1, &w.prompts);
+    b.choice(2, 38, "DISABLED", "No voice prompts to caller", "prompts_enable", 0, &w.prompts);
+    b.label(3, 0, "          Pause Time:");
+    b.field({.row = 3, .col = 23, .kind = FIELD_INT, .width = 2,
+             .prompt = "'P' in the phone number is a pause of 1 to 20 seconds", .range = "(1,20)", .i16 = &w.pause});
+    b.label(3, 26, "seconds");
+    b.label(4, 0, " Rings before Answer:");
+    b.field({.row = 4, .col = 23, .kind = FIELD_INT, .width = 2,
+             .prompt = "Enter number of rings to wait before answering - 1 to 20", .range = "(1,20)",
+             .i16 = &w.rings});
+    w.tap_button = b.button(6, 1, {" <TAP Paging> ", "Paging service setup", 2}, NO_VALUE, GATE_TAP);
+    b.save_cancel(8, 12, 34);
+
+    const StoreEntry store[] = {
+        {"170", STORE_I16, &config.phone.pulse_dial, &w.pulse, 0},
+        {"179", STORE_I16, &config.phone.voice_prompts, &w.prompts, 0},
+        {"173", STORE_I16, &config.phone.pause_length, &w.pause, 0},
+        {"174", STORE_I16, &config.phone.rings_to_answer, &w.rings, 0},
+    };
+    EditorSpec spec{"PHONE SETTINGS", 21, 5, 56, 10, 22, 1, b.items, b.count, store, 4};
+    spec.on_result = phone_result;
+    spec.result_context = &w;
+    run_item_editor(spec);
+}
+
+void edit_phone_settings() { phone_settings_form(); }
+
+} // namespace kova

@@ -14,6 +14,7 @@ const char* const PARITY_TEXTS[] = {" N/8/1", " O/7/1", " E/7/1"};
 
 constexpr int FORMAT_MAX = 17;   // speed index 5 (no speed text) with the three parities
 constexpr int RESULT_TAP_PAGING = 7;
+constexpr int PICKER_FIRST_PARAGRAPH = 16;   // after the 15 fields of the TAP form
 
 int normal_format(int format) { return format < 0 || format > FORMAT_MAX ? 0 : format; }
 
@@ -113,6 +114,9 @@ int tap_format_picker(int format) {
         b.choice(3 + k, 12, parities[k], "<SPACEBAR> to select", "modem_parity", static_cast<std::int16_t>(k),
                  &parity);
     b.save_cancel(9, 1, 11);
+    // The picker shares its help chapter with the TAP form: its paragraphs follow the form's.
+    for (int i = 0, p = PICKER_FIRST_PARAGRAPH; i < b.count; ++i)
+        if (!b.items[i].label) b.items[i].field.help_paragraph = static_cast<std::int16_t>(p++);
     if (run_picker({"TAP FORMAT", 45, 9, 22, 11, 23, b.items, b.count}) != 1000) return format;
     return 3 * speed + parity;
 }

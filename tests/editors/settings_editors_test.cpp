@@ -11,6 +11,7 @@
 
 #include "editor_fixture.h"
 #include "editors/settings_editors.h"
+#include "platform/help.h"
 
 namespace kova::test {
 namespace {
@@ -390,6 +391,33 @@ TEST(SettingsTexts, DisplayTextsOutsideTheirTablesAreEmpty) {
     EXPECT_STREQ(tap_speed_text(15), "");
     EXPECT_STREQ(tap_speed_text(18), " 300 ");
     EXPECT_STREQ(tap_parity_text(17), " E/7/1");
+}
+
+TEST_F(SettingsForms, TapFormatPickerHelpFollowsTheFormsParagraphs) {
+    ASSERT_EQ(help_open(KOVA_SOURCE_DIR "/help/22-phone-radio.txt"), 1);
+    key(KEY_F1);          // on "300 "
+    key(KEY_ESC);
+    key(KEY_ESC);
+    tap_format_picker(0);
+    EXPECT_TRUE(seen("300: the terminal's modem runs at 300 baud."));
+    EXPECT_FALSE(seen("Dialtone Detect ENABLED"));
+    help_close();
+}
+
+TEST(SettingsHelp, EveryFieldOfTheFormsAndPickersHasItsOwnParagraph) {
+    ASSERT_EQ(help_open(KOVA_SOURCE_DIR "/help/22-phone-radio.txt"), 1);
+    struct Chapter {
+        int chapter, first, last;   // the paragraphs of one window's fields
+    };
+    const Chapter chapters[] = {{22, 1, 9}, {23, 1, 15}, {23, 16, 25}, {25, 1, 13}, {26, 1, 10}, {27, 1, 8}};
+    for (const auto& c : chapters) {
+        for (int p = c.first; p <= c.last; ++p) {
+            HelpTopic t;
+            ASSERT_EQ(help_find(c.chapter, p, t), 1);
+            EXPECT_EQ(t.paragraph, p) << c.chapter;
+        }
+    }
+    help_close();
 }
 
 } // namespace

@@ -7,16 +7,8 @@
 . "$(dirname "$0")/lib/common.bash"
 e2e_init editors "$@"
 
-cp "$build/kova.hlp" "$work/"
-cp "$src/tests/files/fixtures/rich_3x.cfg" "$work/rich.cfg"
-
-start_session "cd '$work' && TERM=xterm-256color exec '$kova'"
-wait_for "Olvane Hardware Configuration Program"
-
 # Open the fixture, then save it unedited as the baseline.
-open_settings "rich.cfg"
-save_settings "base.cfg"
-keys Escape
+start_with_settings rich_3x.cfg rich.cfg
 
 # Analog input 1: name (field 2) and set point (field 12), then SAVE (field 28;
 # Tab passes over the two message numbers).
@@ -72,15 +64,10 @@ keys Escape
 keys Escape
 keys Escape
 
-keys f; wait_for "<Open File>"
-save_settings "edited.cfg"
-sleep 0.5
+save_edited
 
 # The expected file: the baseline with the six edited values.
-expected="$work/expected.cfg"
-# Lines end in CR LF; the CR is set aside while a line is matched.
-awk '
-    { cr = sub(/\r$/, "") }
+expect_saved_edits '
     /^ANALOG INPUT:  1\./ { sub(/TANK LEVEL 1$/, "WELL 1"); in_analog = 1 }
     /^ANALOG INPUT:  2\./ { in_analog = 0 }
     in_analog && /^SET POINT:/ { sub(/[-0-9.]+ *$/, "60.000   ") }
@@ -94,19 +81,10 @@ awk '
     /^RUNTIME INPUT:  1\./ { in_runtime = 1 }
     /^RUNTIME INPUT:  2\./ { in_runtime = 0 }
     in_runtime && /^ALARM TIME:/ { sub(/[0-9]+:[0-9]+$/, "1:45") }
-    { printf "%s%s\n", $0, (cr ? "\r" : "") }
-' "$work/base.cfg" > "$expected"
-
-diff -u "$expected" "$work/edited.cfg" || fail "edited settings file differs from the expected one"
-# The edits really changed something.
-! cmp -s "$work/base.cfg" "$work/edited.cfg" || fail "the edits did not reach the saved file"
+'
 # The journal holds the entries of both editors, in their order.
-grep -v '^\*' "$work/changes.dat" | grep -v '^$' > "$work/journal.txt" || true
-printf '%s\n' "244:01:01" "258:01:01" "221:01:01" "222:01:01" "262:01:01" "281:01:01" > "$work/journal.expected"
-diff -u "$work/journal.expected" "$work/journal.txt"
+expect_journal "244:01:01" "258:01:01" "221:01:01" "222:01:01" "262:01:01" "281:01:01"
 
 keys Escape
-keys f; wait_for "<Exit Program>"
-keys x
-wait_session_end || true
+exit_program
 echo "editors_io: ok"

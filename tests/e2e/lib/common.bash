@@ -95,3 +95,45 @@ save_settings() {
     keys -l "$1"; keys Enter
     wait_for_file "$work/$1"
 }
+
+# start_with_settings FIXTURE NAME: copies the help file and the settings fixture (as NAME)
+# into $work, starts kova there, opens NAME and saves it unedited as base.cfg; the File
+# menu is closed again.
+start_with_settings() {
+    cp "$build/kova.hlp" "$work/"
+    cp "$src/tests/files/fixtures/$1" "$work/$2"
+    start_session "cd '$work' && TERM=xterm-256color exec '$kova'"
+    wait_for "Olvane Hardware Configuration Program"
+    open_settings "$2"
+    save_settings "base.cfg"
+    keys Escape
+}
+
+# expect_journal ENTRY...: the journal's entry lines are exactly these, in this order.
+expect_journal() {
+    grep -v '^\*' "$work/changes.dat" | grep -v '^$' > "$work/journal.txt" || true
+    printf '%s\n' "$@" > "$work/journal.expected"
+    diff -u "$work/journal.expected" "$work/journal.txt" || fail "the journal differs"
+}
+
+# From a closed menu bar: File, Exit Program, and the session ends.
+exit_program() {
+    keys f; wait_for "<Exit Program>"
+    keys x
+    wait_session_end || true
+}
+
+# From a closed menu bar: File, Save File as edited.cfg.
+save_edited() {
+    keys f; wait_for "<Open File>"
+    save_settings "edited.cfg"
+    sleep 0.5
+}
+
+# expect_saved_edits AWK: edited.cfg is base.cfg with the lines changed by the awk rules
+# (run on each line with its CR set aside), and differs from it.
+expect_saved_edits() {
+    awk '{ cr = sub(/\r$/, "") }'"$1"'{ printf "%s%s\n", $0, (cr ? "\r" : "") }' "$work/base.cfg" > "$work/expected.cfg"
+    diff -u "$work/expected.cfg" "$work/edited.cfg" || fail "edited settings file differs from the expected one"
+    ! cmp -s "$work/base.cfg" "$work/edited.cfg" || fail "the edits did not reach the saved file"
+}

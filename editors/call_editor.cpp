@@ -197,9 +197,9 @@ constexpr FormGate TAP_ROWS{.contexts = context_bit(CALL_TAP)};
 constexpr FormGate TAP_SERVICE{.above_version = 1.99, .contexts = context_bit(CALL_TAP)};
 
 // The setup forms share the help chapter of the call form; their paragraphs follow the
-// call form's sixteen.
+// call form's fifteen.
 enum SetupHelp : std::int16_t {
-    HELP_PLAYS = 17, HELP_SIREN_ON, HELP_SIREN_OFF, HELP_PHONE, HELP_OVERDIAL, HELP_TONE_A, HELP_TONE_B,
+    HELP_PLAYS = 16, HELP_SIREN_ON, HELP_SIREN_OFF, HELP_PHONE, HELP_OVERDIAL, HELP_TONE_A, HELP_TONE_B,
     HELP_CAPCODE, HELP_BEEP, HELP_SERVICE, HELP_PAGER, HELP_SETUP_SAVE, HELP_SETUP_CANCEL,
 };
 

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "editors/call_editors.h"
+#include "platform/help.h"
 #include "ui/pick_list.h"
 
 namespace kova::test {
@@ -256,7 +259,7 @@ struct Pos {
 constexpr Pos type_choice[9] = {{19, 4}, {34, 4}, {19, 5}, {34, 5}, {19, 6}, {34, 6}, {19, 7}, {34, 7}, {19, 8}};
 
 class CallForm : public CallForms {
-protected:
+public:
     void pick(int type) { form_at(type_choice[type].col, type_choice[type].row); }
     void edit_call() { form_at(4, 10); }
     void save() { form_at(16, 14); }
@@ -716,6 +719,50 @@ TEST_F(CallForm, SaveAndCancelShareTheirHotKey) {
     key('a');                    // and on to CANCEL
     key(KEY_ENTER);
     EXPECT_EQ(call_editor(0, 0), 1001);
+}
+
+TEST_F(CallForm, HelpParagraphsStayWithTheirFields) {
+    std::ofstream(dir / "kova.hlp") << ".topic 56 12 T\nTAP HELP\n.topic 56 23 C\nCAPCODE HELP\n"
+                                       ".topic 56 27 S\nSETUP SAVE HELP\n.topic 51 22 S\nLIST SAVE HELP\n";
+    ASSERT_EQ(help_open((dir / "kova.hlp").c_str()), 1);
+    struct Case {
+        const char* what;
+        std::int16_t options;
+        int (*editor)(int, int);
+        std::function<void(CallForm&)> reach;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"TAP as field 9", OPT_TAP, call_editor,
+         [](CallForm& t) {
+             for (int i = 0; i < 9; ++i) t.key(KEY_TAB);
+         },
+         "TAP HELP"},
+        {"capcode", ALL_OPTIONS, call_editor,
+         [](CallForm& t) {
+             t.pick(CALL_POCSAG);
+             t.edit_call();
+         },
+         "CAPCODE HELP"},
+        {"SAVE of the NONE setup form", ALL_OPTIONS, call_editor, [](CallForm& t) { t.edit_call(); },
+         "SETUP SAVE HELP"},
+        {"SAVE of a list without days and times", OPT_TAP, call_list_editor, [](CallForm& t) { t.key('s'); },
+         "LIST SAVE HELP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shots.clear();
+        config.system.system_options = c.options;
+        c.reach(*this);
+        key(KEY_F1);
+        snap();
+        c.editor(0, 0);
+        ASSERT_EQ(shots.size(), 1u);
+        bool found = false;
+        for (const auto& row : shots[0]) found = found || row.find(c.help) != std::string::npos;
+        EXPECT_TRUE(found);
+    }
+    help_close();
 }
 
 TEST(PocsagCapcode, SevenDigitsWithinTheAddressRange) {

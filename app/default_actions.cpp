@@ -24,6 +24,7 @@ ShellActions default_shell_actions() {
     a.edit_analog_inputs = edit_analog_inputs;
     a.edit_pulse_counters = edit_pulse_counters;
     a.edit_runtime_meters = edit_runtime_meters;
+    a.edit_call_lists = edit_call_lists;
     // Jobs left queued by a run that ended without its clean-up are printed after the start.
     a.spooler_start = [] { spooler_start(1); };
     a.spooler_step = [] {

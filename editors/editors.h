@@ -10,5 +10,6 @@ void edit_pulse_counters();
 void edit_runtime_meters();
 void edit_phone_settings();
 void edit_radio_settings();
+void edit_call_lists();
 
 } // namespace kova

@@ -102,9 +102,13 @@ std::size_t label_part_length(const std::string& line) {
     return n;
 }
 
+// The value text; the blanks some formats pad it with ("%-9.3f") are left off, so that a
+// printed difference ends where the value does.
 std::string value_of(const std::string& line) {
     const std::size_t start = std::max(VALUE_COLUMN, label_part_length(line));
-    return start < line.size() ? line.substr(start) : std::string();
+    std::string v = start < line.size() ? line.substr(start) : std::string();
+    while (!v.empty() && v.back() == ' ') v.pop_back();
+    return v;
 }
 
 std::string joined(const std::string& a, const std::string& b) {

@@ -26,13 +26,6 @@ int usage() {
     return EXIT_UNUSABLE;
 }
 
-// The rejected line comes from outside: control bytes are shown as '?' so that they cannot
-// act on the terminal.
-void make_printable(char* text) {
-    for (; *text; ++text)
-        if (static_cast<unsigned char>(*text) < ' ' || static_cast<unsigned char>(*text) > '~') *text = '?';
-}
-
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
 int load(const char* path) {
     kova::reset_config_image();
@@ -43,9 +36,9 @@ int load(const char* path) {
         return EXIT_UNUSABLE;
     }
     if (report.line_number > 0) {
-        make_printable(report.line_text);
+        // The rejected line comes from outside: it must not act on the terminal.
         std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s\n", path, report.line_number,
-                     report.line_text);
+                     kova::printable_text(report.line_text).c_str());
     } else {
         std::fprintf(stderr, "kova-file: %s: read error\n", path);
     }
@@ -57,13 +50,8 @@ int check(const char* path) {
     if (status != EXIT_OK) return status;
     const kova::SystemSettings& s = kova::config.system;
     // The type and version texts come from the file as well.
-    char type[sizeof s.system_type];
-    char version[sizeof s.version_text];
-    std::snprintf(type, sizeof type, "%s", s.system_type);
-    std::snprintf(version, sizeof version, "%s", s.version_text);
-    make_printable(type);
-    make_printable(version);
-    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path, type, version,
+    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path,
+                kova::printable_text(s.system_type).c_str(), kova::printable_text(s.version_text).c_str(),
                 static_cast<unsigned>(static_cast<unsigned short>(s.system_options)));
     return EXIT_OK;
 }

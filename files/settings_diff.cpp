@@ -117,13 +117,13 @@ std::string joined(const std::string& a, const std::string& b) {
     return a + " " + b;
 }
 
-std::string printable(std::string s) {
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
-    return s;
-}
-
 } // namespace
+
+std::string printable_text(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
+    return text;
+}
 
 std::vector<SettingsLine> settings_lines() {
     const std::vector<Chunk> exact = render_chunks();
@@ -202,8 +202,8 @@ std::vector<SettingsDifference> compare_settings(const std::vector<SettingsLine>
 
 void print_differences(std::FILE* out, const std::vector<SettingsDifference>& diffs) {
     for (const SettingsDifference& d : diffs)
-        std::fprintf(out, "%s\t%s\t%s\n", printable(d.name).c_str(), printable(d.a).c_str(),
-                     printable(d.b).c_str());
+        std::fprintf(out, "%s\t%s\t%s\n", printable_text(d.name).c_str(), printable_text(d.a).c_str(),
+                     printable_text(d.b).c_str());
 }
 
 } // namespace kova

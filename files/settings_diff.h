@@ -39,6 +39,10 @@ std::vector<SettingsDifference> compare_settings(const std::vector<SettingsLine>
                                                  const std::vector<SettingsLine>& b,
                                                  bool skip_unit_owned = false);
 
+// Text from a file or the unit as it may be shown on a terminal: control bytes and bytes
+// outside ASCII become '?', so that they cannot act on it.
+std::string printable_text(std::string text);
+
 // One line per difference: name, TAB, value in A, TAB, value in B. Control characters
 // from the files are shown as '?'.
 void print_differences(std::FILE* out, const std::vector<SettingsDifference>& diffs);

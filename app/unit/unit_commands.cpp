@@ -45,15 +45,6 @@ private:
     std::string path_;
 };
 
-// Control bytes from a file or the unit are shown as '?' so that they cannot act on the
-// terminal.
-std::string printable(const char* text) {
-    std::string s(text);
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
-    return s;
-}
-
 // Everything one run changes outside itself: the port driver, the journal and log paths,
 // the services. The journal lives in a private directory: identifying a unit may add an
 // entry and a read deletes the journal, and neither may touch a changes.dat of the
@@ -151,7 +142,7 @@ int load_file(const Session& s, const std::string& path) {
         s.services.say("kova-unit: %s: cannot open file", path.c_str());
     else if (report.line_number > 0)
         s.services.say("kova-unit: %s: line %ld rejected: %s", path.c_str(), report.line_number,
-                       printable(report.line_text).c_str());
+                       printable_text(report.line_text).c_str());
     else
         s.services.say("kova-unit: %s: read error", path.c_str());
     return EXIT_USAGE;
@@ -232,8 +223,8 @@ int identify(Session& s, std::FILE* out) {
         return EXIT_UNIT_FAILED;
     }
     std::fprintf(out, "%s: type \"%s\", version \"%s\", options 0x%04X\n", port_name(s.opts),
-                 printable(config.system.system_type).c_str(),
-                 printable(config.system.version_text).c_str(),
+                 printable_text(config.system.system_type).c_str(),
+                 printable_text(config.system.version_text).c_str(),
                  static_cast<unsigned>(static_cast<unsigned short>(config.system.system_options)));
     return EXIT_DONE;
 }

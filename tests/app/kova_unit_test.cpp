@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/temp_dir.h"
@@ -126,12 +127,33 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
     EXPECT_EQ(d.out, "MENU TIMEOUT:\t9\t5\nANALOG INPUT:  3. SET POINT:\t12.500\t" + unit_set_point + "\n");
 }
 
-TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFile) {
+TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {
     const std::string saved = dir.file("unit.cfg");
     ASSERT_EQ(sim.start({"--save", saved}), 1);
     const std::string rich = rich_file();
-    UnitRun w = run({"write", "--quiet", "--port", sim.device(), rich});
-    ASSERT_EQ(w.status, 0) << w.err;
+    // Standard error on a terminal of its own, read as the bar is drawn.
+    int master = -1, slave = -1;
+    char path[64];
+    ASSERT_EQ(open_pty_pair(19200, &master, &slave, path, sizeof path), 1);
+    std::string screen;
+    pid_t pid = spawn({"write", "--port", sim.device(), rich}, slave);
+    close_device(slave);
+    std::thread reader([&] {
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 20000) <= 0) return;
+            char buf[512];
+            const long n = read_device(master, buf, sizeof buf);
+            if (n <= 0) return;   // the program ended: no writer is left
+            screen.append(buf, static_cast<size_t>(n));
+        }
+    });
+    UnitRun w = finish(pid);
+    reader.join();
+    close_device(master);
+    ASSERT_EQ(w.status, 0) << screen;
+    EXPECT_NE(screen.find("\r" + sim.device() + ": writing ["), std::string::npos) << screen;
+    EXPECT_NE(screen.find("rows"), std::string::npos);
     sim.stop();
     EXPECT_EQ(read_all(saved), read_all(rich));
 }

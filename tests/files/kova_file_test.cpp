@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,30 @@ TEST_F(KovaFile, DiffNamesEachDifferingParameterAsTheFileShowsIt) {
         ProgramRun r = run({"diff", golden, b});
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST_F(KovaFile, DiffOfOtherVersionsAndOptionsIsTheSameBothWaysRound) {
+    // Lines only one side has ("(none)" on the other) fall into place whichever file comes
+    // first: B against A is A against B with the two value columns exchanged,
+    const std::string fixtures = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/";
+    for (const char* other : {"rich_2x.cfg", "rich_1x.cfg", "no_options_3x.cfg", "partial_banks_3x.cfg"}) {
+        SCOPED_TRACE(other);
+        ProgramRun ab = run({"diff", golden, fixtures + other});
+        ProgramRun ba = run({"diff", fixtures + other, golden});
+        EXPECT_EQ(ab.status, 1);
+        EXPECT_EQ(ba.status, 1);
+        EXPECT_NE(ab.out.find("\t(none)\n"), std::string::npos);
+        // and a parameter is named once, not once for each side it was missed on.
+        std::set<std::string> names;
+        std::string swapped;
+        std::istringstream lines(ba.out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+            EXPECT_TRUE(names.insert(line.substr(0, t1)).second) << line;
+            swapped += line.substr(0, t1) + "\t" + line.substr(t2 + 1) + "\t" + line.substr(t1 + 1, t2 - t1 - 1) + "\n";
+        }
+        EXPECT_EQ(ab.out, swapped);
     }
 }
 

@@ -161,7 +161,8 @@ TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {
 TEST_F(KovaUnit, WriteChangesSendsOnlyTheJournalsEntriesAndKeepsTheJournal) {
     const std::string rich = rich_file();
     const std::string saved = dir.file("unit.cfg");
-    ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+    // The unit refuses MENU TIMEOUT outright: sending it would fail the write.
+    ASSERT_EQ(sim.start({"--load", rich, "--save", saved, "--nak", "108"}), 1);
     // The file differs from the unit in two values; the journal names one of them.
     std::string edited = replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE");
     edited = replace_value(edited, "MENU TIMEOUT:", "9");

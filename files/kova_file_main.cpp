@@ -3,10 +3,13 @@
 //
 //   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
 //   kova-file normalize IN OUT   exit 0 written, 1 rejected line or write error, 2 unopenable
+//   kova-file diff A B           exit 0 equal, 1 the differing parameters, 2 one unreadable
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "config/config_image.h"
+#include "files/settings_diff.h"
 #include "files/settings_file.h"
 
 namespace {
@@ -16,15 +19,11 @@ constexpr int EXIT_REJECTED = 1;
 constexpr int EXIT_UNUSABLE = 2;
 
 int usage() {
-    std::fprintf(stderr, "usage: kova-file check FILE\n       kova-file normalize IN OUT\n");
+    std::fprintf(stderr,
+                 "usage: kova-file check FILE\n"
+                 "       kova-file normalize IN OUT\n"
+                 "       kova-file diff A B\n");
     return EXIT_UNUSABLE;
-}
-
-// The rejected line comes from outside: control bytes are shown as '?' so that they cannot
-// act on the terminal.
-void make_printable(char* text) {
-    for (; *text; ++text)
-        if (static_cast<unsigned char>(*text) < ' ' || static_cast<unsigned char>(*text) > '~') *text = '?';
 }
 
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
@@ -37,9 +36,9 @@ int load(const char* path) {
         return EXIT_UNUSABLE;
     }
     if (report.line_number > 0) {
-        make_printable(report.line_text);
+        // The rejected line comes from outside: it must not act on the terminal.
         std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s\n", path, report.line_number,
-                     report.line_text);
+                     kova::printable_text(report.line_text).c_str());
     } else {
         std::fprintf(stderr, "kova-file: %s: read error\n", path);
     }
@@ -51,13 +50,8 @@ int check(const char* path) {
     if (status != EXIT_OK) return status;
     const kova::SystemSettings& s = kova::config.system;
     // The type and version texts come from the file as well.
-    char type[sizeof s.system_type];
-    char version[sizeof s.version_text];
-    std::snprintf(type, sizeof type, "%s", s.system_type);
-    std::snprintf(version, sizeof version, "%s", s.version_text);
-    make_printable(type);
-    make_printable(version);
-    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path, type, version,
+    std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path,
+                kova::printable_text(s.system_type).c_str(), kova::printable_text(s.version_text).c_str(),
                 static_cast<unsigned>(static_cast<unsigned short>(s.system_options)));
     return EXIT_OK;
 }
@@ -75,10 +69,23 @@ int normalize(const char* in, const char* out) {
     return EXIT_REJECTED;
 }
 
+// The parameters whose values differ, one line each in file order: the name as the file
+// shows it, the value in A, the value in B (TAB-separated; passwords as asterisks).
+int diff(const char* a, const char* b) {
+    if (load(a) != EXIT_OK) return EXIT_UNUSABLE;
+    const std::vector<kova::SettingsLine> lines_a = kova::settings_lines();
+    if (load(b) != EXIT_OK) return EXIT_UNUSABLE;
+    const std::vector<kova::SettingsLine> lines_b = kova::settings_lines();
+    const std::vector<kova::SettingsDifference> diffs = kova::compare_settings(lines_a, lines_b);
+    kova::print_differences(stdout, diffs);
+    return diffs.empty() ? EXIT_OK : EXIT_REJECTED;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "normalize") == 0) return normalize(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "diff") == 0) return diff(argv[2], argv[3]);
     return usage();
 }

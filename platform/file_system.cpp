@@ -114,6 +114,16 @@ bool rename_durably(const char* from, const char* to) {
 // unlink, not remove: remove would also take an empty directory.
 bool remove_file(const char* path) { return ::unlink(path) == 0; }
 
+bool make_private_directory(std::string& path) {
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return false;
+    path = buf.data();
+    return true;
+}
+
+bool stream_is_terminal(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
+
 DirectoryLock::~DirectoryLock() { release(); }
 
 bool DirectoryLock::acquire(const char* dir) {

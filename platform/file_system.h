@@ -54,6 +54,13 @@ bool rename_durably(const char* from, const char* to);
 // directory of that name stays. False when nothing was removed.
 bool remove_file(const char* path);
 
+// Creates a directory only the user may enter; path ends in "XXXXXX", which is replaced by
+// the name actually created. False when it could not be created.
+bool make_private_directory(std::string& path);
+
+// True when the stream is connected to a terminal (progress drawn in place, not as lines).
+bool stream_is_terminal(std::FILE* stream);
+
 // An exclusive lock on a directory, held until released. A symbolic link is not followed.
 class DirectoryLock {
 public:

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,107 @@ TEST_F(KovaFile, NormalizeRewritesInTheProgramsLayout) {
     ProgramRun b = run({"normalize", bad, out});
     EXPECT_EQ(b.status, 1);
     EXPECT_EQ(test::read_all(out), text);   // a rejected input writes nothing
+}
+
+// Replaces the first line that starts with prefix after the first occurrence of anchor (an
+// empty anchor: from the start); an empty replacement removes the line.
+std::string edit_line(const std::string& text, const std::string& anchor, const std::string& prefix,
+                      const std::string& replacement) {
+    size_t from = anchor.empty() ? 0 : text.find(anchor);
+    size_t at = text.find("\n" + prefix, from);
+    if (from == std::string::npos || at == std::string::npos) return "<not found: " + prefix + ">";
+    ++at;
+    size_t end = text.find("\r\n", at) + 2;
+    return text.substr(0, at) + (replacement.empty() ? "" : replacement + "\r\n") + text.substr(end);
+}
+
+std::string pad(const std::string& label, const std::string& value) {
+    return label + std::string(label.size() < 50 ? 50 - label.size() : 0, ' ') + value;
+}
+
+TEST_F(KovaFile, DiffNamesEachDifferingParameterAsTheFileShowsIt) {
+    const std::string a = test::read_all(golden);
+    struct Case {
+        const char* what;
+        std::string b;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"a value of a point, named by the point",
+         edit_line(a, "DIGITAL INPUT:  5.", "IO MODE:", pad("IO MODE:", "2")),
+         "DIGITAL INPUT:  5. IO MODE:\t1\t2\n"},
+        {"a call of a list, named by both; the line its new type adds",
+         edit_line(a, "CALLEE 103", "CALL TYPE:", pad("CALL TYPE:", "1")),
+         "CALL LIST NAME:  2. CALL NAME:  3. CALL TYPE:\t3\t1\n"
+         "CALL LIST NAME:  2. CALL NAME:  3. PHONE NUMBER:\t(none)\t\n"},
+        {"a line missing: the value B gives once opened",
+         edit_line(a, "", "SYSTEM NAME:", ""), "SYSTEM NAME:\tNORTH RIVER PUMPS\t\n"},
+        {"a password: shown masked, still reported",
+         edit_line(a, "", "USERS:  2.", pad("USERS:  2.", " JO_SMITH2       1038          2")),
+         "USERS:  2.\t JO_SMITH2       ****          2\t JO_SMITH2       ****          2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string b = dir.file("b.cfg");
+        test::write_all(b, c.b);
+        ProgramRun r = run({"diff", golden, b});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST_F(KovaFile, DiffOfOtherVersionsAndOptionsIsTheSameBothWaysRound) {
+    // Lines only one side has ("(none)" on the other) fall into place whichever file comes
+    // first: B against A is A against B with the two value columns exchanged,
+    const std::string fixtures = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/";
+    for (const char* other : {"rich_2x.cfg", "rich_1x.cfg", "no_options_3x.cfg", "partial_banks_3x.cfg"}) {
+        SCOPED_TRACE(other);
+        ProgramRun ab = run({"diff", golden, fixtures + other});
+        ProgramRun ba = run({"diff", fixtures + other, golden});
+        EXPECT_EQ(ab.status, 1);
+        EXPECT_EQ(ba.status, 1);
+        EXPECT_NE(ab.out.find("\t(none)\n"), std::string::npos);
+        // and a parameter is named once, not once for each side it was missed on.
+        std::set<std::string> names;
+        std::string swapped;
+        std::istringstream lines(ba.out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+            EXPECT_TRUE(names.insert(line.substr(0, t1)).second) << line;
+            swapped += line.substr(0, t1) + "\t" + line.substr(t2 + 1) + "\t" + line.substr(t1 + 1, t2 - t1 - 1) + "\n";
+        }
+        EXPECT_EQ(ab.out, swapped);
+    }
+}
+
+TEST_F(KovaFile, DiffOfEqualFilesComparesValuesNotLayout) {
+    // LF line ends, extra blanks after a colon and an unknown line change no value.
+    std::string text = test::read_all(golden), loose;
+    for (char c : text)
+        if (c != '\r') loose += c;
+    size_t at = loose.find("MENU TIMEOUT:");
+    ASSERT_NE(at, std::string::npos);
+    loose.insert(at + 13, "   ");
+    loose.insert(at, "COMMENT: by hand\n");
+    const std::string b = dir.file("loose.cfg");
+    test::write_all(b, loose);
+    ProgramRun r = run({"diff", golden, b});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(KovaFile, DiffOfAnUnreadableFileNamesItsLine) {
+    const std::string bad = dir.file("bad.cfg");
+    test::write_all(bad, "SYSTEM NAME: X\r\nMENU TIMEOUT: never\r\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"diff", golden, bad}, {"diff", bad, golden}}) {
+        ProgramRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: never\n");
+    }
+    ProgramRun m = run({"diff", dir.file("missing.cfg"), golden});
+    EXPECT_EQ(m.status, 2);
+    EXPECT_EQ(m.err, "kova-file: " + dir.file("missing.cfg") + ": cannot open file\n");
 }
 
 } // namespace

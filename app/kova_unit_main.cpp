@@ -1,0 +1,32 @@
+// kova-unit: backs up, programs and checks a Model 8420 from a script, over the same link,
+// transfers, settings files and journal as kova. Exit statuses in unit_usage().
+#include <cstdio>
+#include <string>
+
+#include "app/unit/unit_commands.h"
+#include "app/unit/unit_options.h"
+#include "app/unit/unit_services.h"
+#include "platform/file_system.h"
+#include "platform/stop_signals.h"
+
+int main(int argc, char** argv) {
+    using namespace kova::unit;
+    UnitOptions opts;
+    std::string error;
+    if (!parse_unit_options(argc, argv, opts, error)) {
+        std::fprintf(stderr, "kova-unit: %s\nTry 'kova-unit --help'.\n", error.c_str());
+        return EXIT_USAGE;
+    }
+    if (opts.command == Command::Help) {
+        std::fputs(unit_usage(), stdout);
+        return EXIT_DONE;
+    }
+    kova::install_stop_signals();
+    const ProgressStyle style = opts.quiet                              ? ProgressStyle::Quiet
+                                : kova::stream_is_terminal(stderr) ? ProgressStyle::Bar
+                                                                   : ProgressStyle::Lines;
+    UnitServices services(stderr, style, opts.port);
+    const int status = run_unit_command(opts, services, stdout);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of kova-unit and its exit statuses.
+#include <string>
+
+namespace kova::unit {
+
+enum ExitStatus {
+    EXIT_DONE = 0,
+    EXIT_DIFFERENT = 1,     // verify found differences
+    EXIT_USAGE = 2,         // bad command line, or a file that cannot be read or written
+    EXIT_NO_UNIT = 3,       // the port cannot be opened, or no unit answers on it
+    EXIT_UNIT_FAILED = 4,   // the unit stopped answering or refused a setting mid-transfer
+    EXIT_INTERRUPTED = 5,   // SIGINT, SIGTERM or SIGHUP
+};
+
+enum class Command { None, Identify, Read, Write, Verify, Clock, Help };
+
+struct UnitOptions {
+    Command command = Command::None;
+    std::string port;          // as given: COM1..COM4 or a device path
+    int com = 0;               // 1..4 for COMn, 0 for a device path
+    std::string file;          // -o FILE of read; FILE of write and verify
+    std::string changes;       // --changes JOURNAL of write
+    std::string log;           // --log FILE: where transfer.log goes
+    bool set_pc_time = false;  // clock --set-pc-time
+    bool quiet = false;
+};
+
+// Parses argv; true with opts filled, false with a one-line reason in error.
+bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, std::string& error);
+
+// 1..4 for "COM1".."COM4" in any case, 0 otherwise.
+int com_number(const std::string& port);
+
+// The --help text.
+const char* unit_usage();
+
+} // namespace kova::unit

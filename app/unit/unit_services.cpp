@@ -1,0 +1,197 @@
+#include "app/unit/unit_services.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "config/config_image.h"
+#include "platform/stop_signals.h"
+
+namespace kova::unit {
+
+namespace {
+
+constexpr int BAR_CELLS = 20;
+// The bar is redrawn at most this often, so a fast unit does not flood a slow terminal.
+constexpr auto REDRAW_INTERVAL = std::chrono::milliseconds(100);
+
+} // namespace
+
+std::string duration_text(double seconds) {
+    if (seconds < 0) seconds = 0;
+    const long s = static_cast<long>(seconds + 0.5);
+    char buf[32];
+    if (s >= 3600)
+        std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+    return buf;
+}
+
+std::string progress_bar_text(unsigned done, unsigned total, double elapsed_seconds) {
+    if (done > total) done = total;
+    const int filled = total ? static_cast<int>(static_cast<unsigned long long>(done) * BAR_CELLS / total) : 0;
+    std::string text = "[";
+    text.append(static_cast<std::size_t>(filled), '#');
+    text.append(static_cast<std::size_t>(BAR_CELLS - filled), '-');
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "] %5u/%u rows  %s", done, total, duration_text(elapsed_seconds).c_str());
+    text += buf;
+    // The estimate needs a few rows behind it to mean anything.
+    if (done > 0 && done < total && elapsed_seconds >= 1.0) {
+        const double left = elapsed_seconds * (total - done) / done;
+        text += "  ~" + duration_text(left) + " left";
+    }
+    return text;
+}
+
+UnitServices::UnitServices(std::FILE* err, ProgressStyle style, std::string port_name)
+    : err_(err), style_(style), port_(std::move(port_name)) {}
+
+void UnitServices::begin_link(const char* verb, std::function<unsigned()> rows) {
+    active_ = true;
+    identified_ = false;
+    transferring_ = false;
+    notice_said_ = false;
+    verb_ = verb;
+    rows_ = std::move(rows);
+    done_ = 0;
+    total_ = 0;
+    last_tenth_ = 0;
+    last_trying_.clear();
+    start_ = std::chrono::steady_clock::now();
+}
+
+void UnitServices::end_link() {
+    finish_bar();
+    active_ = false;
+    transferring_ = false;
+}
+
+double UnitServices::elapsed_seconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void UnitServices::redraw_status_line() {
+    if (active_) identified_ = true;   // the link redraws it when the unit's identity is read
+}
+
+void UnitServices::busy_open() {
+    if (!active_) return;
+    if (!identified_) {
+        if (style_ == ProgressStyle::Lines && last_trying_.empty()) {
+            std::fprintf(err_, "%s: connecting\n", port_.c_str());
+            std::fflush(err_);
+        }
+        return;
+    }
+    if (transferring_ || !rows_) return;
+    transferring_ = true;
+    total_ = rows_();
+    done_ = 0;
+    start_ = std::chrono::steady_clock::now();
+    if (style_ == ProgressStyle::Lines) {
+        std::fprintf(err_, "%s: %s %s %s, %s %u rows\n", port_.c_str(), config.system.system_type,
+                     "version", config.system.version_text, verb_, total_);
+        std::fflush(err_);
+    }
+    draw(true);
+}
+
+void UnitServices::busy_advance(unsigned counter) {
+    if (!active_ || !transferring_) return;
+    // The counter counts attempts; a retried row does not make the transfer longer.
+    done_ = counter < total_ ? counter : total_;
+    if (style_ == ProgressStyle::Lines) {
+        const unsigned tenth = total_ ? done_ * 10 / total_ : 0;
+        if (tenth > last_tenth_ && tenth < 10) {
+            last_tenth_ = tenth;
+            std::fprintf(err_, "%s: %u/%u rows, %s\n", port_.c_str(), done_, total_,
+                         duration_text(elapsed_seconds()).c_str());
+            std::fflush(err_);
+        }
+        return;
+    }
+    draw(false);
+}
+
+void UnitServices::busy_text(const char* text) {
+    if (!active_ || identified_ || style_ == ProgressStyle::Quiet) return;
+    // " \ TRYING 19200 \": the spinner is for the screen; the speed is what matters.
+    std::string t;
+    for (const char* p = text; *p; ++p)
+        if (*p != '\\' && *p != '/') t.push_back(*p);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    if (t == last_trying_) return;
+    last_trying_ = t;
+    for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string line = port_ + ": connecting, " + t + " bit/s";
+    if (style_ == ProgressStyle::Lines) {
+        std::fprintf(err_, "%s\n", line.c_str());
+    } else {
+        std::fprintf(err_, "\r%s", line.c_str());
+        if (bar_length_ > line.size())
+            std::fprintf(err_, "%*s", static_cast<int>(bar_length_ - line.size()), "");
+        bar_length_ = line.size() > bar_length_ ? line.size() : bar_length_;
+    }
+    std::fflush(err_);
+}
+
+void UnitServices::busy_close() {
+    if (!active_) return;
+    if (transferring_) draw(true);
+}
+
+void UnitServices::file_notice_dialog() {
+    // In a transfer this is the transfer log that cannot be written; the transfer goes on.
+    if (!active_ || notice_said_) return;
+    notice_said_ = true;
+    say("%s: cannot write the transfer log; the transfer goes on without it", port_.c_str());
+}
+
+int UnitServices::poll_key() { return stop_signal_received() ? KEY_CODE_ESC : 0; }
+
+void UnitServices::say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsay(format, args);
+    va_end(args);
+}
+
+void UnitServices::note(const char* format, ...) {
+    if (style_ == ProgressStyle::Quiet) return;
+    va_list args;
+    va_start(args, format);
+    vsay(format, args);
+    va_end(args);
+}
+
+void UnitServices::vsay(const char* format, va_list args) {
+    finish_bar();
+    std::vfprintf(err_, format, args);
+    std::fputc('\n', err_);
+    std::fflush(err_);
+}
+
+void UnitServices::draw(bool force) {
+    if (style_ != ProgressStyle::Bar || !transferring_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - last_draw_ < REDRAW_INTERVAL) return;
+    last_draw_ = now;
+    std::string line = port_ + ": " + verb_ + " " + progress_bar_text(done_, total_, elapsed_seconds());
+    if (line.size() > 79) line.resize(79);
+    std::fprintf(err_, "\r%s", line.c_str());
+    if (bar_length_ > line.size())
+        std::fprintf(err_, "%*s", static_cast<int>(bar_length_ - line.size()), "");
+    bar_length_ = line.size() > bar_length_ ? line.size() : bar_length_;
+    std::fflush(err_);
+}
+
+void UnitServices::finish_bar() {
+    if (bar_length_ == 0) return;
+    std::fputc('\n', err_);
+    std::fflush(err_);
+    bar_length_ = 0;
+}
+
+} // namespace kova::unit

@@ -1,0 +1,14 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP for a program without a screen: the first one only raises a
+// flag, which the program's key test turns into Esc, so that a running transfer stops the
+// way it stops for the user (sign-off, port closed, nothing half written). A second signal
+// of the same kind ends the program at once.
+namespace kova {
+
+void install_stop_signals();
+// The signal that asked the program to stop, 0 while none did.
+int stop_signal_received();
+// Forgets a received signal (tests).
+void clear_stop_signal();
+
+} // namespace kova

@@ -1,0 +1,101 @@
+// kova-unit's command line and the text of its progress bar.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/unit/unit_options.h"
+#include "app/unit/unit_services.h"
+
+namespace kova::unit {
+namespace {
+
+bool parse(std::vector<std::string> args, UnitOptions& o, std::string& error) {
+    args.insert(args.begin(), "kova-unit");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    return parse_unit_options(static_cast<int>(argv.size()), argv.data(), o, error);
+}
+
+TEST(UnitOptions, AcceptedCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        Command command;
+        int com;
+        std::string file, changes, log;
+        bool set_pc_time, quiet;
+    };
+    const std::vector<Case> cases = {
+        {{"identify", "--port", "COM2"}, Command::Identify, 2, "", "", "", false, false},
+        {{"identify", "--port=com4"}, Command::Identify, 4, "", "", "", false, false},
+        {{"read", "--port", "/dev/ttyUSB0", "-o", "site 7.cfg"}, Command::Read, 0, "site 7.cfg", "", "", false, false},
+        {{"read", "-o", "a.cfg", "--quiet", "--port", "COM1", "--log", "a.log"}, Command::Read, 1, "a.cfg", "", "a.log", false, true},
+        {{"write", "--port", "COM3", "t.cfg"}, Command::Write, 3, "t.cfg", "", "", false, false},
+        {{"write", "t.cfg", "--changes", "changes.dat", "--port", "COM1"}, Command::Write, 1, "t.cfg", "changes.dat", "", false, false},
+        {{"verify", "--port", "COM1", "--", "-odd.cfg"}, Command::Verify, 1, "-odd.cfg", "", "", false, false},
+        {{"clock", "--port", "COM1", "--set-pc-time", "-q"}, Command::Clock, 1, "", "", "", true, true},
+        {{"read", "--help"}, Command::Help, 0, "", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        UnitOptions o;
+        std::string error;
+        ASSERT_TRUE(parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.command, c.command);
+        if (c.command == Command::Help) continue;
+        EXPECT_EQ(o.com, c.com);
+        EXPECT_EQ(o.file, c.file);
+        EXPECT_EQ(o.changes, c.changes);
+        EXPECT_EQ(o.log, c.log);
+        EXPECT_EQ(o.set_pc_time, c.set_pc_time);
+        EXPECT_EQ(o.quiet, c.quiet);
+    }
+}
+
+TEST(UnitOptions, RefusedCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"backup", "--port", "COM1"},
+        {"identify"},                                   // no port
+        {"identify", "--port"},                         // no value
+        {"identify", "--port", "COM5"},                 // neither COM1..COM4 nor a path
+        {"identify", "--port", "ttyUSB0"},
+        {"read", "--port", "COM1"},                     // no -o
+        {"read", "--port", "COM1", "-o", "a", "b"},     // stray operand
+        {"write", "--port", "COM1"},                    // no FILE
+        {"write", "--port", "COM1", "a", "b"},
+        {"verify", "--port", "COM1", "-o", "a"},
+        {"identify", "--port", "COM1", "--changes", "c"},
+        {"read", "--port", "COM1", "-o", "a", "--set-pc-time"},
+        {"clock", "--port", "COM1", "--log", "l"},
+        {"identify", "--port", "COM1", "--verbose"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        UnitOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(args, o, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(UnitProgress, BarShowsRowsElapsedAndEstimate) {
+    struct Case {
+        unsigned done, total;
+        double elapsed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 2272, 0.0, "[--------------------]     0/2272 rows  0:00"},
+        {1136, 2272, 40.0, "[##########----------]  1136/2272 rows  0:40  ~0:40 left"},
+        {568, 2272, 61.0, "[#####---------------]   568/2272 rows  1:01  ~3:03 left"},
+        {2272, 2272, 3725.0, "[####################]  2272/2272 rows  1:02:05"},
+        {2300, 2272, 10.0, "[####################]  2272/2272 rows  0:10"},   // retries do not overrun
+        {5, 2272, 0.4, "[--------------------]     5/2272 rows  0:00"},      // too early to estimate
+        {0, 0, 0.0, "[--------------------]     0/0 rows  0:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(progress_bar_text(c.done, c.total, c.elapsed), c.text);
+}
+
+} // namespace
+} // namespace kova::unit

@@ -11,8 +11,9 @@ namespace kova {
 inline char status_text[15] = "IDLE";
 
 inline void set_status_text(const char* text) {
-    std::strncpy(status_text, text, sizeof status_text - 1);
-    status_text[sizeof status_text - 1] = '\0';
+    const std::size_t n = strnlen(text, sizeof status_text - 1);
+    std::memcpy(status_text, text, n);
+    status_text[n] = '\0';
 }
 
 // Program settings chosen in the port settings dialog; not stored in any file.

@@ -8,5 +8,6 @@ void edit_analog_inputs();
 void edit_digital_io();
 void edit_pulse_counters();
 void edit_runtime_meters();
+void edit_system_settings();
 
 } // namespace kova

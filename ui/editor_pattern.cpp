@@ -297,22 +297,18 @@ AlarmLabels point_labels(int c) {
 
 void add_alarm_messages(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
     const AlarmLabels l = r.labels ? *r.labels : point_labels(r.label_col);
-    const int normal_row = r.alarm_first ? r.row + 1 : r.row, alarm_row = r.alarm_first ? r.row : r.row + 1;
-    const auto normal = [&] {
-        b.label(normal_row, r.label_col, l.normal_message);
-        b.message_row(normal_row, r.field_col, r.normal_value, &a.normal_message, r.normal_number_prompt,
-                      r.number_range);
+    struct Message {
+        const char* label;
+        int value;
+        std::int16_t* number;
+        const char* prompt;
     };
-    const auto alarm = [&] {
-        b.label(alarm_row, r.label_col, l.alarm_message);
-        b.message_row(alarm_row, r.field_col, r.alarm_value, &a.alarm_message, r.alarm_number_prompt, r.number_range);
-    };
-    if (r.alarm_first) {
-        alarm();
-        normal();
-    } else {
-        normal();
-        alarm();
+    const Message normal{l.normal_message, r.normal_value, &a.normal_message, r.normal_number_prompt};
+    const Message alarm{l.alarm_message, r.alarm_value, &a.alarm_message, r.alarm_number_prompt};
+    const Message rows[] = {r.alarm_first ? alarm : normal, r.alarm_first ? normal : alarm};
+    for (int k = 0; k < 2; ++k) {
+        b.label(r.row + k, r.label_col, rows[k].label);
+        b.message_row(r.row + k, r.field_col, rows[k].value, rows[k].number, rows[k].prompt, r.number_range);
     }
 }
 

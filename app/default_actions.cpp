@@ -18,6 +18,7 @@ ShellActions default_shell_actions() {
     };
     a.printer_ready = printer_ready_test;
     a.print_dialog = [] { print_dialog(standard_key_handler); };
+    a.edit_system = edit_system_settings;
     a.edit_phone = edit_phone_settings;
     a.edit_radio = edit_radio_settings;
     a.edit_digital_io = edit_digital_io;

@@ -8,6 +8,7 @@ void edit_analog_inputs();
 void edit_digital_io();
 void edit_pulse_counters();
 void edit_runtime_meters();
+void edit_system_settings();
 void edit_phone_settings();
 void edit_radio_settings();
 void edit_call_lists();

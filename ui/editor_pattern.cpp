@@ -279,23 +279,73 @@ const char* aligned(const char* text, int label_col) { return text + label_col; 
 
 } // namespace
 
-void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, int disabled_col) {
-    b.enabled_pair(row, label_col, aligned("  Self Clearing:", label_col), 18, disabled_col, "clear_enable",
-                   "<SPACE BAR> to enable Self Clearing", "<SPACE BAR> to disable Self Clearing", &a.self_clear);
+void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, int disabled_col, int enabled_col,
+                        const char* label) {
+    b.enabled_pair(row, label_col, label ? label : aligned("  Self Clearing:", label_col), enabled_col, disabled_col,
+                   "clear_enable", "<SPACE BAR> to enable Self Clearing", "<SPACE BAR> to disable Self Clearing",
+                   &a.self_clear);
+}
+
+namespace {
+
+AlarmLabels point_labels(int c) {
+    return {aligned(" Normal Message:", c), aligned("  Alarm Message:", c), aligned("      Call List:  A:    B:    C:", c),
+            aligned("      Call List:  A:", c), aligned("       Overdial:", c)};
+}
+
+} // namespace
+
+void add_alarm_messages(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
+    const AlarmLabels l = r.labels ? *r.labels : point_labels(r.label_col);
+    struct Message {
+        const char* label;
+        int value;
+        std::int16_t* number;
+        const char* prompt;
+    };
+    const Message normal{l.normal_message, r.normal_value, &a.normal_message, r.normal_number_prompt};
+    const Message alarm{l.alarm_message, r.alarm_value, &a.alarm_message, r.alarm_number_prompt};
+    const Message rows[] = {r.alarm_first ? alarm : normal, r.alarm_first ? normal : alarm};
+    for (int k = 0; k < 2; ++k) {
+        b.label(r.row + k, r.label_col, rows[k].label);
+        b.message_row(r.row + k, r.field_col, rows[k].value, rows[k].number, rows[k].prompt, r.number_range);
+    }
+}
+
+void add_alarm_lists(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
+    const AlarmLabels l = r.labels ? *r.labels : point_labels(r.label_col);
+    const int row = r.lists_row ? r.lists_row : r.row + 2;
+    b.call_lists(row, r.label_col, l.call_lists_abc, l.call_lists_a, a.call_lists,
+                 r.call_list_prompt ? r.call_list_prompt : "Select the call list(s) for this alarm - 0 to 10",
+                 r.field_col + 2);
+    b.label(row + 1, r.label_col, l.overdial);
+    b.field({.row = static_cast<std::int16_t>(row + 1), .col = static_cast<std::int16_t>(r.field_col),
+             .kind = FIELD_PHONE, .width = 16, .prompt = "Only used for 'Overdial' or 'Radio DTMF' type calls",
+             .str = a.overdial, .str_size = sizeof a.overdial});
 }
 
 void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
-    const int c = r.label_col;
-    b.label(r.row, c, aligned(" Normal Message:", c));
-    b.message_row(r.row, 18, r.normal_value, &a.normal_message, r.normal_number_prompt, r.number_range);
-    b.label(r.row + 1, c, aligned("  Alarm Message:", c));
-    b.message_row(r.row + 1, 18, r.alarm_value, &a.alarm_message, r.alarm_number_prompt, r.number_range);
-    b.call_lists(r.row + 2, c, aligned("      Call List:  A:    B:    C:", c), aligned("      Call List:  A:", c),
-                 a.call_lists, "Select the call list(s) for this alarm - 0 to 10");
-    b.label(r.row + 3, c, aligned("       Overdial:", c));
-    b.field({.row = static_cast<std::int16_t>(r.row + 3), .col = 18, .kind = FIELD_PHONE, .width = 16,
-             .prompt = "Only used for 'Overdial' or 'Radio DTMF' type calls", .str = a.overdial,
-             .str_size = sizeof a.overdial});
+    add_alarm_messages(b, a, r);
+    add_alarm_lists(b, a, r);
+}
+
+int alarm_store_head(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& w, bool alarm_first) {
+    AlarmSettings& s = config.alarms[source];
+    int n = 0;
+    out[n++] = {codes.alarm_enable, STORE_I16, &s.alarm_enable, &w.alarm_enable, 0};
+    if (codes.self_clear) out[n++] = {codes.self_clear, STORE_I16, &s.self_clear, &w.self_clear, 0};
+    const StoreEntry normal{codes.normal_message, STORE_I16, &s.normal_message, &w.normal_message, 0};
+    const StoreEntry alarm{codes.alarm_message, STORE_I16, &s.alarm_message, &w.alarm_message, 0};
+    out[n++] = alarm_first ? alarm : normal;
+    out[n++] = alarm_first ? normal : alarm;
+    out[n++] = {codes.call_lists, STORE_LIST3, s.call_lists, w.call_lists, 0};
+    return n;
+}
+
+int alarm_store_tail(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& w) {
+    out[0] = {codes.paging_text, STORE_TEXT, config.paging_text[source], w.paging_text, 40};
+    out[1] = {codes.overdial, STORE_TEXT, config.overdial[source], w.overdial, 16};
+    return 2;
 }
 
 void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const char* prompt, const char* label,
@@ -310,12 +360,7 @@ void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const 
 PointEditor::PointEditor(PointKind kind, int index, const AlarmCodes& codes)
     : alarm{}, number_(index + 1), source_(alarm_source(kind, index + 1)), codes_(codes) {
     load_alarm_work(alarm, source_);
-    AlarmSettings& a = config.alarms[source_];
-    store(codes.alarm_enable, STORE_I16, &a.alarm_enable, &alarm.alarm_enable);
-    store(codes.self_clear, STORE_I16, &a.self_clear, &alarm.self_clear);
-    store(codes.normal_message, STORE_I16, &a.normal_message, &alarm.normal_message);
-    store(codes.alarm_message, STORE_I16, &a.alarm_message, &alarm.alarm_message);
-    store(codes.call_lists, STORE_LIST3, a.call_lists, alarm.call_lists);
+    store_count_ = alarm_store_head(store_, codes, source_, alarm);
 }
 
 void PointEditor::store(const char* code, StoreKind kind, void* stored, const void* working, int size) {
@@ -328,8 +373,7 @@ int PointEditor::run(const EditorWindow& window, EditorValidate validate, const 
     StoreEntry table[POINT_STORE_MAX];
     int count = 0;
     for (int i = 0; i < store_count_; ++i) table[count++] = store_[i];
-    table[count++] = {codes_.paging_text, STORE_TEXT, config.paging_text[source_], alarm.paging_text, 40};
-    table[count++] = {codes_.overdial, STORE_TEXT, config.overdial[source_], alarm.overdial, 16};
+    count += alarm_store_tail(table + count, codes_, source_, alarm);
     EditorSpec spec{window.title, window.col, window.row, window.width, window.height, window.help_chapter,
                     number_, form.items, form.count, table, count, validate, context};
     return run_item_editor(spec);

@@ -1,0 +1,185 @@
+// The forms of the unit's own alarms (automatic report, panic key, low battery, power
+// loss, high temperature): one layout over the alarm block, the members' differences
+// as data.
+#include <cstdint>
+
+#include "config/config_image.h"
+#include "editors/system_editors.h"
+#include "ui/editor_pattern.h"
+
+namespace kova {
+
+namespace {
+
+// One member of the family.
+struct AlarmMember {
+    const char* title;
+    int col, row, width, height;
+    int help_chapter;
+    int source;
+    AlarmCodes codes;                // self_clear null: no Self Clearing row
+    const char* interval_code;       // null: no report times
+    const char* start_code;
+    int label_col;                   // labels; the choices, items and overdial at field_col
+    int field_col;
+    const char* enable_label;
+    int disabled_col;
+    const char* enable_group;
+    const char* enable_prompt;
+    const char* disable_prompt;
+    int message_row;                 // the first message row
+    bool alarm_first;                // the alarm message on the first message row (51)
+    const char* alarm_label;
+    const char* normal_label;
+    const char* alarm_number_prompt;
+    const char* normal_number_prompt;
+    const char* call_list_prompt;
+    int lists_row;
+    int paging_row, paging_label_col;
+    const char* paging_label;
+    int buttons_row, save_col, cancel_col;
+};
+
+constexpr const char* AUTOMATIC_ALARM = "  Automatic Alarm:";
+constexpr const char* ALARM_MESSAGE = "    Alarm Message:";
+constexpr const char* NORMAL_MESSAGE = "   Normal Message:";
+constexpr int INTERVAL_ROW = 2, REFERENCE_ROW = 5;   // rows of the automatic report's times
+
+const AlarmMember MEMBERS[] = {
+    {"ALL'S WELL ALARM", 21, 9, 56, 12, 12, SOURCE_ALLS_WELL,
+     {"120", nullptr, "124", "125", "123", "126", "127"}, "121", "122",
+     1, 21, " Automatic Report:", 33, "allswell_enable", "<SPACE BAR> to enable All's Well report",
+     "<SPACE BAR> to disable All's Well report",
+     3, false, ALARM_MESSAGE, "Alls Well Message:", "Number of the All's Well alarm message - 0 to 99",
+     "Number of the All's Well voice message - 0 to 99", "Select the call list(s) for the All's Well - 0 to 10",
+     6, 8, 1, "Paging Text:", 10, 13, 31},
+    {"PANIC KEY ALARM", 21, 11, 56, 10, 14, SOURCE_PANIC,
+     {"130", nullptr, "132", "133", "131", "134", "135"}, nullptr, nullptr,
+     0, 20, AUTOMATIC_ALARM, 34, "panic_enabled", "<SPACE BAR> to enable Panic Key Alarm",
+     "<SPACE BAR> to disable Panic Key Alarm",
+     2, true, "    Panic Message:", NORMAL_MESSAGE, "Number of the Panic Key alarm voice message - 0 to 99",
+     "Number of the Panic Key reset voice message - 0 to 99", "Select the call list(s) for the Panic Key - 0 to 10",
+     4, 6, 0, " Paging Text:", 8, 14, 36},
+    {"LOW BATTERY ALARM", 21, 10, 56, 11, 16, SOURCE_LOW_BATTERY,
+     {"150", "151", "153", "154", "152", "155", "156"}, nullptr, nullptr,
+     0, 20, AUTOMATIC_ALARM, 34, "panic_enable", "<SPACE BAR> to enable Low Battery Alarm",
+     "<SPACE BAR> to disable Low Battery Alarm",
+     3, true, ALARM_MESSAGE, NORMAL_MESSAGE, "Number of the Low Battery voice message - 0 to 99",
+     "Number of the Battery normal voice message - 0 to 99", "Select a call list for the Battery Alarm - 0 to 10",
+     5, 7, 0, " Paging Text:", 9, 12, 34},
+    {"POWER LOSS ALARM", 21, 10, 56, 11, 18, SOURCE_POWER_LOSS,
+     {"140", "141", "143", "144", "142", "145", "146"}, nullptr, nullptr,
+     0, 20, AUTOMATIC_ALARM, 34, "power_enable", "<SPACE BAR> to enable Power Loss Alarm",
+     "<SPACE BAR> to disable Power Loss Alarm",
+     3, true, ALARM_MESSAGE, NORMAL_MESSAGE, "Number of the Power Loss voice message - 0 to 99",
+     "Number of the Power OK voice message - 0 to 99", "Select the call list(s) for the Power Alarm - 0 to 10",
+     5, 7, 0, " Paging Text:", 9, 12, 34},
+    {"HIGH TEMPERATURE ALARM", 21, 10, 56, 11, 20, SOURCE_HIGH_TEMP,
+     {"160", "161", "163", "164", "162", "165", "166"}, nullptr, nullptr,
+     1, 21, AUTOMATIC_ALARM, 35, "hightemp_enable", "<SPACE BAR> to enable High Temperature Alarm",
+     "<SPACE BAR> to disable High Temperature Alarm",
+     3, true, ALARM_MESSAGE, NORMAL_MESSAGE, "Number of the High Temp voice message - 0 to 99",
+     "Number of the Temp OK voice message - 0 to 99", "Select a call list for the High Temp Alarm - 0 to 10",
+     5, 7, 1, "Paging Text:", 9, 12, 34},
+};
+
+// A time of the automatic report, stored in minutes. It is joined back only when its
+// hours or minutes were edited, so that an unchanged SAVE never rewrites a stored value;
+// the interval's 168 hours then ignore the minutes (a full week).
+struct ReportTime {
+    HoursMinutes shown;
+    HoursMinutes loaded;
+    bool week_cap;
+};
+
+void load_report_time(ReportTime& t, std::uint32_t stored, bool week_cap) {
+    t.loaded = {static_cast<std::int32_t>(stored / 60), static_cast<std::int32_t>(stored % 60)};
+    t.shown = t.loaded;
+    t.week_cap = week_cap;
+}
+
+constexpr std::int32_t WEEK_HOURS = 168;
+
+std::uint32_t joined(const ReportTime& t) {
+    if (t.week_cap && t.shown.hours == WEEK_HOURS) return WEEK_HOURS * 60;
+    const std::int64_t v = 60 * static_cast<std::int64_t>(t.shown.hours) + t.shown.minutes;
+    return v < 0 ? 0 : v > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(v);
+}
+
+const StoreSteps REPORT_TIME_STEPS = {
+    [](const StoreEntry& e) {
+        const auto& t = *static_cast<const ReportTime*>(e.working);
+        const bool edited = t.shown.hours != t.loaded.hours || t.shown.minutes != t.loaded.minutes;
+        return edited && joined(t) != *static_cast<const std::uint32_t*>(e.stored) ? 1 : 0;
+    },
+    [](const StoreEntry& e) { *static_cast<std::uint32_t*>(e.stored) = joined(*static_cast<const ReportTime*>(e.working)); },
+};
+
+void add_report_time(FormBuilder& b, int row, const char* label, const char* hours_range, const char* hours_prompt,
+                     const char* minutes_prompt, ReportTime& t, const FormGate& when) {
+    const auto r = static_cast<std::int16_t>(row);
+    b.label(row, 1, label, when);
+    b.field({.row = r, .col = 29, .kind = FIELD_LONG, .width = 3, .prompt = hours_prompt, .range = hours_range,
+             .i32 = &t.shown.hours},
+            when);
+    b.label(row, 35, "Minutes:", when);
+    b.field({.row = r, .col = 43, .kind = FIELD_LONG, .width = 2, .prompt = minutes_prompt, .range = "(0,59)",
+             .i32 = &t.shown.minutes},
+            when);
+}
+
+} // namespace
+
+int builtin_alarm_form(BuiltinAlarm which) {
+    if (which < BUILTIN_ALLS_WELL || which > BUILTIN_HIGH_TEMP) return 0;
+    const AlarmMember& m = MEMBERS[which];
+    const bool report = m.interval_code != nullptr;
+
+    AlarmWork a{};
+    load_alarm_work(a, m.source);
+    ReportTime interval{}, start{};
+    load_report_time(interval, config.interval, true);
+    load_report_time(start, config.start_time, false);
+
+    FormBuilder b;
+    b.enabled_pair(1, m.label_col, m.enable_label, m.field_col, m.disabled_col, m.enable_group, m.enable_prompt,
+                   m.disable_prompt, &a.alarm_enable);
+    if (m.codes.self_clear)
+        add_self_clear_row(b, a, 2, m.label_col, m.field_col + 14, m.field_col, "    Self Clearing:");
+    if (report)
+        add_report_time(b, INTERVAL_ROW, "         Interval:  Hours:", "(0,168)",
+                        "Interval between All's Well reports - 0 to 168 hours",
+                        "Interval between All's Well reports - 0 to 59 minutes", interval, GATE_ALWAYS);
+    const AlarmLabels labels{m.normal_label, m.alarm_label, "        Call List:  A:    B:    C:",
+                             "        Call List:  A:", "         Overdial:"};
+    const AlarmRows rows{.label_col = m.label_col, .row = m.message_row, .normal_value = m.alarm_first ? 53 : 51,
+                         .alarm_value = m.alarm_first ? 51 : 53, .normal_number_prompt = m.normal_number_prompt,
+                         .alarm_number_prompt = m.alarm_number_prompt, .number_range = "(0,99)",
+                         .field_col = m.field_col, .alarm_first = m.alarm_first, .lists_row = m.lists_row,
+                         .call_list_prompt = m.call_list_prompt, .labels = &labels};
+    add_alarm_messages(b, a, rows);
+    if (report)
+        add_report_time(b, REFERENCE_ROW, "   Reference Time:  Hours:", "(0,167)",
+                        "Enter time of week for All's Well - 0 to 167", "Enter time of week for All's Well - 0 to 59",
+                        start, GATE_CALENDAR);
+    add_alarm_lists(b, a, rows);
+    add_paging_row(b, a, m.paging_row, m.paging_label_col, "Enter text message to be sent to pagers", m.paging_label,
+                   14);
+    b.save_cancel(m.buttons_row, m.save_col, m.cancel_col);
+
+    StoreEntry store[ALARM_STORE_HEAD + 2 + ALARM_STORE_TAIL];
+    // Every member stores the alarm message before the normal one, whichever row shows it first.
+    int n = alarm_store_head(store, m.codes, m.source, a, true);
+    if (report) {
+        store[n++] = {m.interval_code, STORE_CUSTOM, &config.interval, &interval, 0, 0, 0, nullptr, JOURNAL_CHANGED,
+                      &REPORT_TIME_STEPS};
+        store[n++] = {m.start_code, STORE_CUSTOM, &config.start_time, &start, 0, 0, 0, nullptr, JOURNAL_CHANGED,
+                      &REPORT_TIME_STEPS};
+    }
+    n += alarm_store_tail(store + n, m.codes, m.source, a);
+
+    const EditorSpec spec{m.title, m.col, m.row, m.width, m.height, m.help_chapter, 1, b.items, b.count, store, n};
+    return run_item_editor(spec);
+}
+
+} // namespace kova

@@ -89,6 +89,10 @@ struct FieldSpec {
     std::int16_t hot_key = -1;        // 0-based position in the drawn field text
     bool is_signed = false;           // FIELD_INT / FIELD_LONG accept "-"
     bool skip = false;                // the cursor never stops here (still drawn)
+    bool leaves_unchecked = false;    // the cursor moves here without the check of the
+                                      // field it leaves (an edit failing it is dropped), and
+                                      // the hot key works from date and time fields too:
+                                      // a way out (CANCEL) past a value that does not pass
 
     char* str = nullptr;              // text kinds, item, display text
     int str_size = 0;                 // capacity of str incl. terminator (edit kinds)

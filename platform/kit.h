@@ -32,11 +32,13 @@
 //   never rounded, but it is still checked (an out-of-range stored value must be fixed
 //   before the cursor can leave).
 // - A failed check beeps, shows "Invalid Entry" in the prompt line until the next key
-//   and refuses the move (Tab, arrows, Enter, clicks alike).
+//   and refuses the move (Tab, arrows, Enter, clicks alike); a move onto a
+//   leaves_unchecked field (a way out such as CANCEL) drops the failing edit instead.
 // - The first printable key in a text or number field replaces the content; an
 //   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it.
 // - Hot keys work from fields that take no letters (buttons, items, choices, check
-//   boxes); in text, number, date and time fields a letter is typed or ignored.
+//   boxes); in text, number, date and time fields a letter is typed or ignored, except
+//   that date and time fields pass it to the hot keys of leaves_unchecked fields.
 // - Without a key hook the kit itself handles Esc (-1), Tab / Shift-Tab (no wrap),
 //   Up / Down (nearest field), PgUp / PgDn, F1, Enter; Left / Right edit inside a field.
 // - Values are drawn left-aligned and padded with blanks to the field's width.

@@ -28,7 +28,7 @@ void add_decimal(FormBuilder& b, int row, int col, int width, const char* prompt
 }
 
 void build_fields(FormBuilder& b, AnalogWork& w, AlarmWork& a) {
-    b.label(0, 1, "  Input Number:  %d");
+    b.numbered_label(0, 1, "  Input Number:  %d");
     b.next_previous(0, 25, 37);
     b.label(1, 1, "    Input Name:");
     b.field({.row = 1, .col = 18, .kind = FIELD_TEXT, .width = 15, .prompt = "Enter the name of this input",

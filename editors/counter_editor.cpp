@@ -25,7 +25,7 @@ void add_count(FormBuilder& b, int row, const char* label, const char* prompt, s
 }
 
 void build_fields(FormBuilder& b, CounterWork& w, AlarmWork& a) {
-    b.label(1, 0, "   Input Number:  %d");
+    b.numbered_label(1, 0, "   Input Number:  %d");
     b.next_previous(1, 24, 36);
     b.label(2, 0, "     Input Name:");
     b.field({.row = 2, .col = 18, .kind = FIELD_TEXT, .width = 15, .prompt = "Enter input's name for LCD display",

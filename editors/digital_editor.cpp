@@ -28,7 +28,7 @@ void add_lcd_text(FormBuilder& b, int row, const char* label, const char* prompt
 }
 
 void build_fields(FormBuilder& b, DigitalWork& w, AlarmWork& a) {
-    b.label(0, 0, "   Input Number:  %d");
+    b.numbered_label(0, 0, "   Input Number:  %d");
     b.next_previous(0, 24, 36);
     add_lcd_text(b, 1, "     Input Name:", "Enter input's name for LCD display", w.name);
     b.enabled_pair(2, 0, "   Activate I/O:", 18, 39, "i/o_enable", "Enable this input to display or play status",

@@ -31,7 +31,7 @@ void add_time(FormBuilder& b, int row, const char* label, const char* hours_prom
 }
 
 void build_fields(FormBuilder& b, RuntimeWork& w, AlarmWork& a) {
-    b.label(1, 0, "   Input Number:  %d");
+    b.numbered_label(1, 0, "   Input Number:  %d");
     b.next_previous(1, 22, 34);
     b.label(2, 0, "     Input Name:");
     b.field({.row = 2, .col = 18, .kind = FIELD_TEXT, .width = 15, .prompt = "Enter input's name for LCD display",

@@ -20,17 +20,10 @@ namespace kova {
 namespace {
 
 // The calendar option bit is also the one that gives the unit a clock the program sets.
-constexpr FormWhen WHEN_CLOCK = WHEN_LISTS_ABC;
-constexpr FormWhen WHEN_NO_CLOCK = WHEN_LISTS_A;
+constexpr FormGate GATE_CLOCK = GATE_CALENDAR;
 
 // Errors of these forms are shown as errors of reading the unit.
 constexpr int ERROR_CODE = MODE_VOICE;
-
-// Field numbers of the voice and clock form.
-constexpr int F_NAME = 0;
-constexpr int F_NUMBER = 1;
-constexpr int F_LENGTH = 2;
-constexpr int F_AVAILABLE = 3;
 
 // Form results of the voice and clock form.
 enum VoiceResult {
@@ -61,6 +54,8 @@ struct VoiceForm {
     std::int16_t current = 1;
     char length_text[8] = "";
     char available_text[8] = "";
+    // Items of the fields redrawn after an action.
+    int name_item = -1, number_item = -1, length_item = -1, available_item = -1;
 
     void format() {
         std::snprintf(length_text, sizeof length_text, "%3d", lengths[current]);
@@ -68,34 +63,25 @@ struct VoiceForm {
     }
 };
 
-char no_clock_place[1] = "";
-
 void build_voice_form(FormBuilder& b, VoiceForm& v) {
     b.label(1, 2, "  Voice Message:");
-    b.field({.row = 1, .col = 20, .kind = FIELD_ITEM, .width = 16, .prompt = "<ENTER> to select message",
-             .value = V_SELECT, .str = message_name(v.current)});
-    b.field({.row = 1, .col = 38, .kind = FIELD_DISPLAY, .width = 2, .prompt = "Voice message number",
-             .i16 = &v.current});
+    v.name_item = b.field({.row = 1, .col = 20, .kind = FIELD_ITEM, .width = 16,
+                           .prompt = "<ENTER> to select message", .value = V_SELECT, .str = message_name(v.current)});
+    v.number_item = b.field({.row = 1, .col = 38, .kind = FIELD_DISPLAY, .width = 2, .prompt = "Voice message number",
+                             .i16 = &v.current});
     b.label(3, 2, " Message Length:");
-    b.field({.row = 3, .col = 20, .kind = FIELD_ITEM, .width = 3, .prompt = "<ENTER> to set message length",
-             .value = V_LENGTH, .str = v.length_text});
+    v.length_item = b.field({.row = 3, .col = 20, .kind = FIELD_ITEM, .width = 3,
+                             .prompt = "<ENTER> to set message length", .value = V_LENGTH, .str = v.length_text});
     b.label(4, 2, "Voice Available:");
-    b.field({.row = 4, .col = 20, .kind = FIELD_ITEM, .width = 3, .prompt = "Amount of remaining voice memory",
-             .value = V_AVAILABLE, .str = v.available_text});
+    v.available_item = b.field({.row = 4, .col = 20, .kind = FIELD_ITEM, .width = 3,
+                                .prompt = "Amount of remaining voice memory", .value = V_AVAILABLE,
+                                .str = v.available_text});
     b.label(4, 24, "seconds");
-    b.field({.row = 7, .col = 2, .kind = FIELD_BUTTON, .text = "<RECORD MESSAGE>", .prompt = "Record a new message now",
-             .value = V_RECORD, .hot_key = 1});
-    b.field({.row = 8, .col = 2, .kind = FIELD_BUTTON, .text = "<PLAY MESSAGE>",
-             .prompt = "Play the current message now", .value = V_PLAY, .hot_key = 1});
-    b.field({.row = 9, .col = 2, .kind = FIELD_BUTTON, .text = "<STOP PLAY/RECORD>", .prompt = "Stop current operation",
-             .value = V_STOP, .hot_key = 1});
-    b.field({.row = 11, .col = 2, .kind = FIELD_BUTTON, .text = "<SET SYSTEM CLOCK>",
-             .prompt = "Set time and date on Tolvera", .value = V_CLOCK, .hot_key = 12},
-            WHEN_CLOCK);
-    // Without the clock button EXIT keeps its field number, and so its help paragraph.
-    b.field({.row = 99, .col = 0, .kind = FIELD_DISPLAY_TEXT, .str = no_clock_place}, WHEN_NO_CLOCK);
-    b.field({.row = 13, .col = 17, .kind = FIELD_BUTTON, .text = " <EXIT> ", .prompt = "Exit Voice/Clock setup",
-             .value = V_EXIT, .hot_key = 3});
+    b.button(7, 2, {"<RECORD MESSAGE>", "Record a new message now", 1}, V_RECORD);
+    b.button(8, 2, {"<PLAY MESSAGE>", "Play the current message now", 1}, V_PLAY);
+    b.button(9, 2, {"<STOP PLAY/RECORD>", "Stop current operation", 1}, V_STOP);
+    b.button(11, 2, {"<SET SYSTEM CLOCK>", "Set time and date on Tolvera", 12}, V_CLOCK, GATE_CLOCK);
+    b.button(13, 17, {" <EXIT> ", "Exit Voice/Clock setup", 3}, V_EXIT);
 }
 
 // Sets the free memory shown from what the unit reports; negative when the mailbox needs
@@ -106,7 +92,7 @@ void take_memory(VoiceForm& v, int memory) {
     config.system.remaining_voice_memory = v.available;
 }
 
-void change_length(Window& w, VoiceForm& v) {
+void change_length(EditorRun& run, VoiceForm& v) {
     const int set = message_length_dialog(v.current, v.lengths[v.current], v.available);
     if (set == LENGTH_FAILED) {
         show_status("SET FAILED");
@@ -121,8 +107,8 @@ void change_length(Window& w, VoiceForm& v) {
     v.lengths[v.current] = static_cast<short>(set);
     take_memory(v, memory);
     v.format();
-    w.redraw_field(F_LENGTH);
-    w.redraw_field(F_AVAILABLE);
+    run.redraw_item(v.length_item);
+    run.redraw_item(v.available_item);
 }
 
 // The unit's answer to an action that needs the link: 1 reached, else the failure shown.
@@ -149,26 +135,27 @@ void record_play_stop(VoiceForm& v, int action) {
     show_status(action == V_RECORD ? "RECORD" : "PLAY");
 }
 
-int voice_result(Window& w, int result, void* context) {
+int voice_result(EditorRun& run, int result, void* context) {
     VoiceForm& v = *static_cast<VoiceForm*>(context);
     switch (result) {
     case V_SELECT: {
+        // The length shown belongs to the message, so the selector is the form's own.
         const std::int16_t n = select_message(v.current);
         if (n >= 1 && n <= VOICE_MESSAGES) v.current = n;
-        w.field(F_NAME).str = message_name(v.current);
+        run.window().field(run.field_of(v.name_item)).str = message_name(v.current);
         v.format();
-        w.redraw_field(F_NAME);
-        w.redraw_field(F_NUMBER);
-        w.redraw_field(F_LENGTH);
-        return 1;
+        run.redraw_item(v.name_item);
+        run.redraw_item(v.number_item);
+        run.redraw_item(v.length_item);
+        return HOOK_RERUN;
     }
-    case V_LENGTH: change_length(w, v); return 1;
-    case V_AVAILABLE: return 1;
+    case V_LENGTH: change_length(run, v); return HOOK_RERUN;
+    case V_AVAILABLE: return HOOK_RERUN;
     case V_RECORD:
     case V_PLAY:
-    case V_STOP: record_play_stop(v, result); return 1;
-    case V_CLOCK: show_status(unit_clock_form() ? "CONNECTED" : "SET FAILED"); return 1;
-    default: return 0;
+    case V_STOP: record_play_stop(v, result); return HOOK_RERUN;
+    case V_CLOCK: show_status(unit_clock_form() ? "CONNECTED" : "SET FAILED"); return HOOK_RERUN;
+    default: return HOOK_LEAVE;   // EXIT, Esc: nothing of the image to store
     }
 }
 
@@ -178,13 +165,14 @@ struct ClockWork {
 
 // SET TO THIS TIME sends what the fields show only when both pass their checks: a way
 // out past an invalid date must not become a way to send it.
-int clock_result(Window& w, int result, void*) {
-    if (result != C_THIS_TIME) return 0;
+int clock_result(EditorRun& run, int result, void* context) {
+    const int* checked = static_cast<const int*>(context);
+    if (result != C_THIS_TIME) return HOOK_LEAVE;
     for (int k = 0; k < 2; ++k) {
-        w.set_current_field(k);
-        if (!w.leave_check()) return 1;
+        run.window().set_current_field(run.field_of(checked[k]));
+        if (!run.window().leave_check()) return HOOK_RERUN;
     }
-    return 0;
+    return HOOK_LEAVE;
 }
 
 } // namespace
@@ -224,12 +212,8 @@ int message_length_dialog(int n, int length, int available) {
     b.label(1, 2, "Enter new Message Length:");
     b.field({.row = 1, .col = 29, .kind = FIELD_INT, .width = 3, .prompt = "Enter new length up to max available",
              .range = range, .i16 = &work});
-    b.field({.row = 3, .col = 7, .kind = FIELD_BUTTON, .text = " <SET> ", .prompt = "Accept new value",
-             .value = 1000, .hot_key = 2});
-    b.field({.row = 3, .col = 19, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .prompt = "Exit retaining old value",
-             .value = 1001, .hot_key = 2, .leaves_unchecked = true});
-    const EditorSpec spec{nullptr, 24, 11, 36, 5, 30, 0, b.items, b.count, nullptr, 0};
-    if (run_item_editor(spec) != 1000) return length;
+    b.save_cancel(3, 7, 19, {" <SET> ", "Accept new value", 2}, {" <CANCEL> ", "Exit retaining old value", 2, true});
+    if (run_picker({nullptr, 24, 11, 36, 5, 30, b.items, b.count, true}) != 1000) return length;
 
     const int set = set_message_length(n, work);
     // Unreachable (the port closed by the failed link check and search): the dialog the
@@ -249,20 +233,20 @@ int unit_clock_form() {
 
     FormBuilder b;
     b.label(0, 3, "SYSTEM DATE & TIME");
+    int checked[2];
     b.label(2, 5, "Date:");
-    b.field({.row = 2, .col = 11, .kind = FIELD_DATE, .prompt = "Edit system date", .day = &c.day,
+    checked[0] = b.field({.row = 2, .col = 11, .kind = FIELD_DATE, .prompt = "Edit system date", .day = &c.day,
              .month = &c.month, .year = &c.year});
     b.label(3, 5, "Time:");
-    b.field({.row = 3, .col = 11, .kind = FIELD_TIME, .text = "##:##:00", .prompt = "Edit system time",
+    checked[1] = b.field({.row = 3, .col = 11, .kind = FIELD_TIME, .text = "##:##:00", .prompt = "Edit system time",
              .hour = &c.hour, .minute = &c.minute});
-    b.field({.row = 5, .col = 2, .kind = FIELD_BUTTON, .text = " <SET TO THIS TIME> ",
-             .prompt = "Set unit to this time", .value = C_THIS_TIME, .hot_key = 2});
-    b.field({.row = 6, .col = 2, .kind = FIELD_BUTTON, .text = " <SET TO PC TIME> ", .prompt = "Set unit to PC time",
-             .value = C_PC_TIME, .hot_key = 9, .leaves_unchecked = true});
-    b.field({.row = 8, .col = 7, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .prompt = "Exit without setting",
-             .value = C_CANCEL, .hot_key = 2, .leaves_unchecked = true});
+    b.button(5, 2, {" <SET TO THIS TIME> ", "Set unit to this time", 2}, C_THIS_TIME);
+    // The ways out that send no typed value pass a date that does not check.
+    b.button(6, 2, {" <SET TO PC TIME> ", "Set unit to PC time", 9, true}, C_PC_TIME);
+    b.button(8, 7, {" <CANCEL> ", "Exit without setting", 2, true}, C_CANCEL);
     EditorSpec spec{nullptr, 43, 11, 24, 10, 31, 0, b.items, b.count, nullptr, 0};
     spec.on_result = clock_result;
+    spec.result_context = checked;
     const int result = run_item_editor(spec);
 
     if (result == C_PC_TIME) {

@@ -249,6 +249,11 @@ void drawn_text(const FieldSpec& f, char* out, int size) {
     int w = width(f);
     if (w >= size) w = size - 1;
     int n = static_cast<int>(std::strlen(tmp));
+    if (n > w && (f.kind == FIELD_INT || f.kind == FIELD_LONG)) {
+        // Cut digits would show another number.
+        std::memset(tmp, '*', static_cast<size_t>(w));
+        n = w;
+    }
     if (n > w) n = w;
     std::memcpy(out, tmp, static_cast<size_t>(n));
     for (int i = n; i < w; ++i) out[i] = ' ';

@@ -38,6 +38,21 @@ constexpr int KEY_DEL = 0x5300;
 constexpr int KEY_MOUSE_CLICK = 0xF001;  // left button; position in InputEvent
 constexpr int KEY_NONE = 0;
 
+// Alt+letter: the letter's PC scan code with character 0.
+constexpr unsigned char ALT_SCAN[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr int alt_key(char letter) {
+    int i = letter >= 'a' && letter <= 'z' ? letter - 'a' : letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+    return i < 0 ? KEY_NONE : ALT_SCAN[i] << 8;
+}
+// The lower-case letter of an Alt+letter key, or 0.
+constexpr int alt_letter(int key) {
+    if ((key & 0xFF) != 0) return 0;
+    for (int i = 0; i < 26; ++i)
+        if (ALT_SCAN[i] == (key >> 8)) return 'a' + i;
+    return 0;
+}
+
 // The printable character of a key (0x20..0x7E), or 0 for any other key.
 constexpr int key_char(int key) {
     return (key >> 8) == 0 && (key & 0xFF) >= 0x20 && (key & 0xFF) <= 0x7E ? (key & 0xFF) : 0;

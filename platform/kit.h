@@ -32,13 +32,16 @@
 //   never rounded, but it is still checked (an out-of-range stored value must be fixed
 //   before the cursor can leave).
 // - A failed check beeps, shows "Invalid Entry" in the prompt line until the next key
-//   and refuses the move (Tab, arrows, Enter, clicks alike); a move onto a
-//   leaves_unchecked field (a way out such as CANCEL) drops the failing edit instead.
+//   and refuses the move (Tab, arrows, Enter, clicks alike); a move onto an unchecked
+//   field (a way out such as CANCEL) drops the failing edit instead.
 // - The first printable key in a text or number field replaces the content; an
 //   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it.
 // - Hot keys work from fields that take no letters (buttons, items, choices, check
 //   boxes); in text, number, date and time fields a letter is typed or ignored, except
-//   that date and time fields pass it to the hot keys of leaves_unchecked fields.
+//   that date and time fields pass it to the hot keys of unchecked fields.
+//   Alt+letter is the hot key from every field.
+// - F1 shows help topic (chapter, help_paragraph or else field number + 1).
+// - Numbers whose text does not fit the field are drawn as '*' in every position.
 // - Without a key hook the kit itself handles Esc (-1), Tab / Shift-Tab (no wrap),
 //   Up / Down (nearest field), PgUp / PgDn, F1, Enter; Left / Right edit inside a field.
 // - Values are drawn left-aligned and padded with blanks to the field's width.
@@ -91,10 +94,6 @@ struct FieldSpec {
     std::int16_t hot_key = -1;        // 0-based position in the drawn field text
     bool is_signed = false;           // FIELD_INT / FIELD_LONG accept "-"
     bool skip = false;                // the cursor never stops here (still drawn)
-    bool leaves_unchecked = false;    // the cursor moves here without the check of the
-                                      // field it leaves (an edit failing it is dropped), and
-                                      // the hot key works from date and time fields too:
-                                      // a way out (CANCEL) past a value that does not pass
 
     char* str = nullptr;              // text kinds, item, display text
     int str_size = 0;                 // capacity of str incl. terminator (edit kinds)
@@ -107,6 +106,15 @@ struct FieldSpec {
     std::int16_t* hour = nullptr;     // TIME: 0-23
     std::int16_t* minute = nullptr;   // TIME: 0-59
     std::int8_t region = 0;           // 0: the window itself; else an add_region id
+    std::int16_t help_paragraph = 0;  // F1 topic paragraph; 0: field number + 1
+    bool keep_text = false;           // text kinds: written back only when typed into, so a
+                                      // stored text longer than the field passes unchanged
+    bool enter_moves = false;         // choice, check box, choice list: Enter moves on as on a
+                                      // data field instead of ending the run
+    bool unchecked = false;           // moving onto this field (a way out such as CANCEL) skips
+                                      // the check of the field being left: an edit that fails
+                                      // it is dropped, one that passes is stored; its hot key
+                                      // also works from date and time fields
 };
 
 class Window;
@@ -146,6 +154,7 @@ public:
 
     // --- building ---
     int add_text(int row, int col, const char* text, int attr = -1, int region = 0);   // copied; -1 = plain
+    void set_text(int n, const char* text);    // replaces text n (copied), also while open
     int add_field(const FieldSpec& spec);      // field number, or -1 when the table is full
     int add_fields(const FieldSpec* specs, int count);   // number of the first, or -1
     void set_border(bool on) { border_ = on; }
@@ -199,7 +208,7 @@ public:
     int leave_check();              // checks and stores the current field; 0 = invalid
     bool at_last_field() const;     // no field after the current one takes the cursor
     bool at_first_field() const;
-    void show_help();               // help topic (current_help_chapter(), current field + 1)
+    void show_help();               // help topic (current_help_chapter(), current field's paragraph)
     void show_prompt(const char* text);   // text in the prompt line until the next key
     int interior_col() const { return col_; }
     int interior_row() const { return row_; }

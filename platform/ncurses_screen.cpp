@@ -13,6 +13,7 @@ constexpr int PC_UP = kova::KEY_UP, PC_DOWN = kova::KEY_DOWN, PC_LEFT = kova::KE
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -272,7 +273,16 @@ private:
 
     int char_key(wint_t c) {
         switch (c) {
-        case 27: return KEY_ESC;
+        case 27: {
+            // Alt+letter arrives as Esc and the letter together.
+            wint_t next = 0;
+            wtimeout(stdscr, 0);
+            int rc = wget_wch(stdscr, &next);
+            if (rc == OK && next < 0x80 && std::isalpha(static_cast<int>(next))) return alt_key(static_cast<char>(next));
+            if (rc == KEY_CODE_YES) ungetch(static_cast<int>(next));
+            else if (rc == OK) unget_wch(next);
+            return KEY_ESC;
+        }
         case '\t': return KEY_TAB;
         case '\r':
         case '\n': return PC_ENTER;

@@ -213,7 +213,7 @@ int Window::Impl::nearest(const Window& w, bool vertical, int dir) {
 int Window::Impl::move_to(Window& w, int n) {
     if (n < 0 || n >= w.nfields_) return 0;
     if (n == w.cur_) return 1;
-    if (w.specs_[n].leaves_unchecked) {
+    if (w.specs_[n].unchecked) {
         if (!store_current(w, false)) drop_edit(w);
     } else if (!w.leave_check()) {
         return 0;
@@ -289,6 +289,12 @@ int Window::add_text(int row, int col, const char* text, int attr, int region) {
     std::snprintf(t.text, sizeof t.text, "%s", text ? text : "");
     if (open_) redraw_all_parts();
     return ntexts_++;
+}
+
+void Window::set_text(int n, const char* text) {
+    if (n < 0 || n >= ntexts_) return;
+    std::snprintf(texts_[n].text, sizeof texts_[n].text, "%s", text ? text : "");
+    if (open_) redraw_all_parts();
 }
 
 int Window::add_field(const FieldSpec& spec) {
@@ -500,7 +506,9 @@ int Window::Impl::store_current(Window& w, bool report) {
     bool empty_ok = kit_detail::empty_date_ok();
     int ok = 1;
     bool text_kind = f.kind == FIELD_TEXT || f.kind == FIELD_PHONE || f.kind == FIELD_DTMF || f.kind == FIELD_DIGITS;
-    if (text_kind) {
+    if (text_kind && f.keep_text && !(st.editing && st.dirty)) {
+        ok = 1;   // untouched: the stored text stays whole
+    } else if (text_kind) {
         // Storing always: a longer stored text is cut to what the field shows.
         char shown[field::BUF_SIZE];
         if (!st.editing) field::format(f, shown, sizeof shown);
@@ -535,7 +543,8 @@ bool Window::at_first_field() const {
 }
 
 void Window::show_help() {
-    help_show(current_help_chapter(), cur_ + 1);
+    int paragraph = cur_ >= 0 && specs_[cur_].help_paragraph > 0 ? specs_[cur_].help_paragraph : cur_ + 1;
+    help_show(current_help_chapter(), paragraph);
     if (Screen* s = screen()) s->flush();
 }
 

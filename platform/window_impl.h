@@ -42,7 +42,7 @@ struct Window::Impl {
     static void choose(Window& w, int n);
     static void select_choice(Window& w, int n);
     static void choice_by_letter(Window& w, int n, int ch);
-    // unchecked_only: only fields with leaves_unchecked (from date and time fields).
+    // unchecked_only: only unchecked fields (a letter typed in a date or time field).
     static bool hot_key(Window& w, int ch, bool unchecked_only = false);
     // Keys typed into an entry field. True when the key was the field's.
     static bool entry_key(Window& w, int key);

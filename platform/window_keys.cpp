@@ -99,7 +99,7 @@ bool Window::Impl::hot_key(Window& w, int ch, bool unchecked_only) {
     for (int i = 1; i <= w.nfields_; ++i) {
         int j = (start + i) % w.nfields_;
         const FieldSpec& f = w.specs_[j];
-        if (f.hot_key < 0 || !field::takes_cursor(f) || (unchecked_only && !f.leaves_unchecked)) continue;
+        if (f.hot_key < 0 || !field::takes_cursor(f) || (unchecked_only && !f.unchecked)) continue;
         char text[field::BUF_SIZE];
         field::drawn_text(f, text, sizeof text);
         if (f.hot_key >= static_cast<int>(std::strlen(text))) continue;
@@ -194,7 +194,12 @@ void Window::Impl::on_enter(Window& w) {
     case FIELD_ITEM: choose(w, w.cur_); return;
     case FIELD_CHOICE:
     case FIELD_CHECK:
-    case FIELD_CHOICE_LIST: w.end_run(w.cur_ + 1); return;
+    case FIELD_CHOICE_LIST:
+        if (!f.enter_moves) {
+            w.end_run(w.cur_ + 1);
+            return;
+        }
+        break;
     default: break;
     }
     if (!w.leave_check()) return;
@@ -221,6 +226,10 @@ void Window::Impl::default_key(Window& w, int key) {
     case KEY_F1: w.show_help(); return;
     case KEY_ENTER: on_enter(w); return;
     default: break;
+    }
+    if (int letter = alt_letter(key)) {
+        hot_key(w, letter);
+        return;
     }
     if (w.cur_ < 0) return;
     FieldSpec& f = w.specs_[w.cur_];

@@ -10,44 +10,61 @@
 
 namespace kova {
 
-void FormBuilder::label(int row, int col, const char* text, FormWhen when) {
-    if (count >= FORM_ITEMS_MAX) return;
-    FormItem& it = items[count++];
+int FormBuilder::label(int row, int col, const char* text, const FormGate& when) {
+    if (count >= FORM_ITEMS_MAX) return -1;
+    FormItem& it = items[count];
+    it = FormItem{};
     it.when = when;
     it.label = text;
-    it.field = FieldSpec{};
     it.field.row = static_cast<std::int16_t>(row);
     it.field.col = static_cast<std::int16_t>(col);
+    return count++;
 }
 
-void FormBuilder::field(const FieldSpec& f, FormWhen when) {
-    if (count >= FORM_ITEMS_MAX) return;
-    FormItem& it = items[count++];
+int FormBuilder::numbered_label(int row, int col, const char* text, const FormGate& when) {
+    const int n = label(row, col, text, when);
+    if (n >= 0) items[n].numbered = true;
+    return n;
+}
+
+int FormBuilder::field(const FieldSpec& f, const FormGate& when) {
+    if (count >= FORM_ITEMS_MAX) return -1;
+    FormItem& it = items[count];
+    it = FormItem{};
     it.when = when;
-    it.label = nullptr;
     it.field = f;
+    return count++;
 }
 
-void FormBuilder::next_previous(int row, int next_col, int previous_col) {
-    field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(next_col),
-           .kind = FIELD_BUTTON, .text = "<NEXT I/O>", .prompt = "Edit next I/O", .hot_key = 1});
-    field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(previous_col),
-           .kind = FIELD_BUTTON, .text = "<PREVIOUS I/O>", .prompt = "Edit previous I/O", .hot_key = 1});
+int FormBuilder::button(int row, int col, const ButtonText& b, int value, const FormGate& when) {
+    return field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col),
+                  .kind = FIELD_BUTTON, .text = b.text, .prompt = b.prompt, .value = value, .hot_key = b.hot_key,
+                  .unchecked = b.unchecked},
+                 when);
 }
 
-void FormBuilder::choice(int row, int col, const char* text, const char* prompt, const char* group,
-                         std::int16_t value, std::int16_t* working) {
-    field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col),
-           .kind = FIELD_CHOICE, .text = text, .prompt = prompt, .group = group, .value = value,
-           .i16 = working});
+void FormBuilder::next_previous(int row, int next_col, int previous_col, const ButtonText& next,
+                                const ButtonText& previous) {
+    const int n = button(row, next_col, next);
+    if (n >= 0) items[n].role = ITEM_NEXT;
+    const int p = button(row, previous_col, previous);
+    if (p >= 0) items[p].role = ITEM_PREVIOUS;
+}
+
+int FormBuilder::choice(int row, int col, const char* text, const char* prompt, const char* group,
+                        std::int16_t value, std::int16_t* working, const FormGate& when) {
+    return field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col),
+                  .kind = FIELD_CHOICE, .text = text, .prompt = prompt, .group = group, .value = value,
+                  .i16 = working},
+                 when);
 }
 
 void FormBuilder::enabled_pair(int row, int label_col, const char* label, int enabled_col, int disabled_col,
                                const char* group, const char* enabled_prompt, const char* disabled_prompt,
-                               std::int16_t* working) {
-    this->label(row, label_col, label);
-    choice(row, enabled_col, "ENABLED", enabled_prompt, group, 1, working);
-    choice(row, disabled_col, "DISABLED", disabled_prompt, group, 0, working);
+                               std::int16_t* working, const FormGate& when) {
+    this->label(row, label_col, label, when);
+    choice(row, enabled_col, "ENABLED", enabled_prompt, group, 1, working, when);
+    choice(row, disabled_col, "DISABLED", disabled_prompt, group, 0, working, when);
 }
 
 void FormBuilder::message_row(int row, int col, int value, std::int16_t* number,
@@ -60,34 +77,34 @@ void FormBuilder::message_row(int row, int col, int value, std::int16_t* number,
 }
 
 void FormBuilder::call_lists(int row, int label_col, const char* label_abc, const char* label_a,
-                             std::int16_t* lists, const char* prompt) {
-    label(row, label_col, label_abc, WHEN_LISTS_ABC);
-    label(row, label_col, label_a, WHEN_LISTS_A);
+                             std::int16_t* lists, const char* prompt, int first_col) {
+    label(row, label_col, label_abc, GATE_CALENDAR);
+    label(row, label_col, label_a, GATE_NO_CALENDAR);
     for (int i = 0; i < 3; ++i) {
-        field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(20 + 6 * i),
+        field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(first_col + 6 * i),
                .kind = FIELD_INT, .width = 2, .prompt = prompt, .range = "(0,10)", .i16 = &lists[i]},
-              i == 0 ? WHEN_ALWAYS : WHEN_LISTS_ABC);
+              i == 0 ? GATE_ALWAYS : GATE_CALENDAR);
     }
 }
 
-void FormBuilder::save_cancel(int row, int save_col, int cancel_col) {
-    field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(save_col),
-           .kind = FIELD_BUTTON, .text = " <SAVE> ", .prompt = "Save current changes", .value = 1000,
-           .hot_key = 2});
-    field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(cancel_col),
-           .kind = FIELD_BUTTON, .text = " <CANCEL> ", .prompt = "Exit without saving changes",
-           .value = 1001, .hot_key = 2});
+void FormBuilder::save_cancel(int row, int save_col, int cancel_col, const ButtonText& save,
+                              const ButtonText& cancel) {
+    button(row, save_col, save, 1000);
+    button(row, cancel_col, cancel, 1001);
 }
 
-bool form_item_present(FormWhen when) {
-    const int opts = static_cast<std::uint16_t>(config.system.system_options);
-    switch (when) {
-    case WHEN_ALWAYS: return true;
-    case WHEN_LISTS_ABC: return (opts & OPT_CALENDAR) != 0;
-    case WHEN_LISTS_A: return (opts & OPT_CALENDAR) == 0;
-    case WHEN_PAGING: return (opts & (OPT_TWO_TONE_POCSAG | OPT_TAP)) != 0;
-    }
-    return false;
+bool gate_open(const FormGate& g, int context) {
+    const auto opts = static_cast<std::uint16_t>(config.system.system_options);
+    if (g.any_of && (opts & g.any_of) == 0) return false;
+    if (g.none_of && (opts & g.none_of) != 0) return false;
+    if (g.above_version > 0 && !(system_version > g.above_version)) return false;
+    if (g.from_version > 0 && !(system_version >= g.from_version)) return false;
+    if (g.contexts && (context < 0 || context >= 32 || (g.contexts & (1u << context)) == 0)) return false;
+    return true;
+}
+
+bool gate_is_optional(const FormGate& g) {
+    return g.any_of || g.none_of || g.above_version > 0 || g.from_version > 0;
 }
 
 namespace {
@@ -108,18 +125,13 @@ void expand_label(const char* text, int number, char* out, int size) {
     out[o] = '\0';
 }
 
-void build_form(Window& w, const EditorSpec& spec) {
-    for (int i = 0; i < spec.item_count; ++i) {
-        const FormItem& it = spec.items[i];
-        if (!form_item_present(it.when)) continue;
-        if (it.label) {
-            char text[MAX_TEXT_LEN + 1];
-            expand_label(it.label, spec.item_number, text, sizeof text);
-            w.add_text(it.field.row, it.field.col, text);
-        } else {
-            w.add_field(it.field);
-        }
+bool is_button_result(Window& w, int result) {
+    for (int k = 0; k < w.field_count(); ++k) {
+        const FieldSpec& f = w.field(k);
+        if (f.kind != FIELD_BUTTON && f.kind != FIELD_ITEM) continue;
+        if ((f.value != NO_VALUE ? f.value : k + 1) == result) return true;
     }
+    return false;
 }
 
 // Result `value` came from a message-name item: choose the message for its row.
@@ -141,23 +153,75 @@ int choose_message(Window& w, int value) {
 
 int save(const EditorSpec& spec) {
     if (spec.validate && !spec.validate(spec.validate_context)) return 0;
-    store_table(spec.store, spec.store_count, static_cast<std::int16_t>(spec.item_number), 1);
+    store_table(spec.store, spec.store_count, static_cast<std::int16_t>(spec.item_number), spec.journal_index2);
     return 1;
 }
 
 } // namespace
 
+EditorRun::EditorRun(Window& window, const EditorSpec& spec) : window_(window), spec_(spec) {
+    for (auto& p : place_) p = -1;
+}
+
+void EditorRun::build() {
+    for (int k = 0; spec_.regions && k < spec_.region_count; ++k) {
+        const FormRegion& r = spec_.regions[k];
+        window_.add_region(r.row, r.col, r.width, r.height, r.virtual_rows, r.scroll_bar, r.help_chapter);
+    }
+    int paragraph = 0;
+    const int n = spec_.item_count < FORM_ITEMS_MAX ? spec_.item_count : FORM_ITEMS_MAX;
+    for (int i = 0; i < n; ++i) {
+        const FormItem& it = spec_.items[i];
+        // Paragraphs count every field of the form's context, present or not, so that
+        // a hidden optional field does not shift the help of the fields after it.
+        const bool in_context = gate_open(FormGate{.contexts = it.when.contexts}, spec_.context);
+        if (!it.label && in_context) ++paragraph;
+        if (!gate_open(it.when, spec_.context)) continue;
+        if (it.label) {
+            char text[MAX_TEXT_LEN + 1];
+            if (it.numbered) expand_label(it.label, spec_.item_number, text, sizeof text);
+            else std::snprintf(text, sizeof text, "%s", it.label);
+            place_[i] = static_cast<std::int16_t>(window_.add_text(it.field.row, it.field.col, text, -1, it.field.region));
+            continue;
+        }
+        FieldSpec f = it.field;
+        if (f.help_paragraph == 0) f.help_paragraph = static_cast<std::int16_t>(paragraph);
+        place_[i] = static_cast<std::int16_t>(window_.add_field(f));
+        if (it.role == ITEM_NEXT || it.role == ITEM_PREVIOUS) steps_ = true;
+    }
+}
+
+int EditorRun::field_of(int item) const {
+    if (item < 0 || item >= spec_.item_count || item >= FORM_ITEMS_MAX || spec_.items[item].label) return -1;
+    return place_[item];
+}
+
+void EditorRun::set_label(int item, const char* text) {
+    if (item < 0 || item >= spec_.item_count || item >= FORM_ITEMS_MAX || !spec_.items[item].label) return;
+    if (place_[item] >= 0) window_.set_text(place_[item], text);
+}
+
+void EditorRun::redraw_item(int item) {
+    const int f = field_of(item);
+    if (f >= 0) window_.redraw_field(f);
+}
+
 int run_item_editor(const EditorSpec& spec) {
     Window w(spec.col, spec.row, spec.width, spec.height, spec.title, spec.help_chapter);
     w.key_hook = form_key_hook();
-    build_form(w, spec);
+    EditorRun run(w, spec);
+    run.build();
 
     int result = 0;
     for (;;) {
         result = w.run();
-        if (spec.on_result && spec.on_result(w, result, spec.result_context)) continue;
+        if (spec.on_result) {
+            const int answer = spec.on_result(run, result, spec.result_context);
+            if (answer == HOOK_RERUN) continue;
+            if (answer == HOOK_LEAVE) break;
+        }
         if ((result == 51 || result == 53) && choose_message(w, result)) continue;
-        if (result == 1 || result == 2) {
+        if (run.steps_ && (result == 1 || result == 2)) {
             if (!store_table_differs(spec.store, spec.store_count)) break;
             if (!ui().save_changes_dialog()) break;
             if (save(spec)) break;
@@ -167,11 +231,33 @@ int run_item_editor(const EditorSpec& spec) {
             if (save(spec)) break;
             continue;
         }
-        if (result >= 3 && result <= 98) continue;
+        if (result >= 1 && result <= spec.rerun_max && !is_button_result(w, result)) continue;
         break;
     }
     w.close();
     return result;
+}
+
+int run_picker(const PickerSpec& p) {
+    EditorSpec spec{p.title, p.col, p.row, p.width, p.height, p.help_chapter, 1, p.items, p.item_count,
+                    nullptr, 0};
+    spec.rerun_max = p.once ? 0 : 98;
+    return run_item_editor(spec) == 1000 ? 1000 : 1001;
+}
+
+int run_choice_picker(const ChoicePicker& c, int current) {
+    FormBuilder b;
+    std::int16_t selected = static_cast<std::int16_t>(current >= 0 && current < c.choice_count ? current : -1);
+    if (c.heading) b.label(c.heading_row, c.heading_col, c.heading);
+    for (int k = 0; k < c.choice_count; ++k)
+        b.choice(c.choices[k].row, c.choices[k].col, c.choices[k].text, c.prompt, c.group,
+                 static_cast<std::int16_t>(k), &selected);
+    b.save_cancel(c.buttons_row, c.ok_col, c.cancel_col, c.ok, c.cancel);
+    PickerSpec p = c.window;
+    p.items = b.items;
+    p.item_count = b.count;
+    if (run_picker(p) != 1000 || selected < 0) return 1001;
+    return selected;
 }
 
 void load_alarm_work(AlarmWork& w, int source) {
@@ -212,12 +298,13 @@ void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
              .str_size = sizeof a.overdial});
 }
 
-void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const char* prompt) {
-    b.label(row, label_col, " Paging Text:", WHEN_PAGING);
-    b.field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(label_col + 14),
-             .kind = FIELD_TEXT, .width = 40, .prompt = prompt, .str = a.paging_text,
-             .str_size = sizeof a.paging_text},
-            WHEN_PAGING);
+void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const char* prompt, const char* label,
+                    int field_col) {
+    b.label(row, label_col, label, GATE_PAGING);
+    b.field({.row = static_cast<std::int16_t>(row),
+             .col = static_cast<std::int16_t>(field_col >= 0 ? field_col : label_col + 14), .kind = FIELD_TEXT,
+             .width = 40, .prompt = prompt, .str = a.paging_text, .str_size = sizeof a.paging_text},
+            GATE_PAGING);
 }
 
 PointEditor::PointEditor(PointKind kind, int index, const AlarmCodes& codes)

@@ -1,5 +1,6 @@
 #include "ui/editor_store.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "config/config_image.h"
@@ -20,7 +21,25 @@ std::int32_t join_hours_minutes(const HoursMinutes& t) {
     return static_cast<std::int32_t>(v);
 }
 
+std::int32_t load_tenths(float seconds) {
+    // Range-checked before the conversion, which would overflow outside the int32 range.
+    const double t = static_cast<double>(seconds) * 10.0;
+    if (!std::isfinite(t) || t >= 2147483647.0 || t <= -2147483648.0) return TENTHS_UNSHOWN;
+    return static_cast<std::int32_t>(std::lround(t));
+}
+
+void load_flags(std::int16_t* flags, int count, std::int32_t mask) {
+    for (int k = 0; k < count; ++k) flags[k] = (mask >> k) & 1;
+}
+
 namespace {
+
+std::int16_t join_flags(const std::int16_t* flags, int count) {
+    int mask = 0;
+    for (int k = 0; k < count && k < 16; ++k)
+        if (flags[k]) mask |= 1 << k;
+    return static_cast<std::int16_t>(mask);
+}
 
 // Texts compare by their characters up to the terminator, never past the capacity.
 bool text_equal(const char* a, const char* b, int size) {
@@ -55,6 +74,17 @@ int store_entry_differs(const StoreEntry& e) {
     case STORE_HHMM:
         return *static_cast<const std::int32_t*>(e.stored) !=
                join_hours_minutes(*static_cast<const HoursMinutes*>(e.working));
+    case STORE_TENTHS:
+        return load_tenths(*static_cast<const float*>(e.stored)) != *static_cast<const std::int32_t*>(e.working);
+    case STORE_FLAGS:
+        return *static_cast<const std::int16_t*>(e.stored) !=
+               join_flags(static_cast<const std::int16_t*>(e.working), e.size);
+    case STORE_GROUP:
+        return e.members ? store_table_differs(e.members, e.size) : 0;
+    case STORE_CUSTOM:
+        return e.steps && e.steps->differs ? e.steps->differs(e) : 0;
+    case STORE_NONE:
+        return 0;
     }
     return 0;
 }
@@ -91,6 +121,22 @@ void store_entry(const StoreEntry& e) {
     case STORE_HHMM:
         *static_cast<std::int32_t*>(e.stored) = join_hours_minutes(*static_cast<const HoursMinutes*>(e.working));
         break;
+    case STORE_TENTHS: {
+        const std::int32_t t = *static_cast<const std::int32_t*>(e.working);
+        if (t != TENTHS_UNSHOWN) *static_cast<float*>(e.stored) = static_cast<float>(t / 10.0);
+        break;
+    }
+    case STORE_FLAGS:
+        *static_cast<std::int16_t*>(e.stored) = join_flags(static_cast<const std::int16_t*>(e.working), e.size);
+        break;
+    case STORE_GROUP:
+        for (int i = 0; e.members && i < e.size; ++i) store_entry(e.members[i]);
+        break;
+    case STORE_CUSTOM:
+        if (e.steps && e.steps->store) e.steps->store(e);
+        break;
+    case STORE_NONE:
+        break;
     }
 }
 
@@ -99,10 +145,16 @@ void store_entry(const StoreEntry& e) {
 int store_table(const StoreEntry* table, int count, std::int16_t index1, std::int16_t index2) {
     int stored = 0;
     for (int i = 0; i < count; ++i) {
-        if (!store_entry_differs(table[i])) continue;
-        store_entry(table[i]);
-        add_journal_entry(table[i].code, index1, index2);
-        ++stored;
+        const StoreEntry& e = table[i];
+        const bool changed = store_entry_differs(e) != 0;
+        if (changed) {
+            store_entry(e);
+            ++stored;
+        }
+        if (e.journal == JOURNAL_NEVER || (!changed && e.journal != JOURNAL_ALWAYS)) continue;
+        const std::int16_t i1 = e.index1 ? e.index1 : index1, i2 = e.index2 ? e.index2 : index2;
+        if (e.code) add_journal_entry(e.code, i1, i2);
+        if (e.second_code) add_journal_entry(e.second_code, i1, i2);
     }
     return stored;
 }

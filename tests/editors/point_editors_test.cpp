@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
 #include "editors/io_editors.h"
+#include "platform/help.h"
 
 namespace kova::test {
 namespace {
@@ -307,6 +309,37 @@ TEST_F(RuntimeEditor, MinutesAbove59Refused) {
     save();
     EXPECT_EQ(runtime_meter_editor(0), -1);
     EXPECT_EQ(config.runtimes[0].alarm_time, 1500);
+}
+
+TEST_F(IoForm, HelpOfAFieldDoesNotMoveWhenOptionalFieldsAreHidden) {
+    struct Case {
+        const char* name;
+        std::int16_t options;
+    };
+    const Case cases[] = {{"every option", OPT_CALENDAR | OPT_TAP | OPT_DIGITAL_3}, {"no lists B, C, no paging", OPT_DIGITAL_3}};
+    std::ofstream(dir / "kova.hlp") << ".topic 34 22 Digital\nNORMAL TEXT HELP\n.topic 34 25 Digital\nSAVE HELP\n";
+    ASSERT_EQ(help_open((dir / "kova.hlp").c_str()), 1);
+    static MemoryScreen* shot;
+    static std::vector<std::string> helps;
+    shot = &screen;
+    set_idle_hook([] {
+        for (const char* h : {"NORMAL TEXT HELP", "SAVE HELP"})
+            if (shot->contains(h) && (helps.empty() || helps.back() != h)) helps.push_back(h);
+        return 0;
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.system.system_options = c.options;
+        helps.clear();
+        key('s');         // from NEXT to SAVE by its hot key
+        key(KEY_F1);
+        key(KEY_ESC);     // closes the help
+        key(KEY_ESC);
+        EXPECT_EQ(digital_point_editor(32), -1);
+        EXPECT_EQ(helps, (std::vector<std::string>{"SAVE HELP"}));
+    }
+    set_idle_hook(nullptr);
+    help_close();
 }
 
 } // namespace

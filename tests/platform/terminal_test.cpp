@@ -166,6 +166,8 @@ TEST(TerminalBackend, DrawsAndMapsKeysWithoutSpinning) {
         {"\033OA", KEY_UP},
         {"\033OB", KEY_DOWN},
         {"\033[3~", KEY_DEL},
+        {"\033s", alt_key('s')},   // Alt+letter: Esc and the letter together
+        {"\033Q", alt_key('q')},
         {"a", 'a'},
         {"Z", 'Z'},
     };

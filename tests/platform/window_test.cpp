@@ -1,5 +1,6 @@
 // Windows: drawing, cursor movement, hot keys, buttons, mouse, menus, hooks, scrolling.
 #include <string>
+#include <vector>
 
 #include "kit_fixture.h"
 
@@ -262,7 +263,7 @@ TEST_F(KitTest, WayOutPastAFailingField) {
         w.add_field(FieldSpec{.row = 2, .col = 0, .kind = FIELD_BUTTON, .text = " <SAVE> ", .value = 1000,
                               .hot_key = 2});
         w.add_field(FieldSpec{.row = 2, .col = 10, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .value = 1001,
-                              .hot_key = 2, .leaves_unchecked = true});
+                              .hot_key = 2, .unchecked = true});
         w.set_current_field(c.start);
         type(c.typed, c.then);
         if (c.click_cancel) scr.push_click(21, 7);
@@ -480,6 +481,129 @@ TEST_F(KitTest, ListRegionMovesOnToTheButtonsAndBack) {
     scr.push_key(KEY_ENTER);
     EXPECT_EQ(t.w.run(), 32);
     EXPECT_EQ(t.levels[15], 1);
+}
+
+// --- field options of the editor forms ------------------------------------------------
+
+struct HotKeyCase {
+    const char* name;
+    int start;
+    std::vector<int> keys;
+    int field;            // current field afterwards
+    const char* a;        // field A's bound text afterwards
+};
+
+TEST_F(KitTest, AltLetterIsTheHotKeyFromEveryFieldAPlainLetterKeepsItsMeaning) {
+    const HotKeyCase cases[] = {
+        {"alt in a text field moves to the button", 0, {'x', alt_key('s')}, 4, "x"},
+        {"alt in upper case", 0, {alt_key('C')}, 5, ""},
+        {"plain letter in a text field is typed", 0, {'s', KEY_TAB}, 1, "s"},
+        {"plain letter on a button is the hot key", 5, {'s'}, 4, ""},
+        {"alt on a button is the hot key", 4, {alt_key('c')}, 5, ""},
+        {"alt of no hot key does nothing", 0, {alt_key('q')}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d;
+        d.w.set_current_field(c.start);
+        for (int k : c.keys) scr.push_key(k);
+        EXPECT_EQ(d.w.run(), -1);
+        EXPECT_EQ(d.w.current_field(), c.field);
+        EXPECT_STREQ(d.a, c.a);
+    }
+    for (char l = 'a'; l <= 'z'; ++l) EXPECT_EQ(alt_letter(alt_key(l)), l);
+    EXPECT_EQ(alt_letter('s'), 0);
+    EXPECT_EQ(alt_letter(KEY_SHIFT_TAB), 0);
+}
+
+TEST_F(KitTest, KeptTextPassesThroughWholeUnlessTypedInto) {
+    struct Case {
+        const char* name;
+        bool keep;
+        std::vector<int> keys;   // typed in the field before Tab
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"kept and passed through", true, {KEY_END, KEY_HOME}, "ABCDEFGHIJKLMNOPQRST"},
+        {"kept and typed into", true, {'N', 'E', 'W'}, "NEW"},
+        {"kept and edited: what the field shows", true, {KEY_END, KEY_BACKSPACE}, "ABCDEFGHIJKLMNO"},
+        {"not kept: cut to the width", false, {}, "ABCDEFGHIJKLMNOP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[21] = "ABCDEFGHIJKLMNOPQRST";
+        Window w(10, 5, 40, 4);
+        w.add_field({.row = 0, .col = 2, .kind = FIELD_TEXT, .width = 16, .str = name, .str_size = sizeof name,
+                     .keep_text = c.keep});
+        w.add_field({.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = "OK", .value = 1000});
+        for (int k : c.keys) scr.push_key(k);
+        scr.push_key(KEY_TAB);
+        scr.push_key(KEY_ENTER);
+        EXPECT_EQ(w.run(), 1000);
+        EXPECT_STREQ(name, c.stored);
+    }
+}
+
+TEST_F(KitTest, EnterOnAMovingChoiceListMovesOnInsteadOfEndingTheRun) {
+    std::int16_t level = 0, other = 0;
+    Window w(10, 5, 40, 4);
+    w.add_field({.row = 0, .col = 2, .kind = FIELD_CHOICE_LIST, .width = 8, .choices = "NONE,FULL", .i16 = &level,
+                 .enter_moves = true});
+    w.add_field({.row = 1, .col = 2, .kind = FIELD_CHOICE_LIST, .width = 8, .choices = "NONE,FULL", .i16 = &other});
+    scr.push_key(KEY_SPACE);
+    scr.push_key(KEY_ENTER);   // moves to the second list
+    scr.push_key(KEY_ENTER);   // ends the run there: field number + 1
+    EXPECT_EQ(w.run(), 2);
+    EXPECT_EQ(level, 1);
+}
+
+TEST_F(KitTest, UncheckedButtonLeavesAnInvalidFieldUnstored) {
+    struct Case {
+        const char* name;
+        bool unchecked;
+        int result;
+        std::int16_t value;   // the bound value afterwards
+    };
+    const Case cases[] = {{"unchecked: reached, edit dropped", true, 1001, 50},
+                          {"checked: refused", false, -1, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int16_t n = 50;
+        Window w(10, 5, 40, 4);
+        w.add_field({.row = 0, .col = 2, .kind = FIELD_INT, .width = 3, .range = "(1,99)", .i16 = &n});
+        w.add_field({.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = "<CANCEL>", .value = 1001, .hot_key = 1,
+                     .unchecked = c.unchecked});
+        type("500");
+        scr.push_key(alt_key('c'));
+        scr.push_key(KEY_ENTER);
+        EXPECT_EQ(w.run(), c.result);
+        EXPECT_EQ(n, c.value);
+    }
+}
+
+TEST_F(KitTest, TextsChangeWhileOpenWithoutMovingFields) {
+    Window w(10, 5, 40, 4);
+    int t = w.add_text(1, 20, " 300 ");
+    w.add_field({.row = 1, .col = 2, .kind = FIELD_BUTTON, .text = "<FORMAT>", .value = 7});
+    w.open();
+    w.set_text(t, " 2400");
+    EXPECT_EQ(scr.text_at(30, 6, 5), " 2400");
+    EXPECT_EQ(w.field_count(), 1);
+    w.set_text(99, "ignored");
+}
+
+TEST_F(KitTest, NumbersTooWideForTheFieldShowStars) {
+    std::int32_t tenths = 3000;
+    std::int16_t count = 100;
+    Window w(10, 5, 40, 4);
+    w.add_field({.row = 0, .col = 2, .kind = FIELD_LONG, .text = "##.#", .i32 = &tenths});
+    w.add_field({.row = 1, .col = 2, .kind = FIELD_INT, .width = 2, .i16 = &count});
+    w.open();
+    EXPECT_EQ(scr.text_at(12, 5, 4), "****");
+    EXPECT_EQ(scr.text_at(12, 6, 2), "**");
+    tenths = 255;
+    w.redraw_field(0);
+    EXPECT_EQ(scr.text_at(12, 5, 4), "25.5");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "config/config_image.h"
@@ -54,6 +55,7 @@ struct VoiceForm {
     std::int16_t current = 1;
     char length_text[8] = "";
     char available_text[8] = "";
+    bool running = false;          // a record or play was started and not stopped
     // Items of the fields redrawn after an action.
     int name_item = -1, number_item = -1, length_item = -1, available_item = -1;
 
@@ -130,9 +132,18 @@ void record_play_stop(VoiceForm& v, int action) {
         ui().general_error_dialog(ERROR_CODE);
         return;
     }
+    v.running = action != V_STOP;
     if (action == V_STOP) return;
     playback_countdown = v.lengths[v.current];
     show_status(action == V_RECORD ? "RECORD" : "PLAY");
+}
+
+// Leaving the form while the unit still records or plays: the technician is done with
+// the message, and a unit left recording would go on filling it after the sign-off.
+void stop_running(VoiceForm& v) {
+    const bool counting = std::strcmp(status_text, "RECORD") == 0 || std::strcmp(status_text, "PLAY") == 0;
+    if (v.running && counting && link_port) stop_message();
+    playback_countdown = 0;   // nothing runs after the sign-off
 }
 
 int voice_result(EditorRun& run, int result, void* context) {
@@ -196,6 +207,7 @@ int voice_clock_form() {
     spec.on_result = voice_result;
     spec.result_context = &v;
     run_item_editor(spec);
+    stop_running(v);
     voice_sign_off();
     return 0;
 }

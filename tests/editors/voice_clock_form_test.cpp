@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "link/voice_clock.h"
 #include "platform/clock.h"
 #include "platform/fake_serial_port.h"
+#include "platform/help.h"
 #include "tools/unitsim/unit_model.h"
 
 namespace kova::test {
@@ -41,9 +43,11 @@ struct Wait {
     std::vector<std::string> rows;
     std::string status;
     int countdown;
+    int recording, playing;   // the simulated unit's message being recorded / played
 };
 std::vector<Wait> waits;
 MemoryScreen* watched = nullptr;
+const sim::UnitModel* watched_unit = nullptr;
 std::function<void()> on_open;
 
 int record_wait() {
@@ -51,6 +55,8 @@ int record_wait() {
     for (int r = 0; r < SCREEN_ROWS; ++r) w.rows.push_back(watched->text_at(0, r));
     w.status = status_text;
     w.countdown = playback_countdown;
+    w.recording = watched_unit ? watched_unit->recording() : 0;
+    w.playing = watched_unit ? watched_unit->playing() : 0;
     waits.push_back(w);
     if (on_open) {
         auto once = std::move(on_open);
@@ -110,11 +116,13 @@ protected:
         playback_countdown = 0;
         waits.clear();
         watched = &screen;
+        watched_unit = &model;
         on_open = nullptr;
         set_idle_hook(record_wait);
     }
     void TearDown() override {
         on_open = nullptr;
+        watched_unit = nullptr;
         reset_link_state();
         set_serial_driver(nullptr);
         set_clock(nullptr);
@@ -380,15 +388,42 @@ TEST_F(VoiceFormTest, RecordPlayAndStop) {
         EXPECT_EQ(sent(c.line), c.times);
         EXPECT_EQ(unit.lines.back(), "001");   // the form stayed open until left
     }
-    // The unit is still recording a long message when the form is left, unless stopped.
-    for (bool stop : {false, true}) {
-        SCOPED_TRACE(stop ? "stopped" : "left recording");
+}
+
+// Leaving the form while a long message still records or plays stops the unit before the
+// sign-off; the unit is never left running a message nobody sees counting down.
+TEST_F(VoiceFormTest, LeavingStopsARecordingOrPlayback) {
+    struct Case {
+        const char* name;
+        std::vector<int> rows;   // buttons clicked before leaving
+        bool esc;                // left with Esc rather than EXIT
+        std::map<std::string, std::deque<std::string>> script;
+        int recording, playing;  // while the form was still open
+        int stops;               // "216" sent in all
+    } cases[] = {
+        {"left recording by EXIT", {RECORD_ROW}, false, {}, 1, 0, 1},
+        {"left playing by Esc", {PLAY_ROW}, true, {}, 0, 1, 1},
+        {"stopped first: no second stop", {RECORD_ROW, STOP_ROW}, false, {}, 0, 0, 1},
+        {"record never answered: nothing to stop", {RECORD_ROW}, false, {{"21101", {"", "", ""}}}, 0, 0, 0},
+        {"nothing started", {}, false, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         fresh_case();
         model.set_message_length(1, 99);
-        click(BUTTON_COL, RECORD_ROW);
-        if (stop) click(BUTTON_COL, STOP_ROW);
+        scripted = c.script;
+        for (int row : c.rows) click(BUTTON_COL, row);
+        if (c.esc) key(KEY_ESC);
+        else click(EXIT_COL, EXIT_ROW);
         EXPECT_EQ(voice_clock_form(), 0);
-        EXPECT_EQ(model.recording(), stop ? 0 : 1);
+        EXPECT_EQ(waits.back().recording, c.recording);
+        EXPECT_EQ(waits.back().playing, c.playing);
+        EXPECT_EQ(model.recording(), 0);
+        EXPECT_EQ(model.playing(), 0);
+        EXPECT_EQ(sent("216"), c.stops);
+        EXPECT_EQ(unit.lines.back(), "001");   // the stop comes before the sign-off
+        EXPECT_STREQ(status_text, "DISCONNECTED");
+        EXPECT_EQ(playback_countdown, 0);
     }
 }
 
@@ -423,7 +458,7 @@ TEST_F(VoiceFormTest, LinkLostDuringTheForm) {
         EXPECT_EQ(voice_clock_form(), 0);
         EXPECT_TRUE(vui.showed("RECONNECTING"));
         EXPECT_EQ(last_status(), c.status);
-        EXPECT_EQ(model.recording() == 1, c.recorded);
+        EXPECT_EQ(waits.back().recording == 1, c.recorded);
         EXPECT_EQ(vui.errors(), c.errors);
         EXPECT_EQ(unit.open_count() > opens_at_start, c.searched);
         EXPECT_EQ(link_port, nullptr);          // signed off and closed either way
@@ -453,6 +488,24 @@ TEST_F(VoiceFormTest, ExitSignsOff) {
         EXPECT_EQ(link_port, nullptr);
         EXPECT_STREQ(status_text, "DISCONNECTED");
     }
+}
+
+TEST_F(VoiceFormTest, ExitKeepsItsHelpWithoutTheClockButton) {
+    std::ofstream(dir / "kova.hlp") << ".topic 28 8 Voice\nCLOCK HELP\n.topic 28 9 Voice\nEXIT HELP\n";
+    ASSERT_EQ(help_open((dir / "kova.hlp").c_str()), 1);
+    for (std::int16_t options : {0x03FF, 0x03FB}) {
+        SCOPED_TRACE(options);
+        fresh_case();
+        config.system.system_options = options;
+        type("x");       // EXIT by its hot key
+        key(KEY_F1);
+        key(KEY_ESC);    // closes the help
+        key(KEY_ENTER);
+        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(seen("EXIT HELP"));
+        EXPECT_FALSE(seen("CLOCK HELP"));
+    }
+    help_close();
 }
 
 TEST_F(VoiceFormTest, UnitClockForm) {

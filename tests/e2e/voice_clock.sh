@@ -11,25 +11,7 @@ e2e_init voice "$@"
 cmake --install "$build" --prefix "$work/install" >/dev/null
 bin="$work/install/bin"
 
-sim_pid=""
-stop_sim() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-        sim_pid=""
-    fi
-}
-e2e_at_exit stop_sim
-
-"$bin/kova-unitsim" --voice-memory 300 --message 5=12 >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-device=""
-for _ in $(seq 50); do
-    device=$(head -n 1 "$work/sim.out")
-    [ -n "$device" ] && break
-    sleep 0.1
-done
-[ -n "$device" ] || fail "kova-unitsim printed no device"
+start_sim "$bin/kova-unitsim" --voice-memory 300 --message 5=12
 
 # ask LINE...: sends each line to the unit as the program frames it and prints the answers,
 # one a line. The unit answers at once; what arrives within a second is kept.

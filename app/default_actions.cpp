@@ -1,6 +1,7 @@
 #include "app/default_actions.h"
 
 #include "editors/editors.h"
+#include "editors/voice_clock_editor.h"
 #include "link/transfers.h"
 #include "link/unit_link.h"
 #include "print/print_report.h"
@@ -26,6 +27,7 @@ ShellActions default_shell_actions() {
     a.edit_pulse_counters = edit_pulse_counters;
     a.edit_runtime_meters = edit_runtime_meters;
     a.edit_call_lists = edit_call_lists;
+    a.voice_clock_form = [] { return voice_clock_form() == VOICE_FORM_FAILED ? 0 : 1; };
     // Jobs left queued by a run that ended without its clean-up are printed after the start.
     a.spooler_start = [] { spooler_start(1); };
     a.spooler_step = [] {

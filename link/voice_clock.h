@@ -9,8 +9,9 @@ namespace kova {
 constexpr int VOICE_MESSAGES = 99;
 // read_number's result when no reply line arrived (no real value reaches it).
 constexpr int NO_NUMBER = 1000;
-// set_message_length's result on failure.
-constexpr int LENGTH_FAILED = 999;
+// set_message_length's result on failure: outside 0..999, so that a confirmed length of
+// 999 seconds is not taken for a failure.
+constexpr int LENGTH_FAILED = -1;
 
 // read_reply, then the reply as an integer (blanks, sign, digits); NO_NUMBER on a time-out.
 // Sets status_text to "CONNECTED" when a line arrived.

@@ -32,11 +32,13 @@
 //   never rounded, but it is still checked (an out-of-range stored value must be fixed
 //   before the cursor can leave).
 // - A failed check beeps, shows "Invalid Entry" in the prompt line until the next key
-//   and refuses the move (Tab, arrows, Enter, clicks alike).
+//   and refuses the move (Tab, arrows, Enter, clicks alike); a move onto an unchecked
+//   field (a way out such as CANCEL) drops the failing edit instead.
 // - The first printable key in a text or number field replaces the content; an
 //   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it.
 // - Hot keys work from fields that take no letters (buttons, items, choices, check
-//   boxes); in text, number, date and time fields a letter is typed or ignored.
+//   boxes); in text, number, date and time fields a letter is typed or ignored, except
+//   that date and time fields pass it to the hot keys of unchecked fields.
 //   Alt+letter is the hot key from every field.
 // - F1 shows help topic (chapter, help_paragraph or else field number + 1).
 // - Numbers whose text does not fit the field are drawn as '*' in every position.
@@ -109,8 +111,10 @@ struct FieldSpec {
                                       // stored text longer than the field passes unchanged
     bool enter_moves = false;         // choice, check box, choice list: Enter moves on as on a
                                       // data field instead of ending the run
-    bool unchecked = false;           // moving onto this field (a button that leaves the form)
-                                      // drops the edit of the field being left unchecked
+    bool unchecked = false;           // moving onto this field (a way out such as CANCEL) skips
+                                      // the check of the field being left: an edit that fails
+                                      // it is dropped, one that passes is stored; its hot key
+                                      // also works from date and time fields
 };
 
 class Window;

@@ -213,9 +213,8 @@ int Window::Impl::nearest(const Window& w, bool vertical, int dir) {
 int Window::Impl::move_to(Window& w, int n) {
     if (n < 0 || n >= w.nfields_) return 0;
     if (n == w.cur_) return 1;
-    if (w.specs_[n].unchecked && w.cur_ >= 0) {
-        w.state_[w.cur_].editing = false;   // the edit is dropped, the bound value untouched
-        w.state_[w.cur_].dirty = false;
+    if (w.specs_[n].unchecked) {
+        if (!store_current(w, false)) drop_edit(w);
     } else if (!w.leave_check()) {
         return 0;
     }
@@ -490,10 +489,20 @@ int Window::move_down() { return Impl::move_to(*this, Impl::nearest(*this, true,
 int Window::move_left() { return Impl::move_to(*this, Impl::nearest(*this, false, -1)); }
 int Window::move_right() { return Impl::move_to(*this, Impl::nearest(*this, false, 1)); }
 
-int Window::leave_check() {
-    if (cur_ < 0) return 1;
-    const FieldSpec& f = specs_[cur_];
-    FieldState& st = state_[cur_];
+int Window::leave_check() { return Impl::store_current(*this, true); }
+
+void Window::Impl::drop_edit(Window& w) {
+    if (w.cur_ < 0) return;
+    FieldState& st = w.state_[w.cur_];
+    st.editing = false;
+    st.dirty = false;
+    draw_field(w, w.cur_);
+}
+
+int Window::Impl::store_current(Window& w, bool report) {
+    if (w.cur_ < 0) return 1;
+    const FieldSpec& f = w.specs_[w.cur_];
+    FieldState& st = w.state_[w.cur_];
     bool empty_ok = kit_detail::empty_date_ok();
     int ok = 1;
     bool text_kind = f.kind == FIELD_TEXT || f.kind == FIELD_PHONE || f.kind == FIELD_DTMF || f.kind == FIELD_DIGITS;
@@ -509,13 +518,15 @@ int Window::leave_check() {
         ok = st.editing && st.dirty ? field::store(f, st.buf, empty_ok) : field::check_bound(f, empty_ok);
     }
     if (!ok) {
-        kit_beep();
-        show_prompt("Invalid Entry");
+        if (report) {
+            kit_beep();
+            w.show_prompt("Invalid Entry");
+        }
         return 0;
     }
     st.editing = false;
     st.dirty = false;
-    Impl::draw_field(*this, cur_);
+    draw_field(w, w.cur_);
     return 1;
 }
 

@@ -42,7 +42,8 @@ struct Window::Impl {
     static void choose(Window& w, int n);
     static void select_choice(Window& w, int n);
     static void choice_by_letter(Window& w, int n, int ch);
-    static bool hot_key(Window& w, int ch);
+    // unchecked_only: only unchecked fields (a letter typed in a date or time field).
+    static bool hot_key(Window& w, int ch, bool unchecked_only = false);
     // Keys typed into an entry field. True when the key was the field's.
     static bool entry_key(Window& w, int key);
     static bool picture_key(Window& w, int key);
@@ -52,6 +53,10 @@ struct Window::Impl {
     static void click(Window& w, int col, int row);
     // Moves the cursor to field n, checking the field being left. 1 moved.
     static int move_to(Window& w, int n);
+    // Checks and stores the current field; report: beep and "Invalid Entry" on failure.
+    static int store_current(Window& w, bool report);
+    // Forgets the edit of the current field: it shows its bound value again.
+    static void drop_edit(Window& w);
 };
 
 } // namespace kova

@@ -93,13 +93,13 @@ void Window::Impl::choice_by_letter(Window& w, int n, int ch) {
     }
 }
 
-bool Window::Impl::hot_key(Window& w, int ch) {
+bool Window::Impl::hot_key(Window& w, int ch, bool unchecked_only) {
     if (w.nfields_ == 0) return false;
     int start = w.cur_ < 0 ? -1 : w.cur_;
     for (int i = 1; i <= w.nfields_; ++i) {
         int j = (start + i) % w.nfields_;
         const FieldSpec& f = w.specs_[j];
-        if (f.hot_key < 0 || !field::takes_cursor(f)) continue;
+        if (f.hot_key < 0 || !field::takes_cursor(f) || (unchecked_only && !f.unchecked)) continue;
         char text[field::BUF_SIZE];
         field::drawn_text(f, text, sizeof text);
         if (f.hot_key >= static_cast<int>(std::strlen(text))) continue;
@@ -238,6 +238,9 @@ void Window::Impl::default_key(Window& w, int key) {
         return;
     }
     if (field::is_picture(f.kind)) {
+        // A picture takes only digits: a letter may reach a way out past its check.
+        int ch = key_char(key);
+        if (ch && !std::isdigit(ch) && hot_key(w, ch, true)) return;
         if (picture_key(w, key)) draw_field(w, w.cur_);
         return;
     }

@@ -24,8 +24,10 @@ if [ -z "${KOVA_COM1:-}" ]; then
   # starts it with the sample configuration.
   unit_cfg="$work/unitsim.cfg"
   [ -f "$unit_cfg" ] || cp "$prefix/share/kova/demo_unit.cfg" "$unit_cfg"
+  # A few recorded messages, so that the voice form has something to play at once.
   "$prefix/bin/kova-unitsim" --type M8420 --version 3.10 --options 0x03FF \
-      --load "$unit_cfg" --save "$unit_cfg" ${KOVA_SIM_ARGS:-} >"$simlog" 2>&1 &
+      --load "$unit_cfg" --save "$unit_cfg" --message 1=8 --message 5=12 \
+      ${KOVA_SIM_ARGS:-} >"$simlog" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [ -s "$simlog" ] && break; sleep 0.1; done
   KOVA_COM1=$(head -n 1 "$simlog")

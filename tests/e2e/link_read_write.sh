@@ -8,32 +8,9 @@
 e2e_init link "$@"
 [ -x "$build/kova-unitsim" ] || { echo "no kova-unitsim in $build"; exit 1; }
 
-sim_pid=""
-stop_sim() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-        sim_pid=""
-    fi
-}
-e2e_at_exit stop_sim
-
-# Starts the simulator with the given options; sets device to its pseudo-terminal.
-start_sim() {
-    : >"$work/sim.out"
-    "$build/kova-unitsim" "$@" >"$work/sim.out" 2>"$work/sim.err" &
-    sim_pid=$!
-    for _ in $(seq 50); do
-        device=$(head -n 1 "$work/sim.out")
-        [ -n "$device" ] && return 0
-        sleep 0.1
-    done
-    fail "kova-unitsim printed no device"
-}
-
 mkdir -p "$work/run"
 cp "$build/kova.hlp" "$work/run/"
-start_sim --load "$src/tests/files/fixtures/rich_3x.cfg" --save "$work/unit.cfg"
+start_sim "$build/kova-unitsim" --load "$src/tests/files/fixtures/rich_3x.cfg" --save "$work/unit.cfg"
 tmux new-session -d -s "$session" -x 80 -y 25 \
     "cd '$work/run' && KOVA_COM1='$device' TERM=xterm-256color '$build/kova'; echo \"KOVA EXIT \$?\"; sleep 60"
 wait_for "COM PORT: COM1"
@@ -74,7 +51,7 @@ cmp -s "$work/unit.cfg" "$work/run/read.cfg" || {
 # A unit that goes silent half way: FAIL, the error dialog, the log kept.
 keys Escape; keys Escape
 stop_sim
-start_sim --version 3.10 --stop-after 150
+start_sim "$build/kova-unitsim" --version 3.10 --stop-after 150
 tmux kill-session -t "$session" 2>/dev/null || true
 tmux new-session -d -s "$session" -x 80 -y 25 \
     "cd '$work/run' && KOVA_COM1='$device' TERM=xterm-256color '$build/kova'; echo \"KOVA EXIT \$?\"; sleep 60"

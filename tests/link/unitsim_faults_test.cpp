@@ -109,7 +109,7 @@ TEST(UnitsimOptions, ParsesEveryOption) {
     SimOptions o;
     ASSERT_EQ(parse({"--speed", "4800", "--type", "M8420X", "--version", "2.50", "--options",
                      "0x01F3", "--load", "in.cfg", "--save", "out.cfg", "--voice-memory", "480",
-                     "--stop-after", "40", "--nak", "107", "--drop-every", "7",
+                     "--message", "5=12", "--message", "99=0", "--stop-after", "40", "--nak", "107", "--drop-every", "7",
                      "--char-delay-us", "300", "--bit-time", "--follow-baud", "--verbose"},
                     &o),
               1);
@@ -121,6 +121,8 @@ TEST(UnitsimOptions, ParsesEveryOption) {
     EXPECT_STREQ(o.load_path, "in.cfg");
     EXPECT_STREQ(o.save_path, "out.cfg");
     EXPECT_EQ(o.voice_memory, 480);
+    EXPECT_EQ(o.message_lengths[5], 12);
+    EXPECT_EQ(o.message_lengths[99], 0);
     EXPECT_EQ(o.faults.stop_after, 40);
     EXPECT_STREQ(o.faults.nak_code, "107");
     EXPECT_EQ(o.faults.drop_every, 7);
@@ -140,6 +142,8 @@ TEST(UnitsimOptions, RejectsBadValues) {
         {"--nak", "10"},      {"--nak", "1a7"},      {"--options", "0x10000"},
         {"--type", "TWO WORDS"}, {"--version", "1234567890"}, {"--voice-memory", "0"},
         {"--stop-after", "-1"},  {"--frobnicate"},   {"--load"},
+        {"--message", "5"},      {"--message", "0=10"}, {"--message", "100=10"},
+        {"--message", "5=1000"}, {"--message", "=10"},  {"--message", "5=x"},
     };
     for (const auto& args : bad) {
         SimOptions o;
@@ -182,7 +186,7 @@ TEST(UnitsimOptions, UnitSpeedComesFromTheCommandLineOrTheLoadedFile) {
 TEST(UnitsimOptions, HelpListsEveryOption) {
     const std::string usage = sim_usage();
     for (const char* opt : {"--speed", "--follow-baud", "--type", "--version", "--options",
-                            "--voice-memory", "--load", "--save", "--stop-after", "--nak",
+                            "--voice-memory", "--message", "--load", "--save", "--stop-after", "--nak",
                             "--drop-every", "--char-delay-us", "--bit-time", "--verbose",
                             "--help"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;

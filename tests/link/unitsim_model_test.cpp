@@ -183,36 +183,57 @@ TEST_F(UnitModelTest, SignOffIsReportedOnce) {
 TEST_F(UnitModelTest, RecordsPlaysAndSizesMessages) {
     model.set_total_voice_memory(100);
     EXPECT_EQ(value("215?"), "100");
-    EXPECT_EQ(send("21105"), ACK);
-    EXPECT_EQ(model.recording(), 5);
-    fake.advance(12);
-    EXPECT_EQ(value("21005?"), "12");  // grows while recording
-    EXPECT_EQ(send("216"), ACK);
-    fake.advance(5);
+    // Setting a length: taken when it fits, cut to the free memory otherwise.
+    EXPECT_EQ(send("21005012"), ACK);
     EXPECT_EQ(value("21005?"), "12");
     EXPECT_EQ(value("215?"), "88");
-
-    EXPECT_EQ(send("21205"), ACK);
-    EXPECT_EQ(model.playing(), 5);
-    fake.advance(12);
-    EXPECT_EQ(send("000"), ACK);
-    EXPECT_EQ(model.playing(), 0);  // played to its end
-
-    // Setting a length: taken when it fits, cut to the free memory otherwise.
-    EXPECT_EQ(send("21005030"), ACK);
-    EXPECT_EQ(value("21005?"), "30");
     EXPECT_EQ(send("21006999"), ACK);
-    EXPECT_EQ(value("21006?"), "70");
+    EXPECT_EQ(value("21006?"), "88");
     EXPECT_EQ(value("215?"), "0");
-}
+    EXPECT_EQ(send("21006030"), ACK);
+    EXPECT_EQ(value("215?"), "58");
 
-TEST_F(UnitModelTest, RecordingStopsWhenMemoryIsFull) {
-    model.set_total_voice_memory(20);
-    ASSERT_EQ(send("21101"), ACK);
-    fake.advance(50);
-    EXPECT_EQ(value("21001?"), "20");
+    // Recording and playing take the message's length; neither changes the memory.
+    struct Case {
+        const char* name;
+        const char* start;
+        int (UnitModel::*busy)() const;
+        int stop_after;      // seconds before "216" (0: none)
+        int busy_at_11;      // what the model reports 11 seconds in
+        int busy_at_12;
+    } cases[] = {
+        {"record runs for the length", "21105", &UnitModel::recording, 0, 5, 0},
+        {"play runs for the length", "21205", &UnitModel::playing, 0, 5, 0},
+        {"stop ends a recording early", "21105", &UnitModel::recording, 4, 0, 0},
+        {"stop ends a playback early", "21205", &UnitModel::playing, 4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(send(c.start), ACK);
+        EXPECT_EQ((model.*c.busy)(), 5);
+        if (c.stop_after) {
+            fake.advance(c.stop_after);
+            EXPECT_EQ(send("216"), ACK);
+            fake.advance(11 - c.stop_after);
+        } else {
+            fake.advance(11);
+        }
+        EXPECT_EQ((model.*c.busy)(), c.busy_at_11);
+        fake.advance(1);
+        EXPECT_EQ((model.*c.busy)(), c.busy_at_12);
+        EXPECT_EQ(value("21005?"), "12");
+        EXPECT_EQ(value("215?"), "58");
+    }
+
+    // One thing at a time, and nothing to do for an empty message.
+    ASSERT_EQ(send("21105"), ACK);
+    ASSERT_EQ(send("21206"), ACK);
     EXPECT_EQ(model.recording(), 0);
-    EXPECT_EQ(value("215?"), "0");
+    EXPECT_EQ(model.playing(), 6);
+    EXPECT_EQ(send("21006000"), ACK);   // a new length ends its playback
+    EXPECT_EQ(model.playing(), 0);
+    EXPECT_EQ(send("21106"), ACK);
+    EXPECT_EQ(model.recording(), 0);
 }
 
 TEST_F(UnitModelTest, RejectsBadVoiceRequests) {

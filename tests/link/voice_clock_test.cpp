@@ -144,6 +144,9 @@ TEST_F(VoiceClockTest, SetMessageLengthSendsAndReadsBack) {
     EXPECT_EQ(set_message_length(5, 30), 30);
     EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "21005030", "21005?"}));
     EXPECT_NE(unit.written.find("\r\r21005?\r\n"), std::string::npos);
+    // The longest length the field takes is a success like any other.
+    replies["21005?"] = "999\r";
+    EXPECT_EQ(set_message_length(5, 999), 999);
 
     struct Case {
         const char* name;

@@ -230,6 +230,51 @@ TEST_F(KitTest, ClickAwayFromAnInvalidFieldIsRefused) {
     EXPECT_EQ(w.current_field(), 0);
 }
 
+bool no_empty_date() { return false; }
+
+// A way out past a value that fails its check: moving onto the field drops the failing
+// edit (a passing one is stored as usual); its hot key works from date and time fields.
+TEST_F(KitTest, WayOutPastAFailingField) {
+    struct Case {
+        const char* name;
+        int start;                 // field the cursor starts in
+        const char* typed;
+        int then;                  // a key after the text (0: none)
+        bool click_cancel;
+        int result;
+        std::int16_t n;            // the number field's value afterwards
+        std::int16_t day;          // the date field's day afterwards
+        int field;                 // cursor afterwards
+    } cases[] = {
+        {"click past an out-of-range number", 0, "500", 0, true, 1001, 5, 0, 3},
+        {"a number that passes is kept", 0, "42", 0, true, 1001, 42, 0, 3},
+        {"hot key from the empty date", 1, "c", KEY_ENTER, false, 1001, 5, 0, 3},
+        {"hot key drops a bad date typed", 1, "1340c", 0, false, -1, 5, 0, 3},
+        {"an ordinary button's hot key stays out of the date", 1, "s", 0, false, -1, 5, 0, 1},
+        {"Tab from the empty date is refused", 1, "", KEY_TAB, false, -1, 5, 0, 1},
+    };
+    set_empty_date_allowed(no_empty_date);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int16_t n = 5, day = 0, month = 0, year = 0;
+        Window w(10, 5, 40, 5);
+        w.add_field(FieldSpec{.row = 0, .col = 0, .kind = FIELD_INT, .width = 3, .range = "(0,99)", .i16 = &n});
+        w.add_field(FieldSpec{.row = 1, .col = 0, .kind = FIELD_DATE, .day = &day, .month = &month, .year = &year});
+        w.add_field(FieldSpec{.row = 2, .col = 0, .kind = FIELD_BUTTON, .text = " <SAVE> ", .value = 1000,
+                              .hot_key = 2});
+        w.add_field(FieldSpec{.row = 2, .col = 10, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .value = 1001,
+                              .hot_key = 2, .unchecked = true});
+        w.set_current_field(c.start);
+        type(c.typed, c.then);
+        if (c.click_cancel) scr.push_click(21, 7);
+        EXPECT_EQ(w.run(), c.result);
+        EXPECT_EQ(n, c.n);
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(w.current_field(), c.field);
+        EXPECT_EQ(scr.text_at(10, 6, 8), "00/00/00");
+    }
+}
+
 // A key hook as the shell's handler would write it: F2 ends the run, Tab at the last
 // field ends it with the Tab code.
 int test_hook(Window& w, int key) {

@@ -64,6 +64,8 @@ const char* sim_usage() {
            "  --version TEXT      firmware version reported for 003 (3.10)\n"
            "  --options N         option bits reported for 004, decimal or 0x hex (0x03FF)\n"
            "  --voice-memory N    total voice memory in seconds, 1..999 (600)\n"
+           "  --message N=S       message N (1..99) recorded with S seconds at the start;\n"
+           "                      repeatable, cut to the memory left\n"
            "  --load FILE         start with the configuration of a settings file\n"
            "  --save FILE         save the configuration there on every sign-off and on exit\n"
            "Faults:\n"
@@ -120,6 +122,17 @@ int parse_sim_options(int argc, const char* const* argv, SimOptions* o, char* er
         } else if (std::strcmp(a, "--voice-memory") == 0) {
             if (!parse_long(v, 1, 999, &n)) return need("a number 1..999");
             o->voice_memory = static_cast<int>(n);
+            ++k;
+        } else if (std::strcmp(a, "--message") == 0) {
+            const char* eq = v ? std::strchr(v, '=') : nullptr;
+            char number[8] = "";
+            long seconds = 0;
+            if (eq == nullptr || eq - v < 1 || eq - v >= static_cast<long>(sizeof number))
+                return need("N=S: a message 1..99 and its seconds 0..999");
+            std::memcpy(number, v, static_cast<std::size_t>(eq - v));
+            if (!parse_long(number, 1, VOICE_SLOTS - 1, &n) || !parse_long(eq + 1, 0, 999, &seconds))
+                return need("N=S: a message 1..99 and its seconds 0..999");
+            o->message_lengths[n] = static_cast<int>(seconds);
             ++k;
         } else if (std::strcmp(a, "--load") == 0 || std::strcmp(a, "--save") == 0) {
             if (v == nullptr || *v == '\0' || std::strlen(v) >= sizeof o->load_path)

@@ -15,6 +15,7 @@ struct SimOptions {
     char load_path[512] = "";
     char save_path[512] = "";
     int voice_memory = 600;      // total voice memory in seconds
+    int message_lengths[VOICE_SLOTS] = {};   // --message N=S: messages recorded at the start
     FaultOptions faults;
     long char_delay_us = 0;      // fixed delay before each character sent
     bool bit_time = false;       // delay each character by 10 bits at the port's speed

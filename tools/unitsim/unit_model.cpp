@@ -376,31 +376,30 @@ int UnitModel::handle_parameter(const char* code, const char* rest, char* out, i
 
 int UnitModel::message_length(int n) const {
     if (n < 1 || n >= VOICE_SLOTS) return 0;
-    if (n == rec_msg_) {
-        std::int64_t e = clock().seconds() - rec_start_;
-        if (e > rec_limit_) e = rec_limit_;
-        return static_cast<int>(e < 0 ? 0 : e);
-    }
     return lengths_[n];
 }
 
+// Voice memory is allocated by the message lengths set: recording fills a message's
+// length and never changes it.
 int UnitModel::voice_available() const {
     int used = 0;
-    for (int n = 1; n < VOICE_SLOTS; ++n) used += message_length(n);
+    for (int n = 1; n < VOICE_SLOTS; ++n) used += lengths_[n];
     return used >= total_voice_ ? 0 : total_voice_ - used;
 }
 
-void UnitModel::finish_recording() {
-    if (rec_msg_ == 0) return;
-    int len = message_length(rec_msg_);
-    lengths_[rec_msg_] = len;
-    rec_msg_ = 0;
+void UnitModel::set_message_length(int n, int seconds) {
+    if (n < 1 || n >= VOICE_SLOTS || seconds < 0) return;
+    const int room = voice_available() + lengths_[n];
+    lengths_[n] = seconds < room ? seconds : room;
 }
 
-// Ends a recording that filled the memory and a playback that reached its end.
+int UnitModel::recording() const { return rec_msg_ != 0 && clock().seconds() < rec_end_ ? rec_msg_ : 0; }
+int UnitModel::playing() const { return play_msg_ != 0 && clock().seconds() < play_end_ ? play_msg_ : 0; }
+
+// Ends a recording or a playback that reached the end of its message.
 void UnitModel::settle_voice() {
     const std::int64_t now = clock().seconds();
-    if (rec_msg_ != 0 && now - rec_start_ >= rec_limit_) finish_recording();
+    if (rec_msg_ != 0 && now >= rec_end_) rec_msg_ = 0;
     if (play_msg_ != 0 && now >= play_end_) play_msg_ = 0;
 }
 
@@ -416,8 +415,7 @@ int UnitModel::handle_voice(int code, const char* rest, bool query, char* out, i
             return put_reply(out, size, text);
         }
         if (query) return put_nak(out, size);
-        finish_recording();
-        play_msg_ = 0;
+        rec_msg_ = play_msg_ = 0;
         return put_ack(out, size);
     }
     if (!take_digits(p, 2, &msg) || msg < 1 || msg >= VOICE_SLOTS) return put_nak(out, size);
@@ -429,24 +427,25 @@ int UnitModel::handle_voice(int code, const char* rest, bool query, char* out, i
         }
         int len = 0;
         if (!take_digits(p, 3, &len) || *p != '\0') return put_nak(out, size);
-        if (msg == rec_msg_) finish_recording();
-        // A length the memory cannot hold is cut to what is free; the read-back shows it.
-        const int room = voice_available() + lengths_[msg];
-        lengths_[msg] = len < room ? len : room;
+        // A new length ends what the message was doing. A length the memory cannot hold is
+        // cut to what is free; the read-back shows it.
+        if (msg == rec_msg_) rec_msg_ = 0;
+        if (msg == play_msg_) play_msg_ = 0;
+        set_message_length(msg, len);
         return put_ack(out, size);
     }
     if (query || *p != '\0') return put_nak(out, size);
-    finish_recording();
-    play_msg_ = 0;
-    if (code == 211) {
-        lengths_[msg] = 0;  // recording replaces the old message
-        rec_limit_ = voice_available();
-        rec_start_ = clock().seconds();
-        rec_msg_ = msg;
-    } else {
-        if (lengths_[msg] > 0) {
+    // One thing at a time: a new record or play ends the one before. Both take the
+    // message's length in real time.
+    rec_msg_ = play_msg_ = 0;
+    if (lengths_[msg] > 0) {
+        const std::int64_t end = clock().seconds() + lengths_[msg];
+        if (code == 211) {
+            rec_msg_ = msg;
+            rec_end_ = end;
+        } else {
             play_msg_ = msg;
-            play_end_ = clock().seconds() + lengths_[msg];
+            play_end_ = end;
         }
     }
     return put_ack(out, size);

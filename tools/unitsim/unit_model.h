@@ -93,8 +93,11 @@ public:
     int message_length(int n) const;
     int total_voice_memory() const { return total_voice_; }
     int voice_available() const;
-    int recording() const { return rec_msg_; }   // message being recorded, 0 when none
-    int playing() const { return play_msg_; }
+    // Sets a message's length as "210NNLLL" does: cut to what the memory can hold.
+    void set_message_length(int n, int seconds);
+    // The message being recorded or played, 0 when none. Both last the message's length.
+    int recording() const;
+    int playing() const;
 
     // The unit's clock: the host clock plus an offset the program sets.
     struct UnitTime { int year, month, day, hour, minute; };
@@ -105,14 +108,12 @@ private:
     int handle_voice(int code, const char* rest, bool query, char* out, int size);
     int handle_clock(int code, const char* rest, bool query, char* out, int size);
     void settle_voice();
-    void finish_recording();
 
     std::unique_ptr<ConfigImage> image_;
     int lengths_[VOICE_SLOTS] = {};
     int total_voice_ = 600;
     int rec_msg_ = 0;
-    std::int64_t rec_start_ = 0;
-    int rec_limit_ = 0;
+    std::int64_t rec_end_ = 0;
     int play_msg_ = 0;
     std::int64_t play_end_ = 0;
     std::int64_t clock_offset_ = 0;   // seconds added to the host's local time

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
             model.set_version(opts.identity.version);
     }
     model.set_total_voice_memory(opts.voice_memory);
+    for (int n = 1; n < VOICE_SLOTS; ++n)
+        if (opts.message_lengths[n] > 0) model.set_message_length(n, opts.message_lengths[n]);
     model.set_nak_code(opts.faults.nak_code);
 
     opts.speed = settle_unit_speed(opts, model);

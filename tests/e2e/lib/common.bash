@@ -19,6 +19,30 @@ e2e_cleanup() {
     rm -rf "$work"
 }
 
+# The unit simulator of a script: start_sim PROGRAM OPTIONS... starts it in the background
+# and sets device to the pseudo-terminal it prints first; stop_sim ends it (also at exit).
+sim_pid=""
+stop_sim() {
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null || true
+        wait "$sim_pid" 2>/dev/null || true
+        sim_pid=""
+    fi
+}
+start_sim() {
+    local program=$1
+    shift
+    : >"$work/sim.out"
+    "$program" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    sim_pid=$!
+    for _ in $(seq 50); do
+        device=$(head -n 1 "$work/sim.out")
+        [ -n "$device" ] && return 0
+        sleep 0.1
+    done
+    fail "kova-unitsim printed no device"
+}
+
 # e2e_init NAME BUILD_DIR
 e2e_init() {
     build=$(cd "${2:?build dir}" && pwd)
@@ -29,6 +53,7 @@ e2e_init() {
     command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
     work=$(mktemp -d "/tmp/kova-e2e-$1-XXXXXX")
     session="kova-$1-$$"
+    e2e_at_exit stop_sim
     trap e2e_cleanup EXIT
 }
 

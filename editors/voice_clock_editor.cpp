@@ -1,0 +1,284 @@
+// The voice message and clock form, its message length dialog and the unit clock form.
+// Every exchange is one of link/voice_clock; these forms decide what to show and send.
+#include "editors/voice_clock_editor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "config/config_image.h"
+#include "config/handler_mode.h"
+#include "link/unit_link.h"
+#include "link/voice_clock.h"
+#include "platform/clock.h"
+#include "services/ui_services.h"
+#include "ui/editor_pattern.h"
+#include "ui/message_selector.h"
+
+namespace kova {
+
+namespace {
+
+// The calendar option bit is also the one that gives the unit a clock the program sets.
+constexpr FormGate GATE_CLOCK = GATE_CALENDAR;
+
+// Errors of these forms are shown as errors of reading the unit.
+constexpr int ERROR_CODE = MODE_VOICE;
+
+// Form results of the voice and clock form.
+enum VoiceResult {
+    V_SELECT = 1,
+    V_LENGTH = 2,
+    V_AVAILABLE = 3,
+    V_RECORD = 4,
+    V_PLAY = 5,
+    V_STOP = 6,
+    V_CLOCK = 7,
+    V_EXIT = 1000,
+};
+
+// Form results of the unit clock form.
+constexpr int C_THIS_TIME = 999;
+constexpr int C_PC_TIME = 1000;
+constexpr int C_CANCEL = 1001;
+
+void show_status(const char* text) {
+    set_status_text(text);
+    ui().redraw_status_field(2);
+}
+
+struct VoiceForm {
+    short lengths[VOICE_MESSAGES + 1] = {};
+    short memory = 0;              // the unit's free voice memory
+    std::int16_t available = 0;    // that less the mailbox
+    std::int16_t current = 1;
+    char length_text[8] = "";
+    char available_text[8] = "";
+    bool running = false;          // a record or play was started and not stopped
+    // Items of the fields redrawn after an action.
+    int name_item = -1, number_item = -1, length_item = -1, available_item = -1;
+
+    void format() {
+        std::snprintf(length_text, sizeof length_text, "%3d", lengths[current]);
+        std::snprintf(available_text, sizeof available_text, "%3d", available);
+    }
+};
+
+void build_voice_form(FormBuilder& b, VoiceForm& v) {
+    b.label(1, 2, "  Voice Message:");
+    v.name_item = b.field({.row = 1, .col = 20, .kind = FIELD_ITEM, .width = 16,
+                           .prompt = "<ENTER> to select message", .value = V_SELECT, .str = message_name(v.current)});
+    v.number_item = b.field({.row = 1, .col = 38, .kind = FIELD_DISPLAY, .width = 2, .prompt = "Voice message number",
+                             .i16 = &v.current});
+    b.label(3, 2, " Message Length:");
+    v.length_item = b.field({.row = 3, .col = 20, .kind = FIELD_ITEM, .width = 3,
+                             .prompt = "<ENTER> to set message length", .value = V_LENGTH, .str = v.length_text});
+    b.label(4, 2, "Voice Available:");
+    v.available_item = b.field({.row = 4, .col = 20, .kind = FIELD_ITEM, .width = 3,
+                                .prompt = "Amount of remaining voice memory", .value = V_AVAILABLE,
+                                .str = v.available_text});
+    b.label(4, 24, "seconds");
+    b.button(7, 2, {"<RECORD MESSAGE>", "Record a new message now", 1}, V_RECORD);
+    b.button(8, 2, {"<PLAY MESSAGE>", "Play the current message now", 1}, V_PLAY);
+    b.button(9, 2, {"<STOP PLAY/RECORD>", "Stop current operation", 1}, V_STOP);
+    b.button(11, 2, {"<SET SYSTEM CLOCK>", "Set time and date on Tolvera", 12}, V_CLOCK, GATE_CLOCK);
+    b.button(13, 17, {" <EXIT> ", "Exit Voice/Clock setup", 3}, V_EXIT);
+}
+
+// Sets the free memory shown from what the unit reports; negative when the mailbox needs
+// more than the unit has left.
+void take_memory(VoiceForm& v, int memory) {
+    v.memory = static_cast<short>(memory);
+    v.available = static_cast<std::int16_t>(memory - config.system.mailbox_length);
+    config.system.remaining_voice_memory = v.available;
+}
+
+void change_length(EditorRun& run, VoiceForm& v) {
+    const int set = message_length_dialog(v.current, v.lengths[v.current], v.available);
+    if (set == LENGTH_FAILED) {
+        show_status("SET FAILED");
+        return;
+    }
+    // Asked again also after a cancelled dialog: the unit's figure is the one shown.
+    const int memory = query_voice_available();
+    if (memory == NO_NUMBER) {
+        show_status("SET FAILED");
+        return;
+    }
+    v.lengths[v.current] = static_cast<short>(set);
+    take_memory(v, memory);
+    v.format();
+    run.redraw_item(v.length_item);
+    run.redraw_item(v.available_item);
+}
+
+// The unit's answer to an action that needs the link: 1 reached, else the failure shown.
+int reach_unit() {
+    if (ensure_link()) return 1;
+    // A search given up with Esc is no error; the word says why nothing happened.
+    if (link_cancelled) show_status("ABORTED");
+    else ui().general_error_dialog(ERROR_CODE);
+    return 0;
+}
+
+void record_play_stop(VoiceForm& v, int action) {
+    if (!reach_unit()) return;
+    const int ok = action == V_RECORD ? record_message(v.current)
+                   : action == V_PLAY ? play_message(v.current)
+                                      : stop_message();
+    if (!ok) {
+        show_status("FAIL");
+        ui().general_error_dialog(ERROR_CODE);
+        return;
+    }
+    v.running = action != V_STOP;
+    if (action == V_STOP) return;
+    playback_countdown = v.lengths[v.current];
+    show_status(action == V_RECORD ? "RECORD" : "PLAY");
+}
+
+// Leaving the form while the unit still records or plays: the technician is done with
+// the message, and a unit left recording would go on filling it after the sign-off.
+void stop_running(VoiceForm& v) {
+    const bool counting = std::strcmp(status_text, "RECORD") == 0 || std::strcmp(status_text, "PLAY") == 0;
+    if (v.running && counting && link_port) stop_message();
+    playback_countdown = 0;   // nothing runs after the sign-off
+}
+
+int voice_result(EditorRun& run, int result, void* context) {
+    VoiceForm& v = *static_cast<VoiceForm*>(context);
+    switch (result) {
+    case V_SELECT: {
+        // The length shown belongs to the message, so the selector is the form's own.
+        const std::int16_t n = select_message(v.current);
+        if (n >= 1 && n <= VOICE_MESSAGES) v.current = n;
+        run.window().field(run.field_of(v.name_item)).str = message_name(v.current);
+        v.format();
+        run.redraw_item(v.name_item);
+        run.redraw_item(v.number_item);
+        run.redraw_item(v.length_item);
+        return HOOK_RERUN;
+    }
+    case V_LENGTH: change_length(run, v); return HOOK_RERUN;
+    case V_AVAILABLE: return HOOK_RERUN;
+    case V_RECORD:
+    case V_PLAY:
+    case V_STOP: record_play_stop(v, result); return HOOK_RERUN;
+    case V_CLOCK: show_status(unit_clock_form() ? "CONNECTED" : "SET FAILED"); return HOOK_RERUN;
+    default: return HOOK_LEAVE;   // EXIT, Esc: nothing of the image to store
+    }
+}
+
+struct ClockWork {
+    std::int16_t day, month, year, hour, minute;
+};
+
+// SET TO THIS TIME sends what the fields show only when both pass their checks: a way
+// out past an invalid date must not become a way to send it.
+int clock_result(EditorRun& run, int result, void* context) {
+    const int* checked = static_cast<const int*>(context);
+    if (result != C_THIS_TIME) return HOOK_LEAVE;
+    for (int k = 0; k < 2; ++k) {
+        run.window().set_current_field(run.field_of(checked[k]));
+        if (!run.window().leave_check()) return HOOK_RERUN;
+    }
+    return HOOK_LEAVE;
+}
+
+} // namespace
+
+int voice_clock_form() {
+    VoiceForm v;
+    if (!read_voice_table(v.lengths, &v.memory)) {
+        ui().redraw_status_line();
+        close_link_port();
+        return VOICE_FORM_FAILED;
+    }
+    // A mailbox larger than the unit's memory is cut to it; deliberately not journalled,
+    // it follows the unit rather than an edit.
+    if (v.memory < config.system.mailbox_length) config.system.mailbox_length = v.memory;
+    take_memory(v, v.memory);
+    v.format();
+
+    FormBuilder b;
+    build_voice_form(b, v);
+    EditorSpec spec{"VOICE MESSAGES & SYSTEM CLOCK SETUP", 21, 5, 42, 15, 28, 0, b.items, b.count, nullptr, 0};
+    spec.on_result = voice_result;
+    spec.result_context = &v;
+    run_item_editor(spec);
+    stop_running(v);
+    voice_sign_off();
+    return 0;
+}
+
+int message_length_dialog(int n, int length, int available) {
+    std::int16_t work = static_cast<std::int16_t>(length);
+    // Memory already overcommitted gives no room, but never a range that refuses everything.
+    int top = length + available;
+    if (top < 0) top = 0;
+    char range[24];
+    std::snprintf(range, sizeof range, "(0,%d)", top);
+
+    FormBuilder b;
+    b.label(1, 2, "Enter new Message Length:");
+    b.field({.row = 1, .col = 29, .kind = FIELD_INT, .width = 3, .prompt = "Enter new length up to max available",
+             .range = range, .i16 = &work});
+    b.save_cancel(3, 7, 19, {" <SET> ", "Accept new value", 2}, {" <CANCEL> ", "Exit retaining old value", 2, true});
+    if (run_picker({nullptr, 24, 11, 36, 5, 30, b.items, b.count, true}) != 1000) return length;
+
+    const int set = set_message_length(n, work);
+    // Unreachable (the port closed by the failed link check and search): the dialog the
+    // exchange leaves to its caller. A refused or misread length has shown its own.
+    if (set == LENGTH_FAILED && !link_port && !link_cancelled) ui().general_error_dialog(ERROR_CODE);
+    return set;
+}
+
+int unit_clock_form() {
+    std::tm t{};
+    if (!read_unit_clock(&t)) return 0;
+    ClockWork c{static_cast<std::int16_t>(t.tm_mday), static_cast<std::int16_t>(t.tm_mon),
+                static_cast<std::int16_t>(t.tm_year % 100), static_cast<std::int16_t>(t.tm_hour),
+                static_cast<std::int16_t>(t.tm_min)};
+    // A unit that lost its date reads 00/00/00: month -1 from the unit is the empty date.
+    if (c.day == 0 && c.year == 0 && c.month == -1) c.month = 0;
+
+    FormBuilder b;
+    b.label(0, 3, "SYSTEM DATE & TIME");
+    int checked[2];
+    b.label(2, 5, "Date:");
+    checked[0] = b.field({.row = 2, .col = 11, .kind = FIELD_DATE, .prompt = "Edit system date", .day = &c.day,
+             .month = &c.month, .year = &c.year});
+    b.label(3, 5, "Time:");
+    checked[1] = b.field({.row = 3, .col = 11, .kind = FIELD_TIME, .text = "##:##:00", .prompt = "Edit system time",
+             .hour = &c.hour, .minute = &c.minute});
+    b.button(5, 2, {" <SET TO THIS TIME> ", "Set unit to this time", 2}, C_THIS_TIME);
+    // The ways out that send no typed value pass a date that does not check.
+    b.button(6, 2, {" <SET TO PC TIME> ", "Set unit to PC time", 9, true}, C_PC_TIME);
+    b.button(8, 7, {" <CANCEL> ", "Exit without setting", 2, true}, C_CANCEL);
+    EditorSpec spec{nullptr, 43, 11, 24, 10, 31, 0, b.items, b.count, nullptr, 0};
+    spec.on_result = clock_result;
+    spec.result_context = checked;
+    const int result = run_item_editor(spec);
+
+    if (result == C_PC_TIME) {
+        const LocalTime now = clock().local_time();
+        t.tm_mon = now.month - 1;
+        t.tm_mday = now.day;
+        t.tm_year = now.year % 100;
+        t.tm_hour = now.hour;
+        t.tm_min = now.minute;
+        return set_unit_clock(&t);
+    }
+    if (result == C_THIS_TIME) {
+        t.tm_mon = c.month;
+        t.tm_mday = c.day;
+        t.tm_year = c.year;
+        t.tm_hour = c.hour;
+        t.tm_min = c.minute;
+        return set_unit_clock(&t);
+    }
+    return 1;   // CANCEL, Esc: nothing sent
+}
+
+} // namespace kova

@@ -102,6 +102,7 @@ public:
         return k;
     }
     void clear_transmit() override { p_->clear_transmit(); }
+    void discard_received() override { p_->discard_received(); }
     int wait_readable(int ms) override { return p_->wait_readable(ms); }
 
 private:

@@ -81,7 +81,7 @@ public:
         monochrome = mono;
     }
 
-    void flush() override { draw(false); }
+    void show() override { draw(false); }
     void redraw_all() override { draw(true); }
 
     int wait_event(int timeout_ms, InputEvent& ev) override {
@@ -89,9 +89,15 @@ public:
             closed_ = true;
             return WAIT_CLOSED;
         }
-        // Keys the library has already read come first.
-        int r = read_key(0, ev);
-        if (r != WAIT_TIMEOUT) return r;
+        // Keys the library may already have read come first. Otherwise one poll() tells
+        // whether anything arrived: the key test between two unit exchanges then costs a
+        // single system call, and no read follows a poll that found nothing.
+        if (library_may_hold_keys_) {
+            int r = read_key(0, ev);
+            if (r != WAIT_TIMEOUT) return r;
+            library_may_hold_keys_ = false;
+            if (timeout_ms <= 0) return WAIT_TIMEOUT;   // the library has just looked
+        }
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
         if (stop_signal) {
@@ -101,8 +107,9 @@ public:
         if (n < 0) return errno == EINTR ? WAIT_TIMEOUT : close_input();
         if (n == 0) return WAIT_TIMEOUT;
         if (!(p.revents & POLLIN)) return close_input();
-        r = read_key(30, ev);
-        if (r == WAIT_TIMEOUT && ++empty_reads_ > 20) return close_input();   // readable but no data: EOF
+        int r = read_key(30, ev);
+        if (r == WAIT_TIMEOUT && !library_may_hold_keys_ && ++empty_reads_ > 20)
+            return close_input();   // readable but no data: EOF
         return r;
     }
 
@@ -115,6 +122,9 @@ private:
     bool force_ = true;
     bool too_small_ = false;
     bool closed_ = false;
+    bool library_may_hold_keys_ = false;   // the library read input that may hold more keys
+    bool cursor_shown_ = false;
+    int cursor_shown_col_ = -1, cursor_shown_row_ = -1;
     bool bright_colours_ = false;   // 16 colours: bright foregrounds without bold
     bool colour_ok_ = false;
     int empty_reads_ = 0;
@@ -226,6 +236,7 @@ private:
                 std::snprintf(msg, sizeof msg, "KOVA needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
                 mvaddnstr(0, 0, msg, COLS);
                 curs_set(0);
+                cursor_shown_ = false;
                 refresh();
             }
             return;
@@ -239,20 +250,32 @@ private:
             force_ = false;
             full = true;
         }
+        bool changed = full;
         for (int r = 0; r < SCREEN_ROWS; ++r)
             for (int c = 0; c < SCREEN_COLS; ++c) {
                 const Cell& cell = cells[r][c];
                 if (!full && cell.ch == shown_[r][c].ch && cell.attr == shown_[r][c].attr) continue;
                 put_cell(r, c, cell);
                 shown_[r][c] = cell;
+                changed = true;
             }
         if (cursor_visible) {
+            if (!cursor_shown_ || cursor_col != cursor_shown_col_ || cursor_row != cursor_shown_row_)
+                changed = true;
+            if (!changed) return;
+            leaveok(stdscr, FALSE);
             curs_set(1);
             move(cursor_row, cursor_col);
         } else {
+            if (cursor_shown_) changed = true;
+            if (!changed) return;
+            // A hidden cursor may stay wherever the last change left it: no move to send.
+            leaveok(stdscr, TRUE);
             curs_set(0);
-            move(SCREEN_ROWS - 1, SCREEN_COLS - 1);
         }
+        cursor_shown_ = cursor_visible;
+        cursor_shown_col_ = cursor_col;
+        cursor_shown_row_ = cursor_row;
         if (full) clearok(curscr, TRUE);
         refresh();
     }
@@ -264,6 +287,7 @@ private:
         int rc = wget_wch(stdscr, &wch);
         if (rc == ERR) return WAIT_TIMEOUT;
         empty_reads_ = 0;
+        library_may_hold_keys_ = true;
         int key = rc == KEY_CODE_YES ? function_key(static_cast<int>(wch), ev) : char_key(wch);
         if (too_small_ || key == KEY_NONE) return WAIT_TIMEOUT;
         ev.key = key;

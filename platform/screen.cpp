@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace kova {
@@ -116,6 +117,26 @@ const Cell& Screen::at(int col, int row) const {
     static const Cell blank{};
     if (col < 0 || col >= SCREEN_COLS || row < 0 || row >= SCREEN_ROWS) return blank;
     return cells[row][col];
+}
+
+void Screen::flush() {
+    shown_at_ = now_ms();
+    shown_once_ = true;
+    holding_ = false;
+    show();
+}
+
+void Screen::flush_soon() {
+    if (shown_once_ && now_ms() - shown_at_ < SCREEN_SOON_MS) {
+        holding_ = true;
+        return;
+    }
+    flush();
+}
+
+std::int64_t Screen::now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void Screen::set_cursor(int col, int row, bool visible) {

@@ -15,14 +15,6 @@
 
 namespace kova {
 
-void SerialPort::discard_received() {
-    char chunk[64];
-    for (int guard = 0; guard < 4096; ++guard) {   // a babbling line cannot hold us forever
-        if (waiting() <= 0 && wait_readable(0) != 1) return;
-        if (read(chunk, sizeof chunk) <= 0) return;
-    }
-}
-
 void discard_input(SerialPort& port) { port.discard_received(); }
 
 namespace {

@@ -37,7 +37,7 @@ public:
     // Drops what was written but not yet sent.
     virtual void clear_transmit() = 0;
     // Drops everything received and not yet read, a line not yet ended included.
-    virtual void discard_received();
+    virtual void discard_received() = 0;
     // Waits until a character can be read or timeout_ms passes: 1 readable, 0 timeout,
     // -1 the port is closed or lost (returns at once). A wait of more than 0 ms that times
     // out makes the characters of an unended line readable (1 when there are any).

@@ -6,6 +6,7 @@
 #include "config/config_image.h"
 #include "platform/clock.h"
 #include "platform/kit.h"
+#include "platform/screen.h"
 #include "ui/shell_actions.h"
 #include "services/ui_services.h"
 
@@ -77,6 +78,24 @@ void load_field(StatusLine& s, int field) {
     }
 }
 
+const char* field_text(const StatusLine& s, int field) {
+    switch (field) {
+    case STATUS_DATE: return s.date;
+    case STATUS_TIME: return s.time;
+    case STATUS_WORD: return s.word;
+    case STATUS_COM_PORT: return s.com;
+    case STATUS_DEVICE: return s.device;
+    default: return s.version;
+    }
+}
+
+// Output of the busy indicator, which changes with every step of an operation, reaches
+// the terminal at most every SCREEN_SOON_MS; what is held back shows with the next output
+// or the next wait for a key.
+void show_soon() {
+    if (Screen* sc = screen()) sc->flush_soon();
+}
+
 struct Busy {
     Window win{27, 10, 21, 3};
     char text[18] = "";
@@ -121,9 +140,17 @@ bool status_line_is_open() { return line().win.is_open(); }
 void status_line_redraw_field(int field) {
     StatusLine& s = line();
     if (!s.win.is_open() || field < STATUS_DATE || field > STATUS_VERSION) return;
+    // Long operations redraw the STATUS field at every step, mostly with the word it
+    // already shows: a new text goes to the terminal at once, the same one only soon.
+    const char* shown = field_text(s, field);
+    char before[16];
+    copy_text(before, shown, sizeof before - 1);
     load_field(s, field);
     s.win.redraw_field(field);
-    kit_flush();
+    if (std::strcmp(before, shown) == 0)
+        show_soon();
+    else
+        kit_flush();
 }
 
 void status_line_redraw() {
@@ -182,7 +209,7 @@ void busy_text(const char* text) {
     copy_text(b.text, text ? text : "", 17);
     if (!b.win.is_open()) return;
     b.win.redraw_field(0);
-    kit_flush();
+    show_soon();
 }
 
 void busy_close() {

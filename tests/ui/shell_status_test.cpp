@@ -154,5 +154,70 @@ TEST_F(StatusLineTest, BusyIndicatorFlipsItsSlashesAndShowsTexts) {
     EXPECT_EQ(scr.text_at(26, 9, 23), std::string(23, ' '));
 }
 
+TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval) {
+    // What each step does to the terminal: shown at once, or held back until later.
+    enum Step { OPEN, ADVANCE, WORD, TEXT, KEY_WAIT, CLOSE };
+    struct Case {
+        std::int64_t ms;
+        Step step;
+        const char* word;   // WORD: the status text redrawn
+        bool shown;
+    } cases[] = {
+        {1000, OPEN, nullptr, true},
+        {1010, ADVANCE, nullptr, false},
+        {1039, ADVANCE, nullptr, false},
+        {1040, ADVANCE, nullptr, true},
+        {1045, WORD, "FAIL", true},          // a new status word shows at once
+        {1050, WORD, "FAIL", false},         // the same word again only soon
+        {1060, TEXT, nullptr, false},
+        {1061, KEY_WAIT, nullptr, true},     // waiting for a key shows what was held
+        {1062, ADVANCE, nullptr, false},
+        {1102, ADVANCE, nullptr, true},
+        {1103, CLOSE, nullptr, true},
+    };
+    UiServices& u = shell_ui();
+    unsigned counter = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        scr.ms = c.ms;
+        int before = scr.flushes;
+        switch (c.step) {
+        case OPEN: u.busy_open(); break;
+        case ADVANCE:
+            u.busy_advance(++counter);
+            // The cells always hold the latest flip, shown or not.
+            EXPECT_EQ(scr.text_at(29, 11, 17), counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ");
+            break;
+        case WORD:
+            set_status_text(c.word);
+            u.redraw_status_field(STATUS_WORD);
+            EXPECT_EQ(status_word(), std::string(c.word) + std::string(14 - std::strlen(c.word), ' '));
+            break;
+        case TEXT: u.busy_text(" / TRYING 9600 /"); break;
+        case KEY_WAIT:
+            scr.push_key('x');
+            EXPECT_EQ(kit_get_key(), 'x');
+            break;
+        case CLOSE: u.busy_close(); break;
+        }
+        EXPECT_EQ(scr.flushes > before, c.shown);
+        EXPECT_EQ(scr.holding(), !c.shown);
+    }
+}
+
+TEST_F(StatusLineTest, AThousandFlipsInASecondReachTheTerminalAboutTwentyFiveTimes) {
+    UiServices& u = shell_ui();
+    scr.ms = 5000;
+    u.busy_open();
+    int before = scr.flushes;
+    for (unsigned n = 1; n <= 1000; ++n) {
+        scr.ms = 5000 + n;
+        u.busy_advance(n);
+    }
+    int shown = scr.flushes - before;
+    EXPECT_LE(shown, 1000 / SCREEN_SOON_MS);
+    EXPECT_GE(shown, 1000 / SCREEN_SOON_MS - 1);   // held back, never frozen
+}
+
 } // namespace
 } // namespace kova::test

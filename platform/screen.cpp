@@ -123,10 +123,26 @@ void Screen::flush() {
     shown_at_ = now_ms();
     shown_once_ = true;
     holding_ = false;
+    std::memcpy(last_shown_, cells, sizeof cells);
+    last_cursor_col_ = cursor_col;
+    last_cursor_row_ = cursor_row;
+    last_cursor_visible_ = cursor_visible;
     show();
 }
 
+bool Screen::changed_since_shown() const {
+    if (!shown_once_) return true;
+    if (cursor_visible != last_cursor_visible_ ||
+        (cursor_visible && (cursor_col != last_cursor_col_ || cursor_row != last_cursor_row_)))
+        return true;
+    return std::memcmp(last_shown_, cells, sizeof cells) != 0;
+}
+
 void Screen::flush_soon() {
+    if (!changed_since_shown()) {
+        holding_ = false;
+        return;
+    }
     if (shown_once_ && now_ms() - shown_at_ < SCREEN_SOON_MS) {
         holding_ = true;
         return;

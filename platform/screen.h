@@ -77,9 +77,10 @@ public:
 
     // Shows the buffer now. Cheap when nothing changed.
     void flush();
-    // Shows the buffer unless it was shown less than SCREEN_SOON_MS ago. What is held back
-    // shows with the next flush(), a flush_soon() after the interval, or the kit's next wait
-    // for a key (which flushes first).
+    // Shows the buffer unless it was shown less than SCREEN_SOON_MS ago or nothing changed
+    // since. What is held back shows with the next flush(), a flush_soon() after the
+    // interval, or the kit's next wait for a key (which flushes first). Sampling only
+    // changes keeps a regular flip, such as the busy indicator's, visibly flipping.
     void flush_soon();
     // True while drawn changes are held back by flush_soon().
     bool holding() const { return holding_; }
@@ -102,6 +103,11 @@ public:
     bool monochrome = false;
 
 private:
+    bool changed_since_shown() const;
+
+    Cell last_shown_[SCREEN_ROWS][SCREEN_COLS];
+    int last_cursor_col_ = 0, last_cursor_row_ = 0;
+    bool last_cursor_visible_ = false;
     std::int64_t shown_at_ = 0;
     bool shown_once_ = false;
     bool holding_ = false;

@@ -155,25 +155,32 @@ TEST_F(StatusLineTest, BusyIndicatorFlipsItsSlashesAndShowsTexts) {
 }
 
 TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval) {
-    // What each step does to the terminal: shown at once, or held back until later.
+    // What each step does to the terminal: shown at once, held back until later, or
+    // nothing, because the screen looks as it was last shown.
     enum Step { OPEN, ADVANCE, WORD, TEXT, KEY_WAIT, CLOSE };
+    enum Outcome { SHOWN, HELD, NOTHING };
     struct Case {
         std::int64_t ms;
         Step step;
         const char* word;   // WORD: the status text redrawn
-        bool shown;
+        Outcome outcome;
     } cases[] = {
-        {1000, OPEN, nullptr, true},
-        {1010, ADVANCE, nullptr, false},
-        {1039, ADVANCE, nullptr, false},
-        {1040, ADVANCE, nullptr, true},
-        {1045, WORD, "FAIL", true},          // a new status word shows at once
-        {1050, WORD, "FAIL", false},         // the same word again only soon
-        {1060, TEXT, nullptr, false},
-        {1061, KEY_WAIT, nullptr, true},     // waiting for a key shows what was held
-        {1062, ADVANCE, nullptr, false},
-        {1102, ADVANCE, nullptr, true},
-        {1103, CLOSE, nullptr, true},
+        {1000, OPEN, nullptr, SHOWN},
+        {1010, ADVANCE, nullptr, HELD},
+        {1039, ADVANCE, nullptr, NOTHING},   // flipped back to what is shown
+        {1040, ADVANCE, nullptr, SHOWN},
+        {1045, WORD, "FAIL", SHOWN},          // a new status word shows at once
+        {1050, WORD, "FAIL", NOTHING},        // the same word again changes nothing
+        {1060, TEXT, nullptr, HELD},
+        {1061, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
+        {1062, ADVANCE, nullptr, HELD},
+        {1102, ADVANCE, nullptr, SHOWN},
+        // Flips at a steady pace must not freeze the picture: a flip due for showing
+        // that looks like the one shown waits for the next.
+        {1120, ADVANCE, nullptr, HELD},
+        {1142, ADVANCE, nullptr, NOTHING},
+        {1143, ADVANCE, nullptr, SHOWN},
+        {1144, CLOSE, nullptr, SHOWN},
     };
     UiServices& u = shell_ui();
     unsigned counter = 0;
@@ -200,8 +207,8 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
             break;
         case CLOSE: u.busy_close(); break;
         }
-        EXPECT_EQ(scr.flushes > before, c.shown);
-        EXPECT_EQ(scr.holding(), !c.shown);
+        EXPECT_EQ(scr.flushes > before, c.outcome == SHOWN);
+        EXPECT_EQ(scr.holding(), c.outcome == HELD);
     }
 }
 

@@ -21,6 +21,10 @@
 // BM_ExchangeVsLeastClient alternates a Read from Unit on the terminal with a least client
 // that replays the same lines on the same simulator (write, wait, read: canonical input,
 // CR as the line end) and reports the medians of both and their ratio (goal: within 1.15).
+//
+// System calls per exchange, by hand:
+//   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
+// and divide the counts by the exchanges counter (the terminal reader thread is not traced).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -332,6 +336,9 @@ void BM_ExchangeVsLeastClient(benchmark::State& state) {
         state.counters["program_us"] = median(program);
         state.counters["least_client_us"] = median(least);
         state.counters["ratio"] = median(program) / median(least);
+        // The quickest run of each, less sensitive to a loaded machine.
+        state.counters["program_min_us"] = *std::min_element(program.begin(), program.end());
+        state.counters["least_client_min_us"] = *std::min_element(least.begin(), least.end());
     }
 }
 BENCHMARK(BM_ExchangeVsLeastClient)->Iterations(1)->Unit(benchmark::kSecond);

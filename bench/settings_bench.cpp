@@ -89,6 +89,17 @@ void BM_ReadSettingsFileOnTerminal(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSettingsFileOnTerminal)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// What one shown flip of the busy indicator costs on the terminal.
+void BM_BusyFlipOnTerminal(benchmark::State& state) {
+    unsigned n = 0;
+    run_on_terminal(state, [&] {
+        if (n == 0) kova::ui().busy_open();   // the first iteration draws the window too
+        kova::ui().busy_advance(++n);
+        return 1;
+    });
+}
+BENCHMARK(BM_BusyFlipOnTerminal)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -158,6 +158,9 @@ private:
             return;
         }
         colour_ok_ = true;
+        // Every cell is drawn with a colour pair of its own; letting pair 0 be the
+        // terminal's own colours spares the colour reset after each update.
+        use_default_colors();
         bright_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
         if (bright_colours_) {
             for (int bg = 0; bg < 8; ++bg)

@@ -138,12 +138,12 @@ bool Screen::changed_since_shown() const {
     return std::memcmp(last_shown_, cells, sizeof cells) != 0;
 }
 
-void Screen::flush_soon() {
+void Screen::flush_soon(int interval_ms) {
     if (!changed_since_shown()) {
         holding_ = false;
         return;
     }
-    if (shown_once_ && now_ms() - shown_at_ < SCREEN_SOON_MS) {
+    if (shown_once_ && now_ms() - shown_at_ < interval_ms) {
         holding_ = true;
         return;
     }

@@ -77,11 +77,11 @@ public:
 
     // Shows the buffer now. Cheap when nothing changed.
     void flush();
-    // Shows the buffer unless it was shown less than SCREEN_SOON_MS ago or nothing changed
+    // Shows the buffer unless it was shown less than interval_ms ago or nothing changed
     // since. What is held back shows with the next flush(), a flush_soon() after the
     // interval, or the kit's next wait for a key (which flushes first). Sampling only
     // changes keeps a regular flip, such as the busy indicator's, visibly flipping.
-    void flush_soon();
+    void flush_soon(int interval_ms = SCREEN_SOON_MS);
     // True while drawn changes are held back by flush_soon().
     bool holding() const { return holding_; }
 

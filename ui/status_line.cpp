@@ -89,11 +89,10 @@ const char* field_text(const StatusLine& s, int field) {
     }
 }
 
-// Output of the busy indicator, which changes with every step of an operation, reaches
-// the terminal at most every SCREEN_SOON_MS; what is held back shows with the next output
-// or the next wait for a key.
-void show_soon() {
-    if (Screen* sc = screen()) sc->flush_soon();
+// Output that changes with every step of an operation reaches the terminal only every so
+// often; what is held back shows with the next output or the next wait for a key.
+void show_soon(int interval_ms = SCREEN_SOON_MS) {
+    if (Screen* sc = screen()) sc->flush_soon(interval_ms);
 }
 
 struct Busy {
@@ -200,17 +199,23 @@ void busy_open() {
     kit_flush();
 }
 
-void busy_advance(unsigned counter) {
-    busy_text(counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ");
-}
+namespace {
 
-void busy_text(const char* text) {
+void set_busy_text(const char* text, int interval_ms) {
     Busy& b = busy();
     copy_text(b.text, text ? text : "", 17);
     if (!b.win.is_open()) return;
     b.win.redraw_field(0);
-    show_soon();
+    show_soon(interval_ms);
 }
+
+} // namespace
+
+void busy_advance(unsigned counter) {
+    set_busy_text(counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ", BUSY_FLIP_MS);
+}
+
+void busy_text(const char* text) { set_busy_text(text, SCREEN_SOON_MS); }
 
 void busy_close() {
     Busy& b = busy();

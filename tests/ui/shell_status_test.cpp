@@ -168,19 +168,21 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
         {1000, OPEN, nullptr, SHOWN},
         {1010, ADVANCE, nullptr, HELD},
         {1039, ADVANCE, nullptr, NOTHING},   // flipped back to what is shown
-        {1040, ADVANCE, nullptr, SHOWN},
-        {1045, WORD, "FAIL", SHOWN},          // a new status word shows at once
-        {1050, WORD, "FAIL", NOTHING},        // the same word again changes nothing
-        {1060, TEXT, nullptr, HELD},
-        {1061, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
-        {1062, ADVANCE, nullptr, HELD},
+        {1050, ADVANCE, nullptr, HELD},      // flips show more rarely than other output
+        {1101, ADVANCE, nullptr, NOTHING},
         {1102, ADVANCE, nullptr, SHOWN},
+        {1105, WORD, "FAIL", SHOWN},          // a new status word shows at once
+        {1110, WORD, "FAIL", NOTHING},        // the same word again changes nothing
+        {1120, TEXT, nullptr, HELD},
+        {1145, TEXT, nullptr, SHOWN},
+        {1146, ADVANCE, nullptr, HELD},
+        {1147, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
+        {1148, ADVANCE, nullptr, HELD},
         // Flips at a steady pace must not freeze the picture: a flip due for showing
         // that looks like the one shown waits for the next.
-        {1120, ADVANCE, nullptr, HELD},
-        {1142, ADVANCE, nullptr, NOTHING},
-        {1143, ADVANCE, nullptr, SHOWN},
-        {1144, CLOSE, nullptr, SHOWN},
+        {1248, ADVANCE, nullptr, NOTHING},
+        {1249, ADVANCE, nullptr, SHOWN},
+        {1250, CLOSE, nullptr, SHOWN},
     };
     UiServices& u = shell_ui();
     unsigned counter = 0;
@@ -212,7 +214,7 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
     }
 }
 
-TEST_F(StatusLineTest, AThousandFlipsInASecondReachTheTerminalAboutTwentyFiveTimes) {
+TEST_F(StatusLineTest, AThousandFlipsInASecondReachTheTerminalAboutTenTimes) {
     UiServices& u = shell_ui();
     scr.ms = 5000;
     u.busy_open();
@@ -222,8 +224,8 @@ TEST_F(StatusLineTest, AThousandFlipsInASecondReachTheTerminalAboutTwentyFiveTim
         u.busy_advance(n);
     }
     int shown = scr.flushes - before;
-    EXPECT_LE(shown, 1000 / SCREEN_SOON_MS);
-    EXPECT_GE(shown, 1000 / SCREEN_SOON_MS - 1);   // held back, never frozen
+    EXPECT_LE(shown, 1000 / BUSY_FLIP_MS);
+    EXPECT_GE(shown, 1000 / BUSY_FLIP_MS - 1);   // held back, never frozen
 }
 
 } // namespace

@@ -13,9 +13,21 @@
 //   char_gap_us    time between two characters of a reply as they arrived (521 at 19200)
 //   turnaround_us  the program's own time per exchange: from the CR of a reply to its
 //                  next line (parse, log entry, next request)
-//   cpu_pct        the program's CPU time / wall time during the read (goal: under 2)
+//   cpu_pct        the program's CPU time / wall time during the read (goal: under 1 at
+//                  --bit-time)
+//   terminal_bytes (...OnTerminal) what the program wrote to its terminal during the whole
+//                  read, connection included (goal: under 10 KB)
+//
+// BM_ExchangeVsLeastClient alternates a Read from Unit on the terminal with a least client
+// that replays the same lines on the same simulator (write, wait, read: canonical input,
+// CR as the line end) and reports the medians of both and their ratio (goal: within 1.15).
+//
+// System calls per exchange, by hand:
+//   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
+// and divide the counts by the exchanges counter (the terminal reader thread is not traced).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -23,8 +35,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <termios.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +49,7 @@
 #include "link/transfers.h"
 #include "link/unit_link.h"
 #include "platform/serial_port.h"
+#include "bench/bench_terminal.h"
 #include "tests/files/rich_config.h"
 #include "files/settings_file.h"
 
@@ -51,6 +66,7 @@ struct Counts {
     double last_read = 0;    // when the last character of the current reply arrived
     double gaps = 0;         // time between characters of one reply, as received
     long gap_count = 0;
+    std::string sent;        // every byte written since the last open
 };
 Counts counts;
 double now();
@@ -69,6 +85,7 @@ public:
             counts.cr_at = 0;
         }
         counts.written += n;
+        counts.sent.append(d, static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) counts.lines += d[i] == '\n';
         return p_->write(d, n);
     }
@@ -89,6 +106,7 @@ public:
         return k;
     }
     void clear_transmit() override { p_->clear_transmit(); }
+    void discard_received() override { p_->discard_received(); }
     int wait_readable(int ms) override { return p_->wait_readable(ms); }
 
 private:
@@ -165,68 +183,182 @@ double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void run_read(benchmark::State& state, const std::vector<std::string>& sim_args) {
-    std::string rich = "link_bench_rich.cfg";
+struct ReadFigures {
+    bool ok = false;
+    double wall = 0, transfer = 0, cpu = 0;
+    long terminal_bytes = 0;
+    Counts counts;
+};
+
+// One Read from Unit of the rich configuration against a running simulator.
+ReadFigures read_once(kova::bench::BenchTerminal* term) {
+    ReadFigures f;
+    kova::reset_link_state();
     kova::test::fill_rich_config("3.10", 0x03FF);
-    kova::config.system.rs232_baud = 4;   // the unit answers at 19200
-    kova::write_settings_file(rich.c_str());
-    std::vector<std::string> args = {"--load", rich, "--speed", "19200"};
+    kova::config.system.rs232_baud = 4;
+    kova::HandlerMode = kova::MODE_READ_UNIT;
+    counts = Counts{};
+    long bytes0 = term ? term->settle() : 0;
+    double t0 = now();
+    double cpu0 = cpu_seconds();
+    f.ok = kova::read_from_unit() == 1;
+    if (term) kova::kit_flush();
+    f.wall = now() - t0;
+    f.cpu = cpu_seconds() - cpu0;
+    kova::HandlerMode = kova::MODE_IDLE;
+    // The connection ends with the last open of the port (at the connection speed);
+    // what follows is the identity, the table and the sign-off.
+    f.transfer = now() - last_open;
+    if (term) f.terminal_bytes = term->settle() - bytes0;
+    f.counts = counts;
+    return f;
+}
+
+void report(benchmark::State& state, const ReadFigures& f) {
+    const Counts& c = f.counts;
+    double connect = f.wall - f.transfer;
+    double wire = (c.written + c.read) * 10.0 / 19200.0;
+    state.counters["exchanges"] = static_cast<double>(c.lines);
+    state.counters["connect_s"] = connect;
+    state.counters["transfer_s"] = f.transfer;
+    state.counters["per_exchange_us"] = f.transfer / static_cast<double>(c.lines) * 1e6;
+    state.counters["wire_s"] = wire;
+    state.counters["wire_ratio"] = f.transfer / wire;
+    // The simulator paces only what it sends; this is the limit it can reach.
+    state.counters["reply_wire_s"] = c.read * 10.0 / 19200.0;
+    state.counters["char_gap_us"] = c.gap_count ? c.gaps / static_cast<double>(c.gap_count) * 1e6 : 0;
+    state.counters["turnaround_us"] = c.turns ? c.turnaround / static_cast<double>(c.turns) * 1e6 : 0;
+    state.counters["cpu_pct"] = f.cpu / f.wall * 100.0;
+    state.counters["cpu_per_exchange_us"] = f.cpu / static_cast<double>(c.lines) * 1e6;
+}
+
+struct BenchFiles {
+    std::string rich = "link_bench_rich.cfg";
+    BenchFiles() {
+        kova::test::fill_rich_config("3.10", 0x03FF);
+        kova::config.system.rs232_baud = 4;   // the unit answers at 19200
+        kova::write_settings_file(rich.c_str());
+        kova::set_serial_driver(&counting_driver);
+        kova::set_transfer_log_path("link_bench_transfer.log");
+    }
+    ~BenchFiles() {
+        kova::set_serial_driver(nullptr);
+        kova::set_transfer_log_path(nullptr);
+        std::remove(rich.c_str());
+        std::remove("link_bench_transfer.log");
+        std::remove("changes.dat");
+    }
+};
+
+void run_read(benchmark::State& state, const std::vector<std::string>& sim_args, bool on_terminal) {
+    BenchFiles files;
+    std::vector<std::string> args = {"--load", files.rich, "--speed", "19200"};
     args.insert(args.end(), sim_args.begin(), sim_args.end());
     Sim sim(args);
     if (!sim.ok()) {
         state.SkipWithError("kova-unitsim did not start");
         return;
     }
-    kova::set_serial_driver(&counting_driver);
-    kova::set_transfer_log_path("link_bench_transfer.log");
+    std::unique_ptr<kova::bench::BenchTerminal> term;
+    if (on_terminal) term = std::make_unique<kova::bench::BenchTerminal>();
     for (auto _ : state) {
-        kova::reset_link_state();
-        kova::test::fill_rich_config("3.10", 0x03FF);
-        kova::config.system.rs232_baud = 4;
-        kova::HandlerMode = kova::MODE_READ_UNIT;
-        counts = Counts{};
-        double t0 = now();
-        double cpu0 = cpu_seconds();
-        int ok = kova::read_from_unit();
-        double wall = now() - t0;
-        double cpu = cpu_seconds() - cpu0;
-        kova::HandlerMode = kova::MODE_IDLE;
-        if (!ok) state.SkipWithError("read failed");
-        // The connection ends with the last open of the port (at the connection speed);
-        // what follows is the identity, the table and the sign-off.
-        double transfer = now() - last_open;
-        double connect = wall - transfer;
-        double wire = (counts.written + counts.read) * 10.0 / 19200.0;
-        state.counters["exchanges"] = static_cast<double>(counts.lines);
-        state.counters["connect_s"] = connect;
-        state.counters["transfer_s"] = transfer;
-        state.counters["per_exchange_us"] = transfer / static_cast<double>(counts.lines) * 1e6;
-        state.counters["wire_s"] = wire;
-        state.counters["wire_ratio"] = transfer / wire;
-        // The simulator paces only what it sends; this is the limit it can reach.
-        state.counters["reply_wire_s"] = counts.read * 10.0 / 19200.0;
-        state.counters["char_gap_us"] =
-            counts.gap_count ? counts.gaps / static_cast<double>(counts.gap_count) * 1e6 : 0;
-        state.counters["turnaround_us"] =
-            counts.turns ? counts.turnaround / static_cast<double>(counts.turns) * 1e6 : 0;
-        state.counters["cpu_pct"] = cpu / wall * 100.0;
-        state.counters["cpu_per_exchange_us"] = cpu / static_cast<double>(counts.lines) * 1e6;
+        ReadFigures f = read_once(term.get());
+        if (!f.ok) state.SkipWithError("read failed");
+        report(state, f);
+        if (term) state.counters["terminal_bytes"] = static_cast<double>(f.terminal_bytes);
     }
-    kova::set_serial_driver(nullptr);
-    kova::set_transfer_log_path(nullptr);
-    std::remove(rich.c_str());
-    std::remove("link_bench_transfer.log");
-    std::remove("changes.dat");
 }
 
-void BM_ReadFromUnitNoDelay(benchmark::State& state) { run_read(state, {}); }
+// The least client: the same lines, each written, waited for and read as one line.
+double least_client(const std::string& sent, long* lines_out) {
+    const char* path = std::getenv("KOVA_COM1");
+    int fd = ::open(path, O_RDWR | O_NOCTTY);
+    if (fd < 0) return -1;
+    termios t{};
+    t.c_cflag = CREAD | CLOCAL | CS8;
+    t.c_lflag = ICANON;
+    for (auto& c : t.c_cc) c = _POSIX_VDISABLE;
+    t.c_cc[VEOL] = '\r';
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    tcsetattr(fd, TCSANOW, &t);
+    tcflush(fd, TCIOFLUSH);
+    std::vector<std::string> lines;
+    for (size_t b = 0, e; (e = sent.find('\n', b)) != std::string::npos; b = e + 1)
+        lines.push_back(sent.substr(b, e - b + 1));
+    double t0 = now();
+    char buf[512];
+    for (const std::string& line : lines) {
+        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 5000) <= 0) break;
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0 || buf[n - 1] == '\r') break;
+        }
+    }
+    double took = now() - t0;
+    ::close(fd);
+    *lines_out = static_cast<long>(lines.size());
+    return took;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_ExchangeVsLeastClient(benchmark::State& state) {
+    BenchFiles files;
+    Sim sim({"--load", files.rich, "--speed", "19200"});
+    if (!sim.ok()) {
+        state.SkipWithError("kova-unitsim did not start");
+        return;
+    }
+    kova::bench::BenchTerminal term;
+    for (auto _ : state) {
+        std::vector<double> program, least;
+        for (int run = 0; run < 7; ++run) {
+            ReadFigures f = read_once(&term);
+            if (!f.ok) {
+                state.SkipWithError("read failed");
+                return;
+            }
+            program.push_back(f.transfer / static_cast<double>(f.counts.lines) * 1e6);
+            long lines = 0;
+            double took = least_client(f.counts.sent, &lines);
+            if (took < 0 || lines == 0) {
+                state.SkipWithError("least client failed");
+                return;
+            }
+            least.push_back(took / static_cast<double>(lines) * 1e6);
+        }
+        state.counters["program_us"] = median(program);
+        state.counters["least_client_us"] = median(least);
+        state.counters["ratio"] = median(program) / median(least);
+        // The quickest run of each, less sensitive to a loaded machine.
+        state.counters["program_min_us"] = *std::min_element(program.begin(), program.end());
+        state.counters["least_client_min_us"] = *std::min_element(least.begin(), least.end());
+    }
+}
+BENCHMARK(BM_ExchangeVsLeastClient)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ReadFromUnitNoDelay(benchmark::State& state) { run_read(state, {}, false); }
 BENCHMARK(BM_ReadFromUnitNoDelay)->Iterations(1)->Unit(benchmark::kSecond);
 
-void BM_ReadFromUnitBitTime19200(benchmark::State& state) { run_read(state, {"--bit-time"}); }
+void BM_ReadFromUnitNoDelayOnTerminal(benchmark::State& state) { run_read(state, {}, true); }
+BENCHMARK(BM_ReadFromUnitNoDelayOnTerminal)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_ReadFromUnitBitTime19200(benchmark::State& state) { run_read(state, {"--bit-time"}, false); }
 BENCHMARK(BM_ReadFromUnitBitTime19200)->Iterations(1)->Unit(benchmark::kSecond);
 
+void BM_ReadFromUnitBitTime19200OnTerminal(benchmark::State& state) {
+    run_read(state, {"--bit-time"}, true);
+}
+BENCHMARK(BM_ReadFromUnitBitTime19200OnTerminal)->Iterations(1)->Unit(benchmark::kSecond);
+
 // A slow unit: 5 ms before each character it sends.
-void BM_ReadFromUnitSlowUnit(benchmark::State& state) { run_read(state, {"--char-delay-us", "5000"}); }
+void BM_ReadFromUnitSlowUnit(benchmark::State& state) { run_read(state, {"--char-delay-us", "5000"}, false); }
 BENCHMARK(BM_ReadFromUnitSlowUnit)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

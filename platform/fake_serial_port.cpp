@@ -27,6 +27,7 @@ void FakeSerialPort::close() {
         status_ = SERIAL_CLOSED;
     }
     rx_.clear();
+    readable_ = 0;
     pending_.clear();
 }
 
@@ -34,6 +35,7 @@ void FakeSerialPort::check_vanished() {
     if (status_ == SERIAL_OK && unit_ && unit_->vanish) {
         status_ = SERIAL_LOST;
         rx_.clear();
+        readable_ = 0;
         pending_.clear();
     }
 }
@@ -84,19 +86,28 @@ void FakeSerialPort::deliver_due() {
     }
 }
 
+// The rest of the line being read, else the next line once its CR or LF has arrived.
+int FakeSerialPort::readable() {
+    if (readable_ == 0) {
+        deliver_due();
+        std::size_t end = rx_.find_first_of("\r\n");
+        if (end != std::string::npos) readable_ = end + 1;
+    }
+    return static_cast<int>(readable_);
+}
+
 int FakeSerialPort::waiting() {
     check_vanished();
     if (status_ != SERIAL_OK) return 0;
-    deliver_due();
-    return static_cast<int>(rx_.size());
+    return readable();
 }
 
 int FakeSerialPort::read(char* buf, int n) {
     if (status_ != SERIAL_OK || n <= 0) return 0;
-    deliver_due();
-    int k = std::min(n, static_cast<int>(rx_.size()));
+    int k = std::min(n, readable());
     std::memcpy(buf, rx_.data(), static_cast<size_t>(k));
     rx_.erase(0, static_cast<size_t>(k));
+    readable_ -= static_cast<std::size_t>(k);
     return k;
 }
 
@@ -104,16 +115,24 @@ void FakeSerialPort::clear_transmit() {
     if (unit_ && status_ == SERIAL_OK) unit_->events.push_back("clear_tx");
 }
 
+void FakeSerialPort::discard_received() {
+    if (status_ != SERIAL_OK) return;
+    deliver_due();   // what has arrived by now is dropped; later replies still come
+    rx_.clear();
+    readable_ = 0;
+}
+
 int FakeSerialPort::wait_readable(int timeout_ms) {
     check_vanished();
     if (status_ != SERIAL_OK) return -1;
-    deliver_due();
-    if (!rx_.empty()) return 1;
-    if (timeout_ms > 0 && clock_) {
+    if (readable() > 0) return 1;
+    if (timeout_ms <= 0) return 0;
+    if (clock_) {
         clock_->advance(1);
-        deliver_due();
+        if (readable() > 0) return 1;
     }
-    return rx_.empty() ? 0 : 1;
+    readable_ = rx_.size();   // timed out: what came of an unended line may be read
+    return readable_ > 0 ? 1 : 0;
 }
 
 std::unique_ptr<SerialPort> FakeSerialDriver::open(int com, char parity, int data_bits,

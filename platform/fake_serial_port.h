@@ -1,6 +1,8 @@
 #pragma once
 // An in-memory twin of the serial layer for tests: a scripted unit that answers each line
-// the program writes, at one speed, after a delay counted on a FakeClock.
+// the program writes, at one speed, after a delay counted on a FakeClock. Like the POSIX
+// port it hands received characters over a line at a time (CR or LF ends a line), and a
+// line not yet ended only once a wait for input has timed out.
 #include <deque>
 #include <functional>
 #include <string>
@@ -49,6 +51,7 @@ public:
     int waiting() override;
     int read(char* buf, int n) override;
     void clear_transmit() override;
+    void discard_received() override;
     int wait_readable(int timeout_ms) override;
 
 private:
@@ -59,13 +62,15 @@ private:
     void check_vanished();
     void deliver_due();
     void line_done();
+    int readable();
 
     FakeUnit* unit_;
     FakeClock* clock_;
     unsigned speed_;
     int status_;
     std::string line_;
-    std::string rx_;
+    std::string rx_;          // received, not yet read
+    std::size_t readable_ = 0;   // how much of rx_ may be read now
     std::deque<Pending> pending_;
 };
 

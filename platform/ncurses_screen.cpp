@@ -82,7 +82,7 @@ public:
         monochrome = mono;
     }
 
-    void flush() override { draw(false); }
+    void show() override { draw(false); }
     void redraw_all() override { draw(true); }
 
     int wait_event(int timeout_ms, InputEvent& ev) override {
@@ -90,9 +90,15 @@ public:
             closed_ = true;
             return WAIT_CLOSED;
         }
-        // Keys the library has already read come first.
-        int r = read_key(0, ev);
-        if (r != WAIT_TIMEOUT) return r;
+        // Keys the library may already have read come first. Otherwise one poll() tells
+        // whether anything arrived: the key test between two unit exchanges then costs a
+        // single system call, and no read follows a poll that found nothing.
+        if (library_may_hold_keys_) {
+            int r = read_key(0, ev);
+            if (r != WAIT_TIMEOUT) return r;
+            library_may_hold_keys_ = false;
+            if (timeout_ms <= 0) return WAIT_TIMEOUT;   // the library has just looked
+        }
         pollfd p{STDIN_FILENO, POLLIN, 0};
         int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
         if (stop_signal) {
@@ -102,8 +108,9 @@ public:
         if (n < 0) return errno == EINTR ? WAIT_TIMEOUT : close_input();
         if (n == 0) return WAIT_TIMEOUT;
         if (!(p.revents & POLLIN)) return close_input();
-        r = read_key(30, ev);
-        if (r == WAIT_TIMEOUT && ++empty_reads_ > 20) return close_input();   // readable but no data: EOF
+        int r = read_key(30, ev);
+        if (r == WAIT_TIMEOUT && !library_may_hold_keys_ && ++empty_reads_ > 20)
+            return close_input();   // readable but no data: EOF
         return r;
     }
 
@@ -116,6 +123,9 @@ private:
     bool force_ = true;
     bool too_small_ = false;
     bool closed_ = false;
+    bool library_may_hold_keys_ = false;   // the library read input that may hold more keys
+    bool cursor_shown_ = false;
+    int cursor_shown_col_ = -1, cursor_shown_row_ = -1;
     bool bright_colours_ = false;   // 16 colours: bright foregrounds without bold
     bool colour_ok_ = false;
     int empty_reads_ = 0;
@@ -149,6 +159,9 @@ private:
             return;
         }
         colour_ok_ = true;
+        // Every cell is drawn with a colour pair of its own; letting pair 0 be the
+        // terminal's own colours spares the colour reset after each update.
+        use_default_colors();
         bright_colours_ = COLORS >= 16 && COLOR_PAIRS > 128;
         if (bright_colours_) {
             for (int bg = 0; bg < 8; ++bg)
@@ -227,6 +240,7 @@ private:
                 std::snprintf(msg, sizeof msg, "KOVA needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
                 mvaddnstr(0, 0, msg, COLS);
                 curs_set(0);
+                cursor_shown_ = false;
                 refresh();
             }
             return;
@@ -240,20 +254,32 @@ private:
             force_ = false;
             full = true;
         }
+        bool changed = full;
         for (int r = 0; r < SCREEN_ROWS; ++r)
             for (int c = 0; c < SCREEN_COLS; ++c) {
                 const Cell& cell = cells[r][c];
                 if (!full && cell.ch == shown_[r][c].ch && cell.attr == shown_[r][c].attr) continue;
                 put_cell(r, c, cell);
                 shown_[r][c] = cell;
+                changed = true;
             }
         if (cursor_visible) {
+            if (!cursor_shown_ || cursor_col != cursor_shown_col_ || cursor_row != cursor_shown_row_)
+                changed = true;
+            if (!changed) return;
+            leaveok(stdscr, FALSE);
             curs_set(1);
             move(cursor_row, cursor_col);
         } else {
+            if (cursor_shown_) changed = true;
+            if (!changed) return;
+            // A hidden cursor may stay wherever the last change left it: no move to send.
+            leaveok(stdscr, TRUE);
             curs_set(0);
-            move(SCREEN_ROWS - 1, SCREEN_COLS - 1);
         }
+        cursor_shown_ = cursor_visible;
+        cursor_shown_col_ = cursor_col;
+        cursor_shown_row_ = cursor_row;
         if (full) clearok(curscr, TRUE);
         refresh();
     }
@@ -265,6 +291,7 @@ private:
         int rc = wget_wch(stdscr, &wch);
         if (rc == ERR) return WAIT_TIMEOUT;
         empty_reads_ = 0;
+        library_may_hold_keys_ = true;
         int key = rc == KEY_CODE_YES ? function_key(static_cast<int>(wch), ev) : char_key(wch);
         if (too_small_ || key == KEY_NONE) return WAIT_TIMEOUT;
         ev.key = key;

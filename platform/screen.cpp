@@ -1,5 +1,6 @@
 #include "platform/screen.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace kova {
@@ -116,6 +117,42 @@ const Cell& Screen::at(int col, int row) const {
     static const Cell blank{};
     if (col < 0 || col >= SCREEN_COLS || row < 0 || row >= SCREEN_ROWS) return blank;
     return cells[row][col];
+}
+
+void Screen::flush() {
+    shown_at_ = now_ms();
+    shown_once_ = true;
+    holding_ = false;
+    std::memcpy(last_shown_, cells, sizeof cells);
+    last_cursor_col_ = cursor_col;
+    last_cursor_row_ = cursor_row;
+    last_cursor_visible_ = cursor_visible;
+    show();
+}
+
+bool Screen::changed_since_shown() const {
+    if (!shown_once_) return true;
+    if (cursor_visible != last_cursor_visible_ ||
+        (cursor_visible && (cursor_col != last_cursor_col_ || cursor_row != last_cursor_row_)))
+        return true;
+    return std::memcmp(last_shown_, cells, sizeof cells) != 0;
+}
+
+void Screen::flush_soon(int interval_ms) {
+    if (!changed_since_shown()) {
+        holding_ = false;
+        return;
+    }
+    if (shown_once_ && now_ms() - shown_at_ < interval_ms) {
+        holding_ = true;
+        return;
+    }
+    flush();
+}
+
+std::int64_t Screen::now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void Screen::set_cursor(int col, int row, bool visible) {

@@ -54,6 +54,10 @@ constexpr int WAIT_EVENT = 1;     // an event was stored
 constexpr int WAIT_TIMEOUT = 0;   // nothing arrived within the timeout
 constexpr int WAIT_CLOSED = -1;   // input is gone (terminal closed, script ended, signal)
 
+// Output that changes with every step of a long operation (the busy indicator) reaches the
+// terminal at most once per this many milliseconds: faster than a person notices.
+constexpr int SCREEN_SOON_MS = 40;
+
 class Screen {
 public:
     virtual ~Screen() = default;
@@ -71,11 +75,23 @@ public:
     int cursor_col = 0, cursor_row = 0;
     bool cursor_visible = false;
 
+    // Shows the buffer now. Cheap when nothing changed.
+    void flush();
+    // Shows the buffer unless it was shown less than interval_ms ago or nothing changed
+    // since. What is held back shows with the next flush(), a flush_soon() after the
+    // interval, or the kit's next wait for a key (which flushes first). Sampling only
+    // changes keeps a regular flip, such as the busy indicator's, visibly flipping.
+    void flush_soon(int interval_ms = SCREEN_SOON_MS);
+    // True while drawn changes are held back by flush_soon().
+    bool holding() const { return holding_; }
+
     // --- backend ---
-    // Shows the buffer. Cheap when nothing changed.
-    virtual void flush() = 0;
+    // Puts the buffer on the display (called by flush()).
+    virtual void show() = 0;
     // Repaints the whole display from the buffer (after something else wrote on it).
     virtual void redraw_all() { flush(); }
+    // A millisecond clock for flush_soon(); only differences matter.
+    virtual std::int64_t now_ms();
     // Waits at most timeout_ms (0: just test) for one event. Never spins.
     virtual int wait_event(int timeout_ms, InputEvent& ev) = 0;
     // The terminal bell.
@@ -85,6 +101,16 @@ public:
     // Selects the monochrome attribute mapping (true) or the colour mapping.
     virtual void set_monochrome(bool mono) { monochrome = mono; }
     bool monochrome = false;
+
+private:
+    bool changed_since_shown() const;
+
+    Cell last_shown_[SCREEN_ROWS][SCREEN_COLS];
+    int last_cursor_col_ = 0, last_cursor_row_ = 0;
+    bool last_cursor_visible_ = false;
+    std::int64_t shown_at_ = 0;
+    bool shown_once_ = false;
+    bool holding_ = false;
 };
 
 // The screen every window draws on. Null until a backend is installed.
@@ -102,6 +128,7 @@ public:
     int waits = 0;                 // calls of wait_event
     int last_timeout_ms = -1;      // timeout of the latest wait_event call
     int colour_count = 16;
+    std::int64_t ms = 0;           // the clock flush_soon() reads; tests move it
 
     void push_key(int key) { script.push_back(InputEvent{key, 0, 0}); }
     // Each character of text as a printable key.
@@ -118,7 +145,8 @@ public:
     // True when some row holds the text.
     bool contains(const char* text) const;
 
-    void flush() override { ++flushes; }
+    void show() override { ++flushes; }
+    std::int64_t now_ms() override { return ms; }
     int wait_event(int timeout_ms, InputEvent& ev) override;
     void beep() override { ++beeps; }
     int colours() override { return colour_count; }

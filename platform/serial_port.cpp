@@ -9,18 +9,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace kova {
 
-void discard_input(SerialPort& port) {
-    char chunk[64];
-    for (int guard = 0; guard < 4096; ++guard) {   // a babbling line cannot hold us forever
-        if (port.waiting() <= 0 && port.wait_readable(0) != 1) return;
-        if (port.read(chunk, sizeof chunk) <= 0) return;
-    }
-}
+void discard_input(SerialPort& port) { port.discard_received(); }
 
 namespace {
 
@@ -77,15 +72,23 @@ public:
         if (stop_bits == 2) t.c_cflag |= CSTOPB;
         if (parity == 'E' || parity == 'e') t.c_cflag |= PARENB;
         if (parity == 'O' || parity == 'o') t.c_cflag |= PARENB | PARODD;
-        t.c_iflag = IGNBRK;   // raw input, no XON/XOFF
+        // No translation of CR or LF, no XON/XOFF, no parity marks.
+        t.c_iflag = IGNBRK;
         t.c_oflag = 0;
-        t.c_lflag = 0;
-        t.c_cc[VMIN] = 0;     // reads never block; waiting is done with poll()
-        t.c_cc[VTIME] = 0;
+        // Line input without echo, signals or editing: the driver collects a reply and
+        // wakes us once per line instead of once per character. Every special character
+        // is off (the default kill character is NAK, which the unit sends) and CR is the
+        // second line end beside LF. Reads never block: the descriptor is non-blocking
+        // and waiting is done with poll().
+        t.c_lflag = ICANON;
+        for (cc_t& c : t.c_cc) c = _POSIX_VDISABLE;
+        t.c_cc[VEOL] = '\r';
         cfsetispeed(&t, sp);
         cfsetospeed(&t, sp);
         if (tcsetattr(fd_, TCSANOW, &t) != 0) return fail_open();
+        line_mode_ = t;
         tcflush(fd_, TCIOFLUSH);
+        dry_ = true;
         status_ = SERIAL_OK;
         return 1;
     }
@@ -102,6 +105,7 @@ public:
         have_original_ = false;
         count_ = 0;
         start_ = 0;
+        dry_ = true;
         if (status_ == SERIAL_OK) status_ = SERIAL_CLOSED;
     }
 
@@ -135,13 +139,21 @@ public:
     }
 
     int waiting() override {
-        if (count_ == 0 && !dry_) fill();
+        if (count_ == 0 && !dry_ && status_ == SERIAL_OK) {
+            // After a line another may be queued: ask the driver rather than risk an empty
+            // read. Only complete lines count here.
+            int queued = 0;
+            if (ioctl(fd_, FIONREAD, &queued) == 0 && queued > 0)
+                fill();
+            else
+                dry_ = true;
+        }
         return count_;
     }
 
     int read(char* buf, int n) override {
         if (n <= 0) return 0;
-        if (count_ == 0 && !dry_) fill();
+        if (count_ == 0) waiting();
         int k = n < count_ ? n : count_;
         std::memcpy(buf, buffer_ + start_, static_cast<size_t>(k));
         start_ += k;
@@ -154,17 +166,30 @@ public:
         if (status_ == SERIAL_OK) tcflush(fd_, TCOFLUSH);
     }
 
+    // The driver's own flush: one call, and it also drops a line not yet ended, which
+    // reading cannot reach.
+    void discard_received() override {
+        count_ = 0;
+        start_ = 0;
+        if (status_ != SERIAL_OK) return;
+        tcflush(fd_, TCIFLUSH);
+        dry_ = true;
+    }
+
     int wait_readable(int timeout_ms) override {
         if (count_ > 0) return 1;
         if (status_ != SERIAL_OK) return -1;
-        dry_ = false;
         pollfd p{fd_, POLLIN, 0};
         int r;
         do {
             r = ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
         } while (r < 0 && errno == EINTR);
         if (r < 0) return lost() - 1;
-        if (r == 0) return 0;
+        if (r == 0) {
+            dry_ = true;
+            if (timeout_ms > 0) take_unended_line();
+            return count_ > 0 ? 1 : 0;
+        }
         if (p.revents & POLLIN) {
             fill();
             if (count_ > 0) return 1;   // data first; a hang-up behind it shows next time
@@ -192,10 +217,9 @@ private:
         return 0;
     }
 
-    // Moves what the device has into the receive buffer without blocking. A read that
-    // leaves the device empty marks the port dry: waiting() then reports 0 without asking
-    // the device again until wait_readable() looks, which halves the system calls per
-    // character while a slow unit answers.
+    // Reads what the driver hands over in one call (one line in line mode) into the
+    // receive buffer. A read that finds nothing marks the port dry: waiting() then reports
+    // 0 without asking the device again until wait_readable() looks.
     void fill() {
         if (status_ != SERIAL_OK || count_ > 0) return;
         for (;;) {
@@ -203,12 +227,12 @@ private:
             if (n > 0) {
                 start_ = 0;
                 count_ = static_cast<int>(n);
-                dry_ = n < static_cast<ssize_t>(sizeof buffer_);
+                dry_ = false;   // another line may be queued behind this one
                 return;
             }
             if (n < 0 && errno == EINTR) continue;
-            // read() == 0 on a raw tty means nothing yet (a hang-up shows as POLLHUP in
-            // wait_readable); EIO means the device is gone.
+            // read() == 0 means nothing yet (a hang-up shows as POLLHUP in wait_readable);
+            // EIO means the device is gone.
             if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
                 dry_ = true;
                 return;
@@ -218,14 +242,28 @@ private:
         }
     }
 
+    // A reply that never ends (no CR, or longer than anyone reads) stays invisible in line
+    // mode; a wait that timed out takes what has come of it by leaving line mode for one
+    // read. Characters that arrive meanwhile are handed over as a line of their own.
+    void take_unended_line() {
+        termios raw = line_mode_;
+        raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(fd_, TCSANOW, &raw) != 0) return;
+        fill();
+        tcsetattr(fd_, TCSANOW, &line_mode_);
+    }
+
     int fd_ = -1;
     int status_ = SERIAL_CLOSED;
     termios original_{};
+    termios line_mode_{};
     bool have_original_ = false;
     char buffer_[512];
     int start_ = 0;
     int count_ = 0;
-    bool dry_ = false;
+    bool dry_ = true;
 };
 
 PosixSerialDriver posix_driver;

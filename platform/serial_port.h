@@ -2,6 +2,12 @@
 // The serial-port layer: a COM port opened with parity, data bits, stop bits and speed,
 // giving a port whose status is 0 when the open succeeded. The link only ever sees this
 // interface; the POSIX driver backs it with a tty, tests with FakeSerialPort.
+//
+// Received characters are handed over a line at a time: the unit answers every exchange
+// with one line ended by CR, and the program need not wake for each character of it. A
+// line ends at CR or LF (both are kept in the data). Characters of a line not yet ended
+// become readable when a wait for input times out, so a reply without its CR is seen by
+// the time-out that gives up on it.
 #include <cstdint>
 #include <memory>
 
@@ -22,19 +28,23 @@ public:
     // 1 when every character was handed to the device, 0 otherwise.
     virtual int write_char(char c) = 0;
     virtual int write(const char* data, int length) = 0;
-    // Characters received and not yet read (0 on a closed or lost port). Right after the
-    // port ran dry this may report 0 until wait_readable() looks at the device again.
+    // Characters that can be read now (0 on a closed or lost port): the rest of the line
+    // being read, else the next whole line. Right after the port ran dry this may report 0
+    // until wait_readable() looks at the device again.
     virtual int waiting() = 0;
     // Reads up to n characters into buf; returns how many were read.
     virtual int read(char* buf, int n) = 0;
     // Drops what was written but not yet sent.
     virtual void clear_transmit() = 0;
+    // Drops everything received and not yet read, a line not yet ended included.
+    virtual void discard_received() = 0;
     // Waits until a character can be read or timeout_ms passes: 1 readable, 0 timeout,
-    // -1 the port is closed or lost (returns at once).
+    // -1 the port is closed or lost (returns at once). A wait of more than 0 ms that times
+    // out makes the characters of an unended line readable (1 when there are any).
     virtual int wait_readable(int timeout_ms) = 0;
 };
 
-// Reads and drops the receive buffer in chunks of 64 until nothing more is waiting.
+// Drops what the port has received (the port's discard_received).
 void discard_input(SerialPort& port);
 
 class SerialDriver {

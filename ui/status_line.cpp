@@ -6,6 +6,7 @@
 #include "config/config_image.h"
 #include "platform/clock.h"
 #include "platform/kit.h"
+#include "platform/screen.h"
 #include "ui/shell_actions.h"
 #include "services/ui_services.h"
 
@@ -77,6 +78,23 @@ void load_field(StatusLine& s, int field) {
     }
 }
 
+const char* field_text(const StatusLine& s, int field) {
+    switch (field) {
+    case STATUS_DATE: return s.date;
+    case STATUS_TIME: return s.time;
+    case STATUS_WORD: return s.word;
+    case STATUS_COM_PORT: return s.com;
+    case STATUS_DEVICE: return s.device;
+    default: return s.version;
+    }
+}
+
+// Output that changes with every step of an operation reaches the terminal only every so
+// often; what is held back shows with the next output or the next wait for a key.
+void show_soon(int interval_ms = SCREEN_SOON_MS) {
+    if (Screen* sc = screen()) sc->flush_soon(interval_ms);
+}
+
 struct Busy {
     Window win{27, 10, 21, 3};
     char text[18] = "";
@@ -121,9 +139,17 @@ bool status_line_is_open() { return line().win.is_open(); }
 void status_line_redraw_field(int field) {
     StatusLine& s = line();
     if (!s.win.is_open() || field < STATUS_DATE || field > STATUS_VERSION) return;
+    // Long operations redraw the STATUS field at every step, mostly with the word it
+    // already shows: a new text goes to the terminal at once, the same one only soon.
+    const char* shown = field_text(s, field);
+    char before[16];
+    copy_text(before, shown, sizeof before - 1);
     load_field(s, field);
     s.win.redraw_field(field);
-    kit_flush();
+    if (std::strcmp(before, shown) == 0)
+        show_soon();
+    else
+        kit_flush();
 }
 
 void status_line_redraw() {
@@ -173,17 +199,23 @@ void busy_open() {
     kit_flush();
 }
 
-void busy_advance(unsigned counter) {
-    busy_text(counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ");
-}
+namespace {
 
-void busy_text(const char* text) {
+void set_busy_text(const char* text, int interval_ms) {
     Busy& b = busy();
     copy_text(b.text, text ? text : "", 17);
     if (!b.win.is_open()) return;
     b.win.redraw_field(0);
-    kit_flush();
+    show_soon(interval_ms);
 }
+
+} // namespace
+
+void busy_advance(unsigned counter) {
+    set_busy_text(counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ", BUSY_FLIP_MS);
+}
+
+void busy_text(const char* text) { set_busy_text(text, SCREEN_SOON_MS); }
 
 void busy_close() {
     Busy& b = busy();

@@ -30,6 +30,10 @@ void idle_hook_reset();
 // Milliseconds the kit may wait while the spooler has work.
 constexpr int SPOOLER_POLL_MS = 50;
 
+// The busy indicator flips with every exchange, and a Read from Unit has thousands; the
+// terminal shows a flip at most every BUSY_FLIP_MS, a steady spinner to the eye.
+constexpr int BUSY_FLIP_MS = 100;
+
 void busy_open();
 void busy_advance(unsigned counter);
 void busy_text(const char* text);

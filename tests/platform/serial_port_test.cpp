@@ -4,13 +4,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/clock.h"
+#include "platform/fake_serial_port.h"
 #include "platform/serial_port.h"
 
 namespace kova {
@@ -124,7 +128,7 @@ TEST_F(SerialPortTest, WaitTimesOutAndDiscardEmptiesTheInput) {
     EXPECT_EQ(port->wait_readable(50), 0);
     std::string junk(1000, 'j');
     ASSERT_EQ(::write(pty.master, junk.data(), junk.size()), static_cast<ssize_t>(junk.size()));
-    ASSERT_EQ(port->wait_readable(1000), 1);
+    ASSERT_EQ(port->wait_readable(100), 1);   // no line end: shown when the wait times out
     usleep(20000);
     discard_input(*port);
     EXPECT_EQ(port->waiting(), 0);
@@ -156,7 +160,11 @@ TEST_F(SerialPortTest, CloseRestoresTheOriginalSettings) {
         termios during{};
         ASSERT_EQ(tcgetattr(fd, &during), 0);
         EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B2400));
-        EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+        // Line input with CR as the second line end, no echo, no signals, no editing.
+        EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), static_cast<tcflag_t>(ICANON));
+        EXPECT_EQ(during.c_cc[VEOL], '\r');
+        for (int cc : {VKILL, VERASE, VEOF, VINTR, VQUIT, VSUSP, VEOL2, VWERASE, VLNEXT, VREPRINT})
+            EXPECT_EQ(during.c_cc[cc], _POSIX_VDISABLE) << cc;
         EXPECT_EQ(during.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
         EXPECT_EQ(during.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
         EXPECT_NE(during.c_cflag & CLOCAL, 0u);
@@ -168,6 +176,94 @@ TEST_F(SerialPortTest, CloseRestoresTheOriginalSettings) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     ::close(fd);
+}
+
+// --- line-at-a-time input, on the POSIX port and on its in-memory twin ------------------
+
+// One step of what the unit sends and what the program sees.
+struct LineStep {
+    enum Kind { SEND, WAIT, READ, DISCARD } kind;
+    std::string bytes;   // SEND: sent by the unit; READ: what one read of 512 must return
+    int timeout_ms = 0;  // WAIT
+    int result = 0;      // WAIT: expected wait_readable result
+};
+LineStep send(std::string b) { return {LineStep::SEND, std::move(b)}; }
+LineStep wait(int ms, int result) { return {LineStep::WAIT, "", ms, result}; }
+LineStep read_one(std::string b) { return {LineStep::READ, std::move(b)}; }
+LineStep discard() { return {LineStep::DISCARD, ""}; }
+
+struct LineCase {
+    const char* name;
+    std::vector<LineStep> steps;
+};
+
+const std::vector<LineCase>& line_cases() {
+    static const std::vector<LineCase> cases = {
+        // The program is not woken by the first piece; the reply is read in one go.
+        {"reply split across reads",
+         {send("123"), wait(0, 0), send("45\r"), wait(1000, 1), read_one("12345\r"), wait(0, 0)}},
+        // LF ends a line of its own; the CR behind it is the next line, readable at once.
+        {"LF-ended reply", {send("12345\n\r"), wait(1000, 1), read_one("12345\n"), read_one("\r")}},
+        {"NAK before the CR", {send("\x15\r"), wait(1000, 1), read_one("\x15\r")}},
+        {"NAK-CR behind a good CR in one burst",
+         {send("\r\x15\r"), wait(1000, 1), read_one("\r"), read_one("\x15\r")}},
+        // Shown when a wait times out; line input goes on afterwards.
+        {"reply with no CR",
+         {send("12"), wait(0, 0), wait(50, 1), read_one("12"), wait(50, 0), send("3"), send("4\r"),
+          wait(1000, 1), read_one("34\r")}},
+        {"control characters are data",
+         {send(std::string("\0\x04\x03\x7f\x11\x13\x17\x16\x12\x1a\x1c!\r", 13)), wait(1000, 1),
+          read_one(std::string("\0\x04\x03\x7f\x11\x13\x17\x16\x12\x1a\x1c!\r", 13))}},
+        // The flush drops a line not yet ended, which reading could not reach.
+        {"discard drops an unended line",
+         {send("stale\rhalf"), discard(), send("ok\r"), wait(1000, 1), read_one("ok\r")}},
+    };
+    return cases;
+}
+
+void run_line_case(SerialPort& port, const LineCase& c, const std::function<void(const std::string&)>& unit_sends) {
+    SCOPED_TRACE(c.name);
+    int n = 0;
+    for (const LineStep& s : c.steps) {
+        SCOPED_TRACE(n++);
+        switch (s.kind) {
+        case LineStep::SEND: unit_sends(s.bytes); break;
+        case LineStep::WAIT: EXPECT_EQ(port.wait_readable(s.timeout_ms), s.result); break;
+        case LineStep::DISCARD: discard_input(port); break;
+        case LineStep::READ: {
+            char buf[512];
+            int k = port.read(buf, sizeof buf);
+            EXPECT_EQ(std::string(buf, static_cast<size_t>(k < 0 ? 0 : k)), s.bytes);
+            break;
+        }
+        }
+    }
+    EXPECT_EQ(port.waiting(), 0);
+}
+
+TEST_F(SerialPortTest, HandsRepliesOverALineAtATime) {
+    for (const LineCase& c : line_cases()) {
+        auto port = open_port();
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        run_line_case(*port, c, [this](const std::string& b) {
+            ASSERT_EQ(::write(pty.master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+            usleep(20000);   // let the characters reach the port's side
+        });
+        port->close();
+    }
+}
+
+TEST(FakeSerialPortTest, HandsRepliesOverALineAtATimeLikeThePort) {
+    for (const LineCase& c : line_cases()) {
+        FakeUnit unit;
+        FakeClock clock;
+        FakeSerialDriver driver;
+        driver.unit = &unit;
+        driver.clock = &clock;
+        auto port = driver.open(1, 'N', 8, 1, 19200);
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        run_line_case(*port, c, [&unit](const std::string& b) { unit.unsolicited += b; });
+    }
 }
 
 TEST(ComDevicePath, EnvironmentOverridesTheDefault) {

@@ -27,8 +27,10 @@ public:
     pid_t pid = -1;
     std::string output;
 
-    // Starts the child with the given terminal size (through LINES / COLUMNS).
-    bool start(int lines, int cols) {
+    // Starts the child with the given terminal size (through LINES / COLUMNS). A busy
+    // child, after its first key, flips a cell 500 times as a long operation's busy
+    // indicator does, testing for a key between flips, then shows "END".
+    bool start(int lines, int cols, bool busy = false) {
         master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
         const char* slave = ptsname(master);
@@ -50,14 +52,25 @@ public:
             setenv("LANG", "C.UTF-8", 1);
             setenv("LINES", std::to_string(lines).c_str(), 1);
             setenv("COLUMNS", std::to_string(cols).c_str(), 1);
-            _exit(run_kit(fds[1]));
+            _exit(run_kit(fds[1], busy));
         }
         close(fds[1]);
         codes = fds[0];
         return true;
     }
 
-    static int run_kit(int out) {
+    static void busy_phase(Screen* s) {
+        for (int n = 0; n < 500; ++n) {
+            kit_poll_key();
+            s->put(1, 1, n % 2 ? '/' : '\\', ATTR_FIELD);
+            s->flush_soon();
+        }
+        for (int n = 0; n < 500; ++n) kit_flush();   // nothing changed: nothing to send
+        s->put_text(0, 2, "END", ATTR_FIELD);
+        kit_flush();
+    }
+
+    static int run_kit(int out, bool busy) {
         Screen* s = open_terminal_screen();
         if (!s) return 2;
         kit_init(s);
@@ -72,6 +85,10 @@ public:
             int rec[3] = {key, col, row};
             if (write(out, rec, sizeof rec) != static_cast<ssize_t>(sizeof rec)) break;
             if (key == 'q' || key < 0) break;
+            if (busy) {
+                busy = false;
+                busy_phase(s);
+            }
         }
         close_terminal_screen();
         kit_shutdown();
@@ -188,6 +205,20 @@ TEST(TerminalBackend, DrawsAndMapsKeysWithoutSpinning) {
     long cpu_ms = -1;
     EXPECT_EQ(t.finish(&cpu_ms), 0);
     EXPECT_LT(cpu_ms, 300);
+}
+
+TEST(TerminalBackend, StepByStepOutputIsHeldBackAndUnchangedScreensSendNothing) {
+    TerminalChild t;
+    ASSERT_TRUE(t.start(25, 80, true));
+    ASSERT_TRUE(t.pump(5000, "PTYTEST"));
+    t.pump(100);
+    t.output.clear();
+    EXPECT_EQ(t.key_for("g"), 'g');
+    ASSERT_TRUE(t.pump(5000, "END"));
+    // Sent once per flip, the 500 flips alone would take thousands of bytes.
+    EXPECT_LT(t.output.find("END"), 600u);
+    EXPECT_EQ(t.key_for("q"), 'q');
+    EXPECT_EQ(t.finish(), 0);
 }
 
 TEST(TerminalBackend, SmallTerminalGetsAMessage) {

@@ -154,5 +154,79 @@ TEST_F(StatusLineTest, BusyIndicatorFlipsItsSlashesAndShowsTexts) {
     EXPECT_EQ(scr.text_at(26, 9, 23), std::string(23, ' '));
 }
 
+TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval) {
+    // What each step does to the terminal: shown at once, held back until later, or
+    // nothing, because the screen looks as it was last shown.
+    enum Step { OPEN, ADVANCE, WORD, TEXT, KEY_WAIT, CLOSE };
+    enum Outcome { SHOWN, HELD, NOTHING };
+    struct Case {
+        std::int64_t ms;
+        Step step;
+        const char* word;   // WORD: the status text redrawn
+        Outcome outcome;
+    } cases[] = {
+        {1000, OPEN, nullptr, SHOWN},
+        {1010, ADVANCE, nullptr, HELD},
+        {1039, ADVANCE, nullptr, NOTHING},   // flipped back to what is shown
+        {1050, ADVANCE, nullptr, HELD},      // flips show more rarely than other output
+        {1101, ADVANCE, nullptr, NOTHING},
+        {1102, ADVANCE, nullptr, SHOWN},
+        {1105, WORD, "FAIL", SHOWN},          // a new status word shows at once
+        {1110, WORD, "FAIL", NOTHING},        // the same word again changes nothing
+        {1120, TEXT, nullptr, HELD},
+        {1145, TEXT, nullptr, SHOWN},
+        {1146, ADVANCE, nullptr, HELD},
+        {1147, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
+        {1148, ADVANCE, nullptr, HELD},
+        // Flips at a steady pace must not freeze the picture: a flip due for showing
+        // that looks like the one shown waits for the next.
+        {1248, ADVANCE, nullptr, NOTHING},
+        {1249, ADVANCE, nullptr, SHOWN},
+        {1250, CLOSE, nullptr, SHOWN},
+    };
+    UiServices& u = shell_ui();
+    unsigned counter = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        scr.ms = c.ms;
+        int before = scr.flushes;
+        switch (c.step) {
+        case OPEN: u.busy_open(); break;
+        case ADVANCE:
+            u.busy_advance(++counter);
+            // The cells always hold the latest flip, shown or not.
+            EXPECT_EQ(scr.text_at(29, 11, 17), counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ");
+            break;
+        case WORD:
+            set_status_text(c.word);
+            u.redraw_status_field(STATUS_WORD);
+            EXPECT_EQ(status_word(), std::string(c.word) + std::string(14 - std::strlen(c.word), ' '));
+            break;
+        case TEXT: u.busy_text(" / TRYING 9600 /"); break;
+        case KEY_WAIT:
+            scr.push_key('x');
+            EXPECT_EQ(kit_get_key(), 'x');
+            break;
+        case CLOSE: u.busy_close(); break;
+        }
+        EXPECT_EQ(scr.flushes > before, c.outcome == SHOWN);
+        EXPECT_EQ(scr.holding(), c.outcome == HELD);
+    }
+}
+
+TEST_F(StatusLineTest, AThousandFlipsInASecondReachTheTerminalAboutTenTimes) {
+    UiServices& u = shell_ui();
+    scr.ms = 5000;
+    u.busy_open();
+    int before = scr.flushes;
+    for (unsigned n = 1; n <= 1000; ++n) {
+        scr.ms = 5000 + n;
+        u.busy_advance(n);
+    }
+    int shown = scr.flushes - before;
+    EXPECT_LE(shown, 1000 / BUSY_FLIP_MS);
+    EXPECT_GE(shown, 1000 / BUSY_FLIP_MS - 1);   // held back, never frozen
+}
+
 } // namespace
 } // namespace kova::test

@@ -101,6 +101,9 @@ struct FieldSpec {
     std::int16_t* hour = nullptr;     // TIME: 0-23
     std::int16_t* minute = nullptr;   // TIME: 0-59
     std::int8_t region = 0;           // 0: the window itself; else an add_region id
+    std::int16_t max_length = 0;      // FIELD_TEXT: characters held when more than width
+                                      // (bounded by str_size); the text scrolls within
+                                      // the width positions to keep the cursor in view
 };
 
 class Window;

@@ -108,6 +108,15 @@ void Window::Impl::draw_texts(Window& w) {
     }
 }
 
+// A text longer than its field shows the stretch around the cursor; the cursor may stand
+// after the last character.
+void Window::Impl::keep_cursor_in_view(FieldState& st, int width) {
+    if (st.pos < st.scroll) st.scroll = st.pos;
+    if (st.pos >= st.scroll + width) st.scroll = st.pos - width + 1;
+    if (st.scroll > st.len) st.scroll = st.len;
+    if (st.scroll < 0) st.scroll = 0;
+}
+
 void Window::Impl::draw_field(Window& w, int n) {
     Screen* s = screen();
     if (!s || !w.open_ || n < 0 || n >= w.nfields_) return;
@@ -115,11 +124,12 @@ void Window::Impl::draw_field(Window& w, int n) {
     int x, y;
     if (!field_on_screen(w, n, x, y)) return;
     int room = view(w, f.region).width - f.col;
-    const FieldState& st = w.state_[n];
+    FieldState& st = w.state_[n];
     int width = field::width(f);
     char text[field::BUF_SIZE];
     if (n == w.cur_ && st.editing) {
-        std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf);
+        keep_cursor_in_view(st, width);
+        std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf.data() + st.scroll);
     } else {
         field::drawn_text(f, text, sizeof text);
     }
@@ -140,11 +150,13 @@ void Window::Impl::place_cursor(Window& w) {
         return;
     }
     const FieldSpec& f = w.specs_[w.cur_];
-    const FieldState& st = w.state_[w.cur_];
+    FieldState& st = w.state_[w.cur_];
     bool edit = field::is_entry(f.kind) || field::is_picture(f.kind);
     int width = field::width(f);
-    int pos = st.editing ? st.pos : 0;
+    if (st.editing) keep_cursor_in_view(st, width);
+    int pos = st.editing ? st.pos - st.scroll : 0;
     if (pos >= width) pos = width - 1;
+    if (pos < 0) pos = 0;
     s->set_cursor(x + pos, y, edit);
 }
 

@@ -56,6 +56,7 @@ struct Transfer {
     }
 
     int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+        clear_error_cause();   // the cause shown is that of the last attempt
         if (mode == MODE_READ_UNIT) {
             const char* code = ParamTable[row].code;
             if (system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0)) {

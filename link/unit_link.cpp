@@ -287,7 +287,10 @@ int connect_unit() {
 
 int disconnect_unit() {
     char text[PARAM_TEXT_SIZE] = "001";
+    // The sign-off after a failure must not stand in for the failure's cause.
+    const ErrorCause cause = error_cause;
     int r = send_command(text, static_cast<int>(sizeof text));
+    error_cause = cause;
     close_link_port();
     set_status_text("IDLE");
     return r;
@@ -295,7 +298,6 @@ int disconnect_unit() {
 
 int send_command(char* text, int capacity) {
     if (!text || capacity < 1) return 0;
-    clear_error_cause();
     char code[4] = {};
     std::memcpy(code, text, strnlen(text, 3));
     flush_link_port();
@@ -358,7 +360,6 @@ char* read_reply(char* buffer) {
     int failures = 0;
     int done = 0;
     buffer[0] = '\0';
-    clear_error_cause();
     ClockTicks ticks;
     for (;;) {
         char c;

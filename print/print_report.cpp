@@ -1,6 +1,7 @@
 #include "print/print_report.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace kova {
 
 namespace {
 
-constexpr int NAME_LENGTH = 25;
+constexpr int NAME_LENGTH = 25;                 // positions of the name field
+constexpr int NAME_MAX_LENGTH = PATH_MAX - 1;   // what it holds; it scrolls
 constexpr int JOB_VALUE = 1;
 constexpr int BLOCKED_WAIT_MS = 50;   // a destination that takes nothing now
 constexpr char FORM_FEED = 0x0C;
@@ -126,7 +128,7 @@ void print_progress() {
 }
 
 void print_dialog(KeyHook key_hook) {
-    char name[NAME_LENGTH + 1] = "";
+    char name[NAME_MAX_LENGTH + 1] = "";
     Window w(6, 11, 31, 8, "PRINT DATA", HELP_CHAPTER_PRINT);
     w.key_hook = key_hook;
     w.add_text(3, 2, "Print from file:");
@@ -134,7 +136,8 @@ void print_dialog(KeyHook key_hook) {
         {.row = 1, .col = 2, .kind = FIELD_BUTTON, .text = " <Print Current Settings> ",
          .prompt = "<ENTER> to print current settings", .value = 1, .hot_key = 3},
         {.row = 4, .col = 3, .kind = FIELD_TEXT, .width = NAME_LENGTH,
-         .prompt = "Enter name of file to print", .str = name, .str_size = sizeof name},
+         .prompt = "Enter name of file to print", .str = name, .str_size = sizeof name,
+         .max_length = NAME_MAX_LENGTH},
         {.row = 6, .col = 4, .kind = FIELD_BUTTON, .text = " <PRINT> ", .prompt = "<ENTER> to print",
          .value = 1000, .hot_key = 2},
         {.row = 6, .col = 17, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .prompt = "<ENTER> to cancel",
@@ -179,6 +182,11 @@ void print_dialog(KeyHook key_hook) {
             break;
         }
         if (r == 1000) {
+            // A name that filled the field may have lost its end: refused, not used cut.
+            if (std::strlen(name) >= static_cast<std::size_t>(NAME_MAX_LENGTH)) {
+                w.show_prompt("File name too long");
+                continue;
+            }
             // Opening a FIFO would wait for a writer; only plain files can be printed.
             std::error_code ec;
             std::FILE* f = std::filesystem::is_regular_file(name, ec) ? std::fopen(name, "rb") : nullptr;

@@ -237,7 +237,7 @@ int link_connect() {
     }
     close_link_port();
     if (!connected) {
-        if (!error_cause_known()) note_link_cause("no unit answered at any speed");
+        if (!error_cause_known()) note_link_cause("no answer at any speed");
         return 0;
     }
 
@@ -261,7 +261,7 @@ int link_connect() {
     }
     close_link_port();
     if (!connected) {
-        if (!error_cause_known()) note_link_cause("the unit did not answer again");
+        if (!error_cause_known()) note_link_cause("no answer after wake-up");
         return 0;
     }
     wait_seconds(2);
@@ -314,7 +314,7 @@ int send_command(char* text, int capacity) {
                 if (prev == NAK) {
                     text[index] = '\0';
                     char why[48];
-                    std::snprintf(why, sizeof why, "the unit refused command %s", code);
+                    std::snprintf(why, sizeof why, "unit refused command %s", code);
                     note_link_cause(why);
                     return 0;
                 }

@@ -78,7 +78,12 @@ void note_file_cause(const char* path, const SettingsReadReport* report, int err
     if (report && report->line_number > 0) {
         char line[32];
         std::snprintf(line, sizeof line, "line %ld", report->line_number);
-        set_error_cause(line, report->line_text);
+        // The label's padding would push the value out of the prompt line: runs of blanks
+        // are shown as one.
+        std::string text;
+        for (const char* p = report->line_text; *p; ++p)
+            if (*p != ' ' || text.empty() || text.back() != ' ') text += *p;
+        set_error_cause(line, text.c_str());
     } else {
         set_error_cause(path, err ? std::strerror(err) : otherwise);
     }

@@ -265,7 +265,7 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
     const Case cases[] = {
         {"port will not open", [this] { unit.failing_speeds = {1200, 2400, 4800, 9600, 19200}; }, false,
          dev + ": cannot be opened"},
-        {"no unit", [this] { unit.speed = 1; }, false, dev + ": no unit answered at any speed"},
+        {"no unit", [this] { unit.speed = 1; }, false, dev + ": no answer at any speed"},
         {"reply times out", [this] { rich_unit("3.10", 0x03FF); silent_after = 200; }, false,
          dev + ": no reply from the unit"},
         {"reply not understood", [this] {
@@ -281,7 +281,7 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
              rich_unit("3.10", 0x03FF);
              fill_rich_config("3.10", 0x03FF);
              model.set_nak_code("108");
-         }, true, dev + ": the unit refused command 108"},
+         }, true, dev + ": unit refused command 108"},
     };
     const auto answer = unit.respond;
     for (const auto& c : cases) {

@@ -146,7 +146,7 @@ TEST_F(FileDialogsTest, TheRejectedLineIsNamedUnderTheReadError) {
     read_settings_dialog();
     HandlerMode = MODE_IDLE;
     EXPECT_TRUE(seen_at(21, 8, "       ERROR READING FILE"));
-    EXPECT_TRUE(seen_at(20, 15, "line 2: HOLIDAYS:  1.               "));
+    EXPECT_TRUE(seen_at(20, 15, "line 2: HOLIDAYS: 1. not a date"));
 }
 
 TEST_F(FileDialogsTest, ProtectedNamesAreRefusedAsTyped) {

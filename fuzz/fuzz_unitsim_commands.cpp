@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)ready;
     if (size == 0) return 0;
+    fake_clock = FakeClock{};   // each input starts at the same time, however far the last moved it
 
     sim::UnitIdentity id;
     copy_text(id.version, fuzz::version_text(data[0]), 9);

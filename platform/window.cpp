@@ -161,14 +161,40 @@ void Window::Impl::place_cursor(Window& w) {
 }
 
 // Scrolls so that the current field is shown; true when the view moved.
+// Whether a content row of a region shows anything: a field or a text.
+bool Window::Impl::row_used(const Window& w, int region, int row) {
+    for (int i = 0; i < w.nfields_; ++i)
+        if (w.specs_[i].region == region && w.specs_[i].row == row) return true;
+    for (int i = 0; i < w.ntexts_; ++i)
+        if (w.texts_[i].region == region && w.texts_[i].row == row) return true;
+    return false;
+}
+
+// Scrolls as little as shows the current field, except that rows showing nothing (the
+// free rows of a list with a missing stretch) are not brought into view on its side: the
+// view then starts, or ends, at the field.
 bool Window::Impl::follow_cursor(Window& w) {
     if (w.cur_ < 0) return false;
     const FieldSpec& f = w.specs_[w.cur_];
     View& v = view(w, f.region);
     if (v.virtual_rows <= v.height) return false;
     int old = v.top;
-    if (f.row < v.top) v.top = f.row;
-    if (f.row >= v.top + v.height) v.top = f.row - v.height + 1;
+    if (f.row < v.top) {
+        int last = f.row;
+        for (int r = f.row + 1; r < f.row + v.height && r < v.virtual_rows; ++r)
+            if (row_used(w, f.region, r)) last = r;
+        v.top = last - v.height + 1;
+        if (v.top < 0) v.top = 0;
+        if (v.top > f.row) v.top = f.row;
+    }
+    if (f.row >= v.top + v.height) {
+        int first = f.row;
+        for (int r = f.row - 1; r > f.row - v.height && r >= 0; --r)
+            if (row_used(w, f.region, r)) first = r;
+        v.top = first;
+        if (v.top > v.virtual_rows - v.height) v.top = v.virtual_rows - v.height;
+        if (v.top < f.row - v.height + 1) v.top = f.row - v.height + 1;
+    }
     return old != v.top;
 }
 

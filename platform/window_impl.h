@@ -59,6 +59,7 @@ struct Window::Impl {
     static void place_cursor(Window& w);
     // Scrolls so that the current field is shown; true when the view moved.
     static bool follow_cursor(Window& w);
+    static bool row_used(const Window& w, int region, int row);
     static void scroll_by(Window& w, int region, int rows);
     static void enter_field(Window& w);
     // Next digit position of a picture from pos in direction dir, or pos when none.

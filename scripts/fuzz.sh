@@ -67,6 +67,10 @@ for entry in "${targets[@]}"; do
   printf '%-18s %12s %8s %8s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$found"
 done
 if [ "$failed" -ne 0 ]; then
-  grep -h -A12 -E '^==[0-9]+==ERROR|runtime error|deadly signal|ALARM|out-of-memory' "$build"/logs/*.log >&2 || true
+  # The report of each finding: the sanitizer's or libFuzzer's first lines and the test unit.
+  for t in "${!rc_of[@]}"; do
+    grep -h -A8 -E '^==[0-9]+== ?ERROR|runtime error:|deadly signal|^ALARM: working|out-of-memory \(' \
+        "$build/logs/$t".*.log | head -40 >&2 || true
+  done
   exit 1
 fi

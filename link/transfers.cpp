@@ -1,5 +1,6 @@
 #include "link/transfers.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "config/config_image.h"
@@ -55,6 +56,7 @@ struct Transfer {
     }
 
     int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+        clear_error_cause();   // the cause shown is that of the last attempt
         if (mode == MODE_READ_UNIT) {
             const char* code = ParamTable[row].code;
             if (system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0)) {
@@ -65,7 +67,13 @@ struct Transfer {
             advance_busy();
             read_reply(text);
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
-            return call_row_handler(text, i, j, row, nullptr) != 0;
+            char reply[REPLY_SIZE];
+            copy_text(reply, text, REPLY_MAX);
+            if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;
+            char subject[32];
+            std::snprintf(subject, sizeof subject, "reply to %s", code);
+            set_error_cause(subject, reply);
+            return 0;
         }
         advance_busy();
         text[0] = '\0';

@@ -1,5 +1,6 @@
 #include "link/unit_link.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,13 @@ int wait_port(int cap_ms) {
 }
 
 bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
+
+// The device of the COM port and what went wrong with it, for the general error's prompt.
+void note_link_cause(const char* reason) {
+    char device[64];
+    com_device_path(com_port >= 1 && com_port <= 4 ? com_port : 1, device, sizeof device);
+    set_error_cause(device, reason);
+}
 
 int read_one(char* c) {
     if (!port_usable() || link_port->waiting() <= 0) return 0;
@@ -102,8 +110,11 @@ int ClockTicks::look() {
 int open_link_port(unsigned speed) {
     close_link_port();
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
+    errno = 0;
     link_port = serial_driver().open(com, 'N', 8, 1, speed);
     if (link_port && link_port->status() == SERIAL_OK) return 1;
+    const int err = errno;
+    note_link_cause(err ? std::strerror(err) : "cannot be opened");
     link_port.reset();
     return 0;
 }
@@ -192,6 +203,7 @@ int scan_speeds(unsigned speed_tried) {
 
 int link_connect() {
     link_cancelled = 0;
+    clear_error_cause();
     int connected = 0;
     if (!first_speed_chosen) {
         if (version_unknown())
@@ -224,7 +236,10 @@ int link_connect() {
         }
     }
     close_link_port();
-    if (!connected) return 0;
+    if (!connected) {
+        if (!error_cause_known()) note_link_cause("no answer at any speed");
+        return 0;
+    }
 
     // Phase 2: units before 3.0 talk at 19200 once woken.
     connect_speed = (version_unknown() || system_version >= 3.0) ? link_speed
@@ -245,8 +260,12 @@ int link_connect() {
         }
     }
     close_link_port();
-    if (!connected) return 0;
+    if (!connected) {
+        if (!error_cause_known()) note_link_cause("no answer after wake-up");
+        return 0;
+    }
     wait_seconds(2);
+    clear_error_cause();   // a speed that failed on the way is no cause any more
     return 1;
 }
 
@@ -268,7 +287,10 @@ int connect_unit() {
 
 int disconnect_unit() {
     char text[PARAM_TEXT_SIZE] = "001";
+    // The sign-off after a failure must not stand in for the failure's cause.
+    const ErrorCause cause = error_cause;
     int r = send_command(text, static_cast<int>(sizeof text));
+    error_cause = cause;
     close_link_port();
     set_status_text("IDLE");
     return r;
@@ -276,6 +298,8 @@ int disconnect_unit() {
 
 int send_command(char* text, int capacity) {
     if (!text || capacity < 1) return 0;
+    char code[4] = {};
+    std::memcpy(code, text, strnlen(text, 3));
     flush_link_port();
     write_line(text, nullptr, true);
     int acknowledged = 0;
@@ -289,6 +313,9 @@ int send_command(char* text, int capacity) {
             if (c == CR) {
                 if (prev == NAK) {
                     text[index] = '\0';
+                    char why[48];
+                    std::snprintf(why, sizeof why, "unit refused command %s", code);
+                    note_link_cause(why);
                     return 0;
                 }
                 acknowledged = 1;
@@ -296,9 +323,15 @@ int send_command(char* text, int capacity) {
             prev = c;
         }
         text[index] = '\0';
-        if (ticks.look() > 4) return 0;
+        if (ticks.look() > 4) {
+            note_link_cause("no answer from the unit");
+            return 0;
+        }
         if (acknowledged) return 1;
-        if (wait_port(1000) < 0) return 0;   // port gone: no acknowledgement will come
+        if (wait_port(1000) < 0) {   // port gone: no acknowledgement will come
+            note_link_cause("the port was lost");
+            return 0;
+        }
     }
 }
 
@@ -346,6 +379,7 @@ char* read_reply(char* buffer) {
         if (ticks.look() > 4) {
             if (++failures >= 3) {
                 set_status_text("FAIL");
+                note_link_cause("no reply from the unit");
                 done = 1;
                 break;
             }
@@ -360,6 +394,7 @@ char* read_reply(char* buffer) {
         if (wait_port(1000) < 0) {
             // The device is gone: no line can arrive, so fail now rather than spin.
             set_status_text("FAIL");
+            note_link_cause("the port was lost");
             break;
         }
     }

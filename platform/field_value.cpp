@@ -125,6 +125,7 @@ bool takes_cursor(const FieldSpec& f) {
 
 int capacity(const FieldSpec& f) {
     int cap = width(f);
+    if (f.kind == FIELD_TEXT && f.max_length > cap) cap = f.max_length;
     if (f.kind == FIELD_TEXT || f.kind == FIELD_PHONE || f.kind == FIELD_DTMF || f.kind == FIELD_DIGITS) {
         if (f.str_size - 1 < cap) cap = f.str_size - 1;
         if (!f.str) cap = 0;

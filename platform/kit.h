@@ -115,6 +115,9 @@ struct FieldSpec {
                                       // the check of the field being left: an edit that fails
                                       // it is dropped, one that passes is stored; its hot key
                                       // also works from date and time fields
+    std::int16_t max_length = 0;      // FIELD_TEXT: characters held when more than width
+                                      // (bounded by str_size); the text scrolls within
+                                      // the width positions to keep the cursor in view
 };
 
 class Window;

@@ -108,6 +108,15 @@ void Window::Impl::draw_texts(Window& w) {
     }
 }
 
+// A text longer than its field shows the stretch around the cursor; the cursor may stand
+// after the last character.
+void Window::Impl::keep_cursor_in_view(FieldState& st, int width) {
+    if (st.pos < st.scroll) st.scroll = st.pos;
+    if (st.pos >= st.scroll + width) st.scroll = st.pos - width + 1;
+    if (st.scroll > st.len) st.scroll = st.len;
+    if (st.scroll < 0) st.scroll = 0;
+}
+
 void Window::Impl::draw_field(Window& w, int n) {
     Screen* s = screen();
     if (!s || !w.open_ || n < 0 || n >= w.nfields_) return;
@@ -115,11 +124,12 @@ void Window::Impl::draw_field(Window& w, int n) {
     int x, y;
     if (!field_on_screen(w, n, x, y)) return;
     int room = view(w, f.region).width - f.col;
-    const FieldState& st = w.state_[n];
+    FieldState& st = w.state_[n];
     int width = field::width(f);
     char text[field::BUF_SIZE];
     if (n == w.cur_ && st.editing) {
-        std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf);
+        keep_cursor_in_view(st, width);
+        std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf.data() + st.scroll);
     } else {
         field::drawn_text(f, text, sizeof text);
     }
@@ -140,23 +150,51 @@ void Window::Impl::place_cursor(Window& w) {
         return;
     }
     const FieldSpec& f = w.specs_[w.cur_];
-    const FieldState& st = w.state_[w.cur_];
+    FieldState& st = w.state_[w.cur_];
     bool edit = field::is_entry(f.kind) || field::is_picture(f.kind);
     int width = field::width(f);
-    int pos = st.editing ? st.pos : 0;
+    if (st.editing) keep_cursor_in_view(st, width);
+    int pos = st.editing ? st.pos - st.scroll : 0;
     if (pos >= width) pos = width - 1;
+    if (pos < 0) pos = 0;
     s->set_cursor(x + pos, y, edit);
 }
 
 // Scrolls so that the current field is shown; true when the view moved.
+// Whether a content row of a region shows anything: a field or a text.
+bool Window::Impl::row_used(const Window& w, int region, int row) {
+    for (int i = 0; i < w.nfields_; ++i)
+        if (w.specs_[i].region == region && w.specs_[i].row == row) return true;
+    for (int i = 0; i < w.ntexts_; ++i)
+        if (w.texts_[i].region == region && w.texts_[i].row == row) return true;
+    return false;
+}
+
+// Scrolls as little as shows the current field, except that rows showing nothing (the
+// free rows of a list with a missing stretch) are not brought into view on its side: the
+// view then starts, or ends, at the field.
 bool Window::Impl::follow_cursor(Window& w) {
     if (w.cur_ < 0) return false;
     const FieldSpec& f = w.specs_[w.cur_];
     View& v = view(w, f.region);
     if (v.virtual_rows <= v.height) return false;
     int old = v.top;
-    if (f.row < v.top) v.top = f.row;
-    if (f.row >= v.top + v.height) v.top = f.row - v.height + 1;
+    if (f.row < v.top) {
+        int last = f.row;
+        for (int r = f.row + 1; r < f.row + v.height && r < v.virtual_rows; ++r)
+            if (row_used(w, f.region, r)) last = r;
+        v.top = last - v.height + 1;
+        if (v.top < 0) v.top = 0;
+        if (v.top > f.row) v.top = f.row;
+    }
+    if (f.row >= v.top + v.height) {
+        int first = f.row;
+        for (int r = f.row - 1; r > f.row - v.height && r >= 0; --r)
+            if (row_used(w, f.region, r)) first = r;
+        v.top = first;
+        if (v.top > v.virtual_rows - v.height) v.top = v.virtual_rows - v.height;
+        if (v.top < f.row - v.height + 1) v.top = f.row - v.height + 1;
+    }
     return old != v.top;
 }
 

@@ -1,13 +1,41 @@
 #pragma once
 // The window engine's private parts, shared by its drawing / movement half
 // (window.cpp) and its key handling half (window_keys.cpp).
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
 #include "platform/field_value.h"
 #include "platform/kit.h"
 
 namespace kova {
 
+// The text of a field being edited: room for the usual field in place, on the heap for a
+// field that holds more than that (a long file name).
+class EditText {
+public:
+    void reserve(int size) {
+        if (size <= size_) return;
+        std::unique_ptr<char[]> bigger(new char[static_cast<std::size_t>(size)]());
+        std::memcpy(bigger.get(), data(), static_cast<std::size_t>(size_));
+        big_ = std::move(bigger);
+        size_ = size;
+    }
+    int size() const { return size_; }
+    char* data() { return big_ ? big_.get() : small_; }
+    const char* data() const { return big_ ? big_.get() : small_; }
+    operator char*() { return data(); }
+    operator const char*() const { return data(); }
+
+private:
+    char small_[field::BUF_SIZE] = "";
+    std::unique_ptr<char[]> big_;
+    int size_ = field::BUF_SIZE;
+};
+
 struct Window::FieldState {
-    char buf[field::BUF_SIZE] = "";
+    EditText buf;
+    int scroll = 0;         // first character shown of a text longer than the field
     int len = 0;
     int pos = 0;
     bool editing = false;   // buf holds the text being edited
@@ -27,9 +55,11 @@ struct Window::Impl {
     static void draw_prompt(Window& w);
     static void draw_texts(Window& w);
     static void draw_field(Window& w, int n);
+    static void keep_cursor_in_view(FieldState& st, int width);
     static void place_cursor(Window& w);
     // Scrolls so that the current field is shown; true when the view moved.
     static bool follow_cursor(Window& w);
+    static bool row_used(const Window& w, int region, int row);
     static void scroll_by(Window& w, int region, int rows);
     static void enter_field(Window& w);
     // Next digit position of a picture from pos in direction dir, or pos when none.

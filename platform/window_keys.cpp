@@ -22,9 +22,10 @@ void Window::Impl::enter_field(Window& w) {
     FieldState& st = w.state_[w.cur_];
     if (st.editing) return;
     if (!field::is_entry(f.kind) && !field::is_picture(f.kind)) return;
-    field::format(f, st.buf, sizeof st.buf);
+    if (field::is_entry(f.kind)) st.buf.reserve(field::capacity(f) + 1);
+    field::format(f, st.buf, st.buf.size());
     int cap = field::is_entry(f.kind) ? field::capacity(f) : static_cast<int>(std::strlen(field::picture(f)));
-    if (cap > field::BUF_SIZE - 1) cap = field::BUF_SIZE - 1;
+    if (cap > st.buf.size() - 1) cap = st.buf.size() - 1;
     st.buf[cap] = '\0';
     st.len = static_cast<int>(std::strlen(st.buf));
     st.pos = field::is_entry(f.kind) ? st.len : 0;

@@ -1,6 +1,9 @@
 #include "print/print_report.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,7 +20,8 @@ namespace kova {
 
 namespace {
 
-constexpr int NAME_LENGTH = 25;
+constexpr int NAME_LENGTH = 25;                 // positions of the name field
+constexpr int NAME_MAX_LENGTH = PATH_MAX - 1;   // what it holds; it scrolls
 constexpr int JOB_VALUE = 1;
 constexpr int BLOCKED_WAIT_MS = 50;   // a destination that takes nothing now
 constexpr char FORM_FEED = 0x0C;
@@ -41,6 +45,20 @@ int wait_key(int ms) {
     return r == WAIT_EVENT && ev.key != KEY_MOUSE_CLICK ? ev.key : 0;
 }
 
+// The printer's destination as set up (a device, a file or a print command) and what went
+// wrong with it, for the general error's prompt line.
+void note_print_cause(int channel, const char* for_command, const char* for_path) {
+    char destination[256];
+    printer_destination(channel, destination, sizeof destination);
+    const bool command = destination[0] == '|';
+    set_error_cause(command ? destination + 1 : destination, command ? for_command : for_path);
+}
+
+void note_queue_cause(const char* file) {
+    const int err = errno;
+    set_error_cause(file, err ? std::strerror(err) : "could not be queued for printing");
+}
+
 // A directory of that name is the user's and stays.
 void remove_report_file() { remove_file(REPORT_FILE_NAME); }
 
@@ -51,7 +69,9 @@ bool channel_has_work(int channel) {
 // Queues a file on the chosen printer and follows it. 0 when it could not be queued
 // (the dialog for HandlerMode was shown).
 int print_file(const char* path) {
+    errno = 0;
     if (queue_job(path, JOB_VALUE, printer_port) != 0) {
+        note_queue_cause(path);
         ui().general_error_dialog(HandlerMode);
         return 0;
     }
@@ -62,7 +82,9 @@ int print_file(const char* path) {
 } // namespace
 
 int printer_ready_test() {
+    clear_error_cause();
     if (printer_status_ready(printer_driver().status(printer_port))) return 1;
+    note_print_cause(printer_port, "command not found", "cannot be written");
     ui().general_error_dialog(MODE_PRINT);
     return 0;
 }
@@ -86,10 +108,12 @@ void print_progress() {
         if (key < 0 && !moved) break;
     }
 
-    const bool failed = spooler_channel_state(channel) == CHANNEL_ERROR ||
-                        (step != 0 && spooler_channel_state(channel) == CHANNEL_IDLE &&
-                         spooler_queue_length(channel) > 0);   // the device would not open
+    const bool stopped = spooler_channel_state(channel) == CHANNEL_ERROR;
+    const bool failed = stopped || (step != 0 && spooler_channel_state(channel) == CHANNEL_IDLE &&
+                                    spooler_queue_length(channel) > 0);   // the device would not open
     if (failed) {
+        if (stopped) note_print_cause(channel, "stopped taking data", "write failed");
+        else note_print_cause(channel, "could not be started", "cannot be opened");
         show_status("PRINT ERROR");
         ui().general_error_dialog(MODE_PRINT);
         cancel_all_printing();
@@ -104,7 +128,7 @@ void print_progress() {
 }
 
 void print_dialog(KeyHook key_hook) {
-    char name[NAME_LENGTH + 1] = "";
+    char name[NAME_MAX_LENGTH + 1] = "";
     Window w(6, 11, 31, 8, "PRINT DATA", HELP_CHAPTER_PRINT);
     w.key_hook = key_hook;
     w.add_text(3, 2, "Print from file:");
@@ -112,7 +136,8 @@ void print_dialog(KeyHook key_hook) {
         {.row = 1, .col = 2, .kind = FIELD_BUTTON, .text = " <Print Current Settings> ",
          .prompt = "<ENTER> to print current settings", .value = 1, .hot_key = 3},
         {.row = 4, .col = 3, .kind = FIELD_TEXT, .width = NAME_LENGTH,
-         .prompt = "Enter name of file to print", .str = name, .str_size = sizeof name},
+         .prompt = "Enter name of file to print", .str = name, .str_size = sizeof name,
+         .max_length = NAME_MAX_LENGTH},
         {.row = 6, .col = 4, .kind = FIELD_BUTTON, .text = " <PRINT> ", .prompt = "<ENTER> to print",
          .value = 1000, .hot_key = 2},
         {.row = 6, .col = 17, .kind = FIELD_BUTTON, .text = " <CANCEL> ", .prompt = "<ENTER> to cancel",
@@ -132,16 +157,21 @@ void print_dialog(KeyHook key_hook) {
             // over some other file.
             remove_report_file();
             HandlerMode = MODE_WRITE_FILE;
+            errno = 0;
             int written = write_settings_file(name);
+            const int err = errno;
             HandlerMode = MODE_PRINT;
             if (!written) {
+                set_error_cause(name, err ? std::strerror(err) : "the report could not be written");
                 remove_report_file();
                 ui().general_error_dialog(MODE_WRITE_FILE);
                 show_status("FAIL");
                 continue;
             }
             // The spooler prints from its own copy, so the report goes at once.
+            errno = 0;
             if (queue_job(REPORT_FILE_NAME, JOB_VALUE, printer_port) != 0) {
+                note_queue_cause(REPORT_FILE_NAME);
                 remove_report_file();
                 ui().general_error_dialog(HandlerMode);
                 continue;
@@ -152,6 +182,11 @@ void print_dialog(KeyHook key_hook) {
             break;
         }
         if (r == 1000) {
+            // A name that filled the field may have lost its end: refused, not used cut.
+            if (std::strlen(name) >= static_cast<std::size_t>(NAME_MAX_LENGTH)) {
+                w.show_prompt("File name too long");
+                continue;
+            }
             // Opening a FIFO would wait for a writer; only plain files can be printed.
             std::error_code ec;
             std::FILE* f = std::filesystem::is_regular_file(name, ec) ? std::fopen(name, "rb") : nullptr;

@@ -38,6 +38,7 @@ unsigned copy_counter = 0;
 long last_work = 0;
 DirectoryLock directory_lock;   // held on the spool directory while the spooler runs
 constexpr int SPOOL_SLOTS = 9;   // further programs of the same user get a subdirectory each
+bool numbered_slot = false;      // the directory is one of those subdirectories
 
 bool valid(int channel) { return channel >= 0 && channel < SPOOL_CHANNELS; }
 
@@ -233,6 +234,7 @@ void drop_channel(Channel& ch) {
 // free of the directory and its numbered subdirectories is taken; jobs left in one by a
 // program that ended abnormally are printed by the next program that takes it.
 bool take_directory(const char* wanted) {
+    numbered_slot = false;
     if (!prepare_spool_directory(wanted, directory, sizeof directory)) return false;
     if (directory_lock.acquire(directory)) return true;
     char base[sizeof directory];
@@ -241,8 +243,10 @@ bool take_directory(const char* wanted) {
         char sub[sizeof directory];
         int n = std::snprintf(sub, sizeof sub, "%s/%d", base, slot);
         if (n <= 0 || n >= static_cast<int>(sizeof sub)) return false;
-        if (prepare_spool_directory(sub, directory, sizeof directory) && directory_lock.acquire(directory))
+        if (prepare_spool_directory(sub, directory, sizeof directory) && directory_lock.acquire(directory)) {
+            numbered_slot = true;
             return true;
+        }
     }
     return false;
 }
@@ -334,23 +338,43 @@ int spooler_step() {
     return result;
 }
 
-void spooler_cleanup() {
+namespace {
+
+// Drops every queue and copy and lets go of the directory; keep_slot keeps a numbered
+// subdirectory for a restart in it.
+void clean_up(bool keep_slot) {
     for (auto& ch : channels) drop_channel(ch);
     if (directory[0]) {
         char alarm[PATH_SIZE];
         std::snprintf(alarm, sizeof alarm, "%s/ALARM.TMP", directory);
         std::remove(alarm);
+        // A subdirectory taken because another program held the directory is this
+        // program's alone: it goes with it, unless something not of the spooler's is left in
+        // it. Removed while still locked, so no other program can be starting in it.
+        if (numbered_slot && !keep_slot) {
+            std::error_code ec;
+            std::filesystem::remove(directory, ec);
+        }
     }
     directory_lock.release();
     started = false;
+}
+
+} // namespace
+
+void spooler_cleanup() {
+    clean_up(false);
+    numbered_slot = false;
 }
 
 void cancel_all_printing() {
     printer_driver().initialise(printer_port);
     char dir[sizeof directory];
     std::snprintf(dir, sizeof dir, "%s", directory);
-    spooler_cleanup();
+    const bool slot = numbered_slot;
+    clean_up(true);
     if (dir[0]) spooler_start(1, dir);
+    numbered_slot = numbered_slot || slot;
 }
 
 bool spooler_busy() {

@@ -3,9 +3,28 @@
 // the status word, the busy indicator, the message dialogs and the key test. The shell
 // installs the real implementation; tests install a recording fake (tests/fake_ui.h).
 // Header-only so that files/, link/ and print/ do not link against the shell.
+#include <cstdio>
 #include <cstring>
 
 namespace kova {
+
+// What lay behind the next general error, for the prompt line of its dialog: a subject (a
+// device or file path, a line number, a print command) and the reason (the system's words,
+// the rejected text). Whoever meets a failure sets it; a new exchange, file or print job
+// clears it first, so a cause never outlives the failure it describes. The dialog shows it
+// and clears it.
+struct ErrorCause {
+    char subject[256] = "";
+    char reason[128] = "";
+};
+inline ErrorCause error_cause;
+
+inline void set_error_cause(const char* subject, const char* reason) {
+    std::snprintf(error_cause.subject, sizeof error_cause.subject, "%s", subject ? subject : "");
+    std::snprintf(error_cause.reason, sizeof error_cause.reason, "%s", reason ? reason : "");
+}
+inline void clear_error_cause() { error_cause = ErrorCause{}; }
+inline bool error_cause_known() { return error_cause.subject[0] != '\0' || error_cause.reason[0] != '\0'; }
 
 // The word in the STATUS field of the status line (shown in 14 characters).
 inline char status_text[15] = "IDLE";

@@ -13,6 +13,7 @@ class FakeUi : public UiServices {
 public:
     std::vector<std::string> events;   // e.g. "busy_open", "error 3", "busy_text  / TRYING 1 /"
     std::deque<int> keys;              // returned by poll_key, front first
+    std::vector<std::string> causes;   // "subject: reason" at each general error ("" none)
     int overwrite_answer = 1;
     int save_changes_answer = 0;
     int no_data_answer = 1;
@@ -23,7 +24,11 @@ public:
     void busy_advance(unsigned n) override { events.push_back("busy_advance " + std::to_string(n)); }
     void busy_text(const char* t) override { events.push_back(std::string("busy_text ") + t); }
     void busy_close() override { events.push_back("busy_close"); }
-    void general_error_dialog(int code) override { events.push_back("error " + std::to_string(code)); }
+    void general_error_dialog(int code) override {
+        events.push_back("error " + std::to_string(code));
+        causes.push_back(error_cause_known() ? std::string(error_cause.subject) + ": " + error_cause.reason : "");
+        clear_error_cause();   // as the dialog does
+    }
     void transfer_cancelled_dialog() override { events.push_back("transfer_cancelled"); }
     void file_notice_dialog() override { events.push_back("file_notice"); }
     int overwrite_dialog() override { events.push_back("overwrite?"); return overwrite_answer; }

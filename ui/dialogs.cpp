@@ -1,10 +1,12 @@
 #include "ui/dialogs.h"
 
 #include <cstring>
+#include <string>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "platform/kit.h"
+#include "services/ui_services.h"
 #include "ui/standard_keys.h"
 
 namespace kova {
@@ -25,6 +27,23 @@ bool is_button_value(const DialogSpec& spec, int r) {
 constexpr const char* ENTER_TO_CONTINUE = "<ENTER> to continue";
 
 } // namespace
+
+std::string cause_prompt(const char* subject, const char* reason, int width) {
+    const std::string r = reason ? reason : "";
+    std::string s = subject ? subject : "";
+    if (s.empty()) return r.substr(0, static_cast<std::size_t>(width));
+    if (r.empty()) {
+        if (static_cast<int>(s.size()) > width) s = "..." + s.substr(s.size() - static_cast<std::size_t>(width - 3));
+        return s;
+    }
+    // The reason stays whole where it can; a long subject gives up its start ("...ttyUSB0")
+    // but keeps at least a few characters, as many as a line number needs.
+    constexpr int least = 10;
+    int room = width - 2 - static_cast<int>(r.size());
+    if (room < least) room = least;
+    if (static_cast<int>(s.size()) > room) s = "..." + s.substr(s.size() - static_cast<std::size_t>(room - 3));
+    return (s + ": " + r).substr(0, static_cast<std::size_t>(width));
+}
 
 int run_dialog(const DialogSpec& spec) {
     Window w(spec.col, spec.row, spec.width, spec.height, spec.title, spec.help_chapter);
@@ -76,8 +95,16 @@ void general_error_dialog(int code) {
     };
     const Lines& l = table[code >= 1 && code <= 10 ? code : 0];
     const DialogText texts[] = {{0, 1, l.l0}, {2, 1, l.l2}, {3, 1, l.l3}};
-    const DialogButton buttons[] = {{5, 14, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
-    run_dialog({20, 8, 37, 7, nullptr, 0, texts, 3, buttons, 1, false});
+    constexpr int width = 37;
+    // The OK button's prompt names the cause when the failing layer left one (files, the
+    // unit and printing; the editors' range errors say everything in their texts).
+    const bool has_cause = code >= MODE_READ_FILE && code <= MODE_VOICE && error_cause_known();
+    const std::string cause = has_cause
+                                  ? cause_prompt(error_cause.subject, error_cause.reason, width)
+                                  : std::string(ENTER_TO_CONTINUE);
+    clear_error_cause();
+    const DialogButton buttons[] = {{5, 14, " <OK> ", cause.c_str(), BUTTON_YES}};
+    run_dialog({20, 8, width, 7, nullptr, 0, texts, 3, buttons, 1, false});
 }
 
 void transfer_cancelled_dialog() {

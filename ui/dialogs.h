@@ -1,5 +1,7 @@
 #pragma once
 // The modal message dialogs: errors, notices and yes / no questions.
+#include <string>
+
 namespace kova {
 
 constexpr int BUTTON_YES = 1000;   // also OK and CONTINUE
@@ -35,7 +37,13 @@ struct DialogSpec {
 // also ends with -1 when the input has gone away, so that it never spins.
 int run_dialog(const DialogSpec& spec);
 
+// The general error dialog of the code. The prompt line of its OK button names the cause
+// set with set_error_cause (services/ui_services.h), if any, and clears it; otherwise it
+// reads "<ENTER> to continue".
 void general_error_dialog(int code);
+// "subject: reason" cut to width characters for a prompt line: the reason is kept whole
+// where it can be, a long subject loses its start ("...ttyUSB0: Permission denied").
+std::string cause_prompt(const char* subject, const char* reason, int width);
 void transfer_cancelled_dialog();
 void file_notice_dialog();      // text chosen by HandlerMode
 int overwrite_dialog();         // 1 YES, 0 NO

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,57 @@ TEST_F(TransferTest, ConnectionFailureAndCancelLeaveTheLogAlone) {
         EXPECT_TRUE(ui.fake.saw(c.dialog));
         EXPECT_EQ(log(), "previous log\n");
         EXPECT_EQ(link_port, nullptr);
+    }
+}
+
+TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
+    char device[64];
+    com_device_path(com_port, device, sizeof device);
+    const std::string dev = device;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool write;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"port will not open", [this] { unit.failing_speeds = {1200, 2400, 4800, 9600, 19200}; }, false,
+         dev + ": cannot be opened"},
+        {"no unit", [this] { unit.speed = 1; }, false, dev + ": no answer at any speed"},
+        {"reply times out", [this] { rich_unit("3.10", 0x03FF); silent_after = 200; }, false,
+         dev + ": no reply from the unit"},
+        {"reply not understood", [this] {
+             rich_unit("3.10", 0x03FF);
+             unit.respond = [this](const std::string& line) {
+                 if (line.rfind("107", 0) == 0) return std::string("CALL ME LATER\r");
+                 char reply[sim::SIM_REPLY_SIZE];
+                 int n = model.handle_line(line.c_str(), reply, sizeof reply);
+                 return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+             };
+         }, false, "reply to 107: CALL ME LATER"},
+        {"command refused", [this] {
+             rich_unit("3.10", 0x03FF);
+             fill_rich_config("3.10", 0x03FF);
+             model.set_nak_code("108");
+         }, true, dev + ": unit refused command 108"},
+    };
+    const auto answer = unit.respond;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_link_state();
+        reset_config_image();
+        unit.failing_speeds.clear();
+        unit.speed = 19200;
+        unit.respond = answer;
+        silent_after = -1;
+        ui.fake.events.clear();
+        ui.fake.causes.clear();
+        c.arrange();
+        HandlerMode = c.write ? MODE_WRITE_UNIT : MODE_READ_UNIT;
+        EXPECT_EQ(c.write ? write_all_settings() : read_from_unit(), 0);
+        HandlerMode = MODE_IDLE;
+        ASSERT_TRUE(ui.fake.saw(c.write ? "error 4" : "error 3"));
+        EXPECT_EQ(ui.fake.causes.back(), c.cause);
     }
 }
 

@@ -145,6 +145,54 @@ TEST_F(PrintDialogTest, NamedFilePrintsUnchangedAndStays) {
     EXPECT_EQ(fake.statuses, std::vector<std::string>{"PRINT DONE"});
 }
 
+TEST_F(PrintDialogTest, PrintErrorsNameThePrinterAndWhatWentWrong) {
+    struct Case {
+        const char* name;
+        const char* destination;   // of LPT1
+        int status;
+        bool open_fails;
+        long fail_after;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"not ready", "|lp -d office", 0, false, -1, "lp -d office: command not found"},
+        {"device not ready", "/dev/usb/lp0", 0, false, -1, "/dev/usb/lp0: cannot be written"},
+        {"command would not start", "|lp", PRINTER_STATUS_READY, true, -1, "lp: could not be started"},
+        {"command stopped", "|lp", PRINTER_STATUS_READY, false, 10, "lp: stopped taking data"},
+    };
+    { std::ofstream("site.txt", std::ios::binary) << std::string(400, 'x'); }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::setenv("KOVA_LPT1", c.destination, 1), 0);
+        fake.events.clear();
+        fake.causes.clear();
+        *lpt = MemoryPrinterChannel{};
+        lpt->status = c.status;
+        lpt->open_fails = c.open_fails;
+        lpt->fail_after = c.fail_after;
+        if (c.status == 0) {
+            EXPECT_EQ(printer_ready_test(), 0);
+        } else {
+            print_named("site.txt");
+            print_dialog();
+            EXPECT_STREQ(status_text, "PRINT ERROR");
+        }
+        ASSERT_TRUE(fake.saw("error 5"));
+        EXPECT_EQ(fake.causes.back(), c.cause);
+    }
+    ::unsetenv("KOVA_LPT1");
+}
+
+TEST_F(PrintDialogTest, ALongFileNameIsPrintedWhole) {
+    fs::create_directories("reports/north_river_pumping_station");
+    const std::string name = "reports/north_river_pumping_station/weekly_configuration_report.txt";
+    { std::ofstream(name, std::ios::binary) << "weekly\r\n"; }
+    print_named(name.c_str());
+    print_dialog();
+    EXPECT_EQ(lpt->output, "weekly\r\n\f");
+    EXPECT_STREQ(status_text, "PRINT DONE");
+}
+
 TEST_F(PrintDialogTest, ReportNeverWritesThroughALinkPlantedAtItsName) {
     { std::ofstream(root / "victim.txt", std::ios::binary) << "keep me"; }
     fs::create_symlink(root / "victim.txt", "m8420.tmp");

@@ -308,6 +308,50 @@ TEST(SpoolDirectory, SecondProgramOfTheUserGetsADirectoryOfItsOwn) {
     fs::remove_all(root);
 }
 
+TEST(SpoolDirectory, ASubdirectoryTakenForASecondProgramGoesWhenItEnds) {
+    struct Case {
+        const char* name;
+        bool cancel_first;     // a cancel restarts the spooler in the same subdirectory
+        bool foreign_file;     // something not of the spooler's was put there
+        bool stays;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false},
+        {"after a cancel", true, false, false},
+        {"holding another file", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedMemoryPrinter printer;
+        fs::path root = fs::temp_directory_path() / ("kova-spoolgone-" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ASSERT_EQ(::chmod(root.c_str(), 0700), 0);
+        write_all(root / "a.txt", "abc");
+        int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(spooler_start(1, root.c_str()), SPOOL_STARTED);
+        ASSERT_EQ(fs::path(spooler_directory()), root / "1");
+        ASSERT_EQ(queue_job((root / "a.txt").c_str(), 1, 0), 0);
+        if (c.cancel_first) {
+            cancel_all_printing();
+            EXPECT_TRUE(fs::is_directory(root / "1"));
+            ASSERT_EQ(queue_job((root / "a.txt").c_str(), 1, 0), 0);
+        }
+        if (c.foreign_file) write_all(root / "1" / "notes.txt", "mine");
+        spooler_cleanup();
+        EXPECT_EQ(fs::exists(root / "1"), c.stays);
+        EXPECT_TRUE(fs::is_directory(root)) << "the directory itself is never removed";
+        ::close(other);
+        // The directory itself, taken once the other program has gone, stays after the end.
+        ASSERT_EQ(spooler_start(1, root.c_str()), SPOOL_STARTED);
+        spooler_cleanup();
+        EXPECT_TRUE(fs::is_directory(root));
+        fs::remove_all(root);
+    }
+}
+
 TEST(SpoolDirectory, RefusesSymlinksAndForeignDirectories) {
     fs::path root = fs::temp_directory_path() / ("kova-spooldir-" + std::to_string(::getpid()));
     fs::remove_all(root);

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "tests/ui/shell_fixture.h"
+#include "services/ui_services.h"
 #include "ui/dialogs.h"
 
 namespace kova::test {
@@ -49,6 +50,62 @@ TEST_F(DialogsTest, GeneralErrorShowsTheTextsOfItsCodeAndOnlyOkClosesIt) {
         scr.script.clear();
         // The screen under the dialog is back.
         EXPECT_EQ(scr.text_at(20, 8, 37), std::string(37, ' '));
+    }
+}
+
+TEST_F(DialogsTest, GeneralErrorNamesTheCauseInItsPromptLineOnce) {
+    struct Case {
+        int code;
+        const char* subject;
+        const char* reason;
+        const char* prompt;   // at (20, 15), the dialog's 37 columns
+    };
+    const Case cases[] = {
+        {3, "/dev/ttyS0", "Permission denied", "/dev/ttyS0: Permission denied"},
+        {1, "line 12", "HOLIDAYS:  1.      not a date", "line 12: HOLIDAYS:  1.      not a dat"},
+        {5, "lp -d office", "command not found", "lp -d office: command not found"},
+        // The range errors of the editors say it all; a cause left over is not theirs.
+        {9, "/dev/ttyS0", "no reply from the unit", "<ENTER> to continue"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        screens_seen.clear();
+        set_error_cause(c.subject, c.reason);
+        keys({KEY_ENTER});
+        general_error_dialog(c.code);
+        EXPECT_TRUE(seen_at(20, 15, c.prompt));
+        EXPECT_FALSE(error_cause_known());
+        // The next error of the same kind without a cause of its own says how to go on.
+        screens_seen.clear();
+        keys({KEY_ENTER});
+        general_error_dialog(c.code);
+        EXPECT_TRUE(seen_at(20, 15, "<ENTER> to continue"));
+    }
+}
+
+TEST(CausePrompt, KeepsTheReasonWholeAndShortensTheSubjectFromItsStart) {
+    struct Case {
+        const char* subject;
+        const char* reason;
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/dev/ttyUSB0", "No such file or directory", 37, "...ttyUSB0: No such file or directory"},
+        {"/dev/ttyS0", "Device or resource busy", 37, "/dev/ttyS0: Device or resource busy"},
+        {"/home/a/very/long/directory/settings.cfg", "", 20, "...tory/settings.cfg"},
+        {"", "no reply from the unit", 37, "no reply from the unit"},
+        // A reason too long for the line is cut; a short subject stays whole before it.
+        {"/dev/ttyS0", "a reason much longer than the whole prompt line", 37,
+         "/dev/ttyS0: a reason much longer than"},
+        {"/var/spool/x/report.txt", "a reason much longer than the whole prompt line", 37,
+         "...ort.txt: a reason much longer than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const std::string p = cause_prompt(c.subject, c.reason, c.width);
+        EXPECT_EQ(p, c.expected);
+        EXPECT_LE(static_cast<int>(p.size()), c.width);
     }
 }
 

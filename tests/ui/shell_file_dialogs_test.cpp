@@ -98,6 +98,57 @@ TEST_F(FileDialogsTest, SaveWritesAndReportsIt) {
     EXPECT_TRUE(seen_at(8, 9, " FILE NAME :copy.cfg"));   // one row lower than Open
 }
 
+TEST_F(FileDialogsTest, LongNamesScrollInTheFieldAndAreUsedWhole) {
+    std::filesystem::copy_file(fixture(), "rich.cfg");
+    ASSERT_EQ(read_settings_file("rich.cfg"), 1);
+    std::filesystem::create_directories("configurations/north_river_pumping_station");
+    const std::string long_name = "configurations/north_river_pumping_station/unit_seven_settings.cfg";
+    ASSERT_GT(long_name.size(), 60u);
+    HandlerMode = MODE_WRITE_FILE;
+    name(long_name.c_str());
+    EXPECT_EQ(save_settings_dialog(), 1);
+    EXPECT_EQ(read_all(long_name), read_all("rich.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(long_name.substr(0, 25)));
+    // The 25 positions show the end of the name while it is typed.
+    EXPECT_TRUE(seen_at(20, 9, long_name.substr(long_name.size() - 24)));
+    // The prompt line says where a relative name starts from.
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::string shown = cwd.size() + 3 <= 41 ? "In " + cwd : "In ..." + cwd.substr(cwd.size() - 35);
+    EXPECT_TRUE(seen_at(6, 11, shown)) << shown;
+
+    reset_config_image();
+    HandlerMode = MODE_READ_FILE;
+    name(long_name.c_str());
+    read_settings_dialog();
+    HandlerMode = MODE_IDLE;
+    EXPECT_STREQ(status_text, "DONE");
+    EXPECT_EQ(no_data_loaded, 0);
+}
+
+TEST_F(FileDialogsTest, ANameLongerThanTheSystemTakesIsRefusedNotCut) {
+    const std::string too_long(5000, 'n');
+    HandlerMode = MODE_WRITE_FILE;
+    name(too_long.c_str());
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(save_settings_dialog(), 0);
+    HandlerMode = MODE_IDLE;
+    EXPECT_TRUE(seen_at(6, 11, "File name too long"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(FileDialogsTest, TheRejectedLineIsNamedUnderTheReadError) {
+    write_all("bad.cfg", "SYSTEM OPTIONS:                                   1023\n"
+                         "HOLIDAYS:  1.                                     not a date\n");
+    HandlerMode = MODE_READ_FILE;
+    name("bad.cfg");
+    scr.push_key(KEY_ENTER);
+    scr.push_key(KEY_ESC);
+    read_settings_dialog();
+    HandlerMode = MODE_IDLE;
+    EXPECT_TRUE(seen_at(21, 8, "       ERROR READING FILE"));
+    EXPECT_TRUE(seen_at(20, 15, "line 2: HOLIDAYS: 1. not a date"));
+}
+
 TEST_F(FileDialogsTest, ProtectedNamesAreRefusedAsTyped) {
     const char* names[] = {"kova.com", "kova.exe", "kova.hlp", "readme.txt"};
     for (const char* n : names) {

@@ -52,7 +52,9 @@ struct TapWork {
 int tap_result(EditorRun& run, int result, void* context) {
     auto& w = *static_cast<TapWork*>(context);
     for (int t = 0; t < TAP_COUNT; ++t) {
-        if (run.field_of(w.format_button[t]) != result - 1) continue;
+        // A hidden terminal's button has no field (-1), which a result of 0 must not match.
+        const int field = run.field_of(w.format_button[t]);
+        if (field < 0 || field != result - 1) continue;
         w.format[t] = static_cast<std::int16_t>(tap_format_picker(w.format[t]));
         run.set_label(w.speed_label[t], tap_speed_text(w.format[t]));
         run.set_label(w.parity_label[t], tap_parity_text(w.format[t]));
@@ -62,12 +64,10 @@ int tap_result(EditorRun& run, int result, void* context) {
 }
 
 void build_tap_form(FormBuilder& b, TapWork& w) {
-    b.label(1, 0, "     Dialtone Detect:");
-    b.choice(1, 23, "ENABLED", "Listen for dial tone", "progress_enable", 1, &w.detect_ring);
-    b.choice(1, 38, "DISABLED", "Dial immediately", "progress_enable", 0, &w.detect_ring);
-    b.label(2, 0, "       Answer Detect:");
-    b.choice(2, 23, "ENABLED", "Listen for answer", "answer_enable", 1, &w.detect_answer);
-    b.choice(2, 38, "DISABLED", "Deliver message after dialing is complete", "answer_enable", 0, &w.detect_answer);
+    b.enabled_pair(1, 0, "     Dialtone Detect:", 23, 38, "progress_enable", "Listen for dial tone", "Dial immediately",
+                   &w.detect_ring);
+    b.enabled_pair(2, 0, "       Answer Detect:", 23, 38, "answer_enable", "Listen for answer",
+                   "Deliver message after dialing is complete", &w.detect_answer);
     static const char* const system_labels[] = {" System 1 Phone #:", " System 2 Phone #:", " System 3 Phone #:"};
     for (int t = 0; t < TAP_COUNT; ++t) {
         const int row = 4 + 3 * t;
@@ -166,9 +166,8 @@ void phone_settings_form() {
     b.label(1, 0, "          Phone Type:");
     b.choice(1, 23, "TONE", "Tone or Pulse Dialing", "dial_type", 0, &w.pulse);
     b.choice(1, 38, "PULSE", "Tone or Pulse Dialing", "dial_type", 1, &w.pulse);
-    b.label(2, 0, "       Voice Prompts:");
-    b.choice(2, 23, "ENABLED", "Give caller voice prompting", "prompts_enable", 1, &w.prompts);
-    b.choice(2, 38, "DISABLED", "No voice prompts to caller", "prompts_enable", 0, &w.prompts);
+    b.enabled_pair(2, 0, "       Voice Prompts:", 23, 38, "prompts_enable", "Give caller voice prompting",
+                   "No voice prompts to caller", &w.prompts);
     b.label(3, 0, "          Pause Time:");
     b.field({.row = 3, .col = 23, .kind = FIELD_INT, .width = 2,
              .prompt = "'P' in the phone number is a pause of 1 to 20 seconds", .range = "(1,20)", .i16 = &w.pause});

@@ -83,9 +83,8 @@ void build_radio_form(FormBuilder& b, RadioWork& w) {
     b.label(1, 1, "          Radio ID:");
     b.field({.row = 1, .col = 22, .kind = FIELD_DTMF, .width = 4, .prompt = "Enter radio access code 1-4 digits",
              .str = w.access_code, .str_size = sizeof w.access_code});
-    b.label(2, 1, "     Voice Prompts:");
-    b.choice(2, 22, "ENABLED", "Give caller voice prompting", "prompts_enable", 1, &w.prompts);
-    b.choice(2, 35, "DISABLED", "No voice prompts to caller", "prompts_enable", 0, &w.prompts);
+    b.enabled_pair(2, 1, "     Voice Prompts:", 22, 35, "prompts_enable", "Give caller voice prompting",
+                   "No voice prompts to caller", &w.prompts);
     b.label(3, 1, "        Radio Type:");
     b.choice(3, 22, "TRUNKING", "Space bar to select radio type", "radio_type", 1, &w.trunked);
     b.choice(3, 35, "CONVENTIONAL", "Space bar to select radio type", "radio_type", 0, &w.trunked);

@@ -168,6 +168,26 @@ TEST_F(SettingsForms, TapSaveOrderAndEachEntryJournalledWithItsTerminal) {
     EXPECT_TRUE(seen("< FORMAT >:  2400  E/7/1"));
 }
 
+TEST_F(SettingsForms, TapLeftWithoutSaveStoresNothing) {
+    // A choice, a dial string and a format edited, then the form is left by CANCEL or Esc.
+    for (const bool by_esc : {false, true}) {
+        SCOPED_TRACE(by_esc ? "Esc" : "CANCEL");
+        std::filesystem::remove(dir / "changes.dat");
+        config.phone.detect_ring = 1;
+        config.tap[0].format = 12;
+        copy_text(config.tap[0].phone_number, "", 30);
+        clicks({{59, 6}, tap_format_button(0), picker_speed(2), PICKER_SAVE, tap_phone(0)});
+        type("999");
+        if (by_esc) key(KEY_ESC);
+        else click(TAP_CANCEL.first, TAP_CANCEL.second);
+        tap_paging_form();
+        EXPECT_EQ(config.phone.detect_ring, 1);
+        EXPECT_EQ(config.tap[0].format, 12);
+        EXPECT_STREQ(config.tap[0].phone_number, "");
+        EXPECT_FALSE(journal_file_exists());
+    }
+}
+
 TEST_F(SettingsForms, TapFormatsOutsideTheTableAreMadeValidOnlyWhereShown) {
     struct Case {
         double version;
@@ -365,6 +385,34 @@ TEST_F(SettingsForms, PocsagPickerStoresAtOnceAndTheFormJournalsEachChangeOnce) 
         if (c.shown) {
             EXPECT_TRUE(seen(c.shown));
         }
+    }
+}
+
+TEST_F(SettingsForms, RadioPickersKeepTheFormsEditsUntilItsSaveOrCancel) {
+    struct Case {
+        const char* name;
+        std::pair<int, int> way_out;
+        float key_after;
+        std::vector<std::string> journal;
+    };
+    const Case cases[] = {
+        {"SAVE", RADIO_SAVE, 2.5f, {"195:01:01", "196:01:01", "192:01:01"}},
+        {"CANCEL", RADIO_CANCEL, 0.7f, {"195:01:01", "196:01:01"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "changes.dat");
+        config.radio.prekey_delay = 0.7f;
+        config.radio.two_tone_timing = 0;
+        config.pocsag.pocsag_format = 0;
+        click(RADIO_KEY.first, RADIO_KEY.second);
+        type("2.5");
+        clicks({RADIO_TIMING, timing_choice(6), TIMING_SAVE, RADIO_POCSAG, POCSAG_1200, POCSAG_SAVE, c.way_out});
+        radio_settings_form();
+        EXPECT_FLOAT_EQ(config.radio.prekey_delay, c.key_after);
+        EXPECT_EQ(config.radio.two_tone_timing, 6);
+        EXPECT_EQ(config.pocsag.pocsag_format, 1);
+        EXPECT_EQ(journal(), c.journal);
     }
 }
 

@@ -50,7 +50,8 @@ TEST(ReplacementFile, AbandonAndDestructorLeaveTargetAndNoTemporary) {
         ReplacementFile f;
         ASSERT_EQ(f.open(target.c_str()), 1);
         f.write("partial", 7);
-        EXPECT_EQ(entries_in(dir.path()), 2);
+        // The file being written has no name yet: a kill now would leave nothing.
+        EXPECT_EQ(entries_in(dir.path()), 1);
     }
     EXPECT_EQ(test::read_all(target), "old text\n");
     EXPECT_EQ(entries_in(dir.path()), 1);
@@ -121,6 +122,68 @@ TEST(ReplacementFile, FailedWriteKeepsEarlierFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(test::read_all(target), "old text\n");
     EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+// Replacing another user's file (as root): the new file keeps the owner and group, not
+// the saver's, so the user can still edit and replace it.
+TEST(ReplacementFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    test::write_all(target, "old\n");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 5432), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ReplacementFile f;
+    ASSERT_EQ(f.open(target.c_str()), 1);
+    f.write("new\n", 4);
+    ASSERT_EQ(f.commit(), 1);
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 5432u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::read_all(target), "new\n");
+}
+
+// A save killed at any moment: afterwards the directory holds the target alone, with the
+// old text or the whole new text, never a stray copy (a stray copy carries the users'
+// passwords). The kill moments are spread over the whole save.
+TEST(ReplacementFile, KilledSaveLeavesNoStrayFile) {
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    const std::string old_text(1000, 'o');
+    const std::string new_text(4 << 20, 'n');
+    for (int run = 0; run < 40; ++run) {
+        test::write_all(target, old_text);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            ssize_t n = ::write(ready[1], "r", 1);
+            (void)n;
+            for (;;) {
+                ReplacementFile f;
+                if (!f.open(target.c_str())) ::_exit(10);
+                f.write(new_text.data(), new_text.size());
+                f.commit();
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(200 + run * 350));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(entries_in(dir.path()), 1) << "run " << run;
+        const std::string now = test::read_all(target);
+        EXPECT_TRUE(now == old_text || now == new_text) << "run " << run;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path() != target) fs::remove(e.path());
+    }
 }
 
 } // namespace

@@ -36,10 +36,14 @@ int load(const char* path) {
         std::fprintf(stderr, "kova-file: %s: cannot open file\n", path);
         return EXIT_UNUSABLE;
     }
-    if (report.line_number > 0) {
+    if (report.too_large) {
+        std::fprintf(stderr, "kova-file: %s: refused: %s\n", path, report.problem);
+    } else if (report.line_number > 0) {
         make_printable(report.line_text);
-        std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s\n", path, report.line_number,
-                     report.line_text);
+        make_printable(report.problem);
+        std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s%s%s%s\n", path, report.line_number,
+                     report.line_text, report.problem[0] ? " (" : "", report.problem,
+                     report.problem[0] ? ")" : "");
     } else {
         std::fprintf(stderr, "kova-file: %s: read error\n", path);
     }

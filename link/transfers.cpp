@@ -22,6 +22,9 @@ struct Transfer {
     unsigned busy_counter = 0;
     Stop stop = Stop::None;
 
+    // The log stays open for the whole transfer and is closed however it ends.
+    ~Transfer() { close_transfer_log(); }
+
     void advance_busy() { ui().busy_advance(++busy_counter); }
 
     // Common opening: the connection and the busy indicator.

@@ -30,6 +30,9 @@ public:
     void link_aborted_dialog() override { events.push_back("link_aborted"); }
     int save_changes_dialog() override { events.push_back("save_changes?"); return save_changes_answer; }
     int no_data_dialog() override { events.push_back("no_data?"); return no_data_answer; }
+    void problem_notice(const char* heading, const char* detail) override {
+        events.push_back(std::string("notice ") + heading + ": " + detail);
+    }
     int poll_key() override {
         if (keys.empty()) return 0;
         int k = keys.front();
@@ -40,6 +43,11 @@ public:
     bool saw(const std::string& e) const {
         for (const auto& x : events) if (x == e) return true;
         return false;
+    }
+    // The first event that starts with prefix, "" when none does.
+    std::string first_starting(const std::string& prefix) const {
+        for (const auto& x : events) if (x.rfind(prefix, 0) == 0) return x;
+        return std::string();
     }
 };
 

@@ -20,6 +20,7 @@ public:
     void link_aborted_dialog() override;
     int save_changes_dialog() override;
     int no_data_dialog() override;
+    void problem_notice(const char* heading, const char* detail) override;
     int poll_key() override;
 };
 

@@ -99,6 +99,8 @@ TEST_F(MenusTest, YesSavesAndEnds) {
     std::filesystem::current_path(dir.path());
     no_data_loaded = 0;
     changes_pending = 1;
+    copy_text(config.system.system_type, "M8420", 9);   // loaded data has an identity
+    copy_text(config.system.version_text, "3.10", 9);
     bool ended = run({'f', 'x', KEY_ENTER, 's', 'a', 'v', 'e', 'd', '.', 'c', 'f', 'g', KEY_ENTER});
     std::filesystem::current_path(old);
     EXPECT_TRUE(ended);

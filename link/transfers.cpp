@@ -35,6 +35,11 @@ struct Transfer {
                 ui().redraw_status_field(2);
                 ui().link_aborted_dialog();
             } else {
+                // A unit that answered but could not be identified: the log says why.
+                if (*unit_identity_problem()) {
+                    close_link_port();
+                    log_identity_failure(unit_identity_problem());
+                }
                 set_status_text("FAIL");
                 ui().redraw_status_field(2);
                 ui().general_error_dialog(HandlerMode);
@@ -68,6 +73,7 @@ struct Transfer {
             advance_busy();
             read_reply(text);
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
+            if (reply_is_refusal(text)) return 0;   // a NAK is the unit saying no, not a value
             return call_row_handler(text, i, j, row, nullptr) != 0;
         }
         advance_busy();

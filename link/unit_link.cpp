@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/param_table.h"
 #include "config/unit_channel.h"
 #include "files/journal.h"
+#include "files/settings_file.h"
 #include "platform/clock.h"
 #include "services/ui_services.h"
 
@@ -77,6 +79,9 @@ public:
 };
 
 LinkChannel link_channel;
+
+// Why the last identity read refused the unit ("" when it did not).
+std::string identity_problem_text;
 
 } // namespace
 
@@ -251,6 +256,7 @@ int link_connect() {
 }
 
 int connect_unit() {
+    identity_problem_text.clear();
     ui().busy_open();
     int r = link_connect();
     if (r != 1) {
@@ -367,22 +373,40 @@ char* read_reply(char* buffer) {
     return buffer;
 }
 
+bool reply_is_refusal(const char* reply) { return std::strchr(reply, NAK) != nullptr; }
+
+const char* unit_identity_problem() { return identity_problem_text.c_str(); }
+
 int read_unit_identity() {
+    identity_problem_text.clear();
     char reply[REPLY_SIZE];
     // Rows 0 and 2 carry codes 002 and 003. They are addressed directly: the lookup by code
     // depends on the version in memory, which may be 0 after a file with a bad version.
     send_query(0, 0, 0);
     read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    char word[REPLY_SIZE];
-    if (!first_word(reply, word, 19)) return 0;
-    copy_text(config.system.system_type, word, sizeof config.system.system_type - 1);
+    if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(reply)) return 0;
+    char type[REPLY_SIZE];
+    if (!first_word(reply, type, 19)) return 0;
 
     send_query(2, 0, 0);
     read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    if (!first_word(reply, word, 19)) return 0;
-    copy_text(config.system.version_text, word, sizeof config.system.version_text - 1);
+    if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(reply)) return 0;
+    char version[REPLY_SIZE];
+    if (!first_word(reply, version, 19)) return 0;
+
+    // A unit the program cannot place would be read and written by the wrong rows, or by
+    // none: nothing of its identity is taken, and the transfer fails.
+    char stored_type[sizeof config.system.system_type];
+    char stored_version[sizeof config.system.version_text];
+    copy_text(stored_type, type, sizeof stored_type - 1);
+    copy_text(stored_version, version, sizeof stored_version - 1);
+    identity_problem_text = identity_problem(stored_type, stored_version);
+    if (!identity_problem_text.empty()) {
+        set_status_text("FAIL");
+        return 0;
+    }
+    std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
+    std::memcpy(config.system.version_text, stored_version, sizeof stored_version);
 
     // The version before this read is kept even when it did not change: the speed command
     // of a later write depends on it, and a stale value from an older connection would

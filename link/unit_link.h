@@ -74,8 +74,14 @@ void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2);
 // Reads one reply line into buffer (REPLY_SIZE characters), without CR and LF; sets
 // status_text to "READING UNIT", or to "FAIL" on a time-out. Returns buffer.
 char* read_reply(char* buffer);
-// Reads the unit's type and version into the configuration image. 1 both read.
+// Reads the unit's type and version into the configuration image. 1 both read and usable
+// (a type, a version of the unit family); 0 otherwise, and then the image is unchanged.
 int read_unit_identity();
+// Why the last read_unit_identity refused what the unit answered, "" when it did not (or
+// when there was no answer at all).
+const char* unit_identity_problem();
+// A reply holding NAK is the unit refusing the query, never a value.
+bool reply_is_refusal(const char* reply);
 
 // Installs the link's send_command as the channel the row handlers use, for a scope.
 struct ScopedLinkChannel {

@@ -56,11 +56,8 @@ struct Transfer {
         ui().busy_close();
     }
 
-    // 1 when Esc was pressed (other keys are read and dropped).
-    static int esc_pressed() {
-        int key = ui().poll_key();
-        return key == KEY_CODE_ESC;
-    }
+    // 1 when Esc was pressed (other keys are read and dropped) or the program is to stop.
+    static int esc_pressed() { return link_cancel_requested(); }
 
     int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
         if (mode == MODE_READ_UNIT) {
@@ -81,10 +78,19 @@ struct Transfer {
         return call_row_handler(text, i, j, row, nullptr) != 0;
     }
 
+    // 1 done, 0 failed three times; a cancel during an attempt ends the attempts at once
+    // (link_cancelled tells it from a failure).
     int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        for (int a = 0; a < TRANSFER_ATTEMPTS; ++a)
+        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a)
             if (attempt(text, i, j, row)) return 1;
         return 0;
+    }
+
+    void cancel() {
+        close_connection();
+        log_cancel_line();
+        ui().transfer_cancelled_dialog();
+        stop = Stop::Cancelled;
     }
 
     // One step of the table walk: Esc test, up to three attempts, log entry.
@@ -94,13 +100,14 @@ struct Transfer {
             ui().redraw_status_field(2);
         }
         if (esc_pressed()) {
-            close_connection();
-            log_cancel_line();
-            ui().transfer_cancelled_dialog();
-            stop = Stop::Cancelled;
+            cancel();
             return 0;
         }
         if (!retried(c.text, c.index1, c.index2, c.row)) {
+            if (link_cancelled) {
+                cancel();
+                return 0;
+            }
             close_connection();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
@@ -174,13 +181,16 @@ int write_changes_only() {
         set_status_text("WRITING UNIT");
         ui().redraw_status_field(2);
         if (Transfer::esc_pressed()) {
-            t.close_connection();
             journal.close();
-            log_cancel_line();
-            ui().transfer_cancelled_dialog();
+            t.cancel();
             return 0;
         }
         if (!t.retried(text, e.index1, e.index2, row)) {
+            if (link_cancelled) {
+                journal.close();
+                t.cancel();
+                return 0;
+            }
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);

@@ -19,6 +19,15 @@ namespace {
 // Longest wait between two looks at the port while a probe runs, so that Esc is noticed
 // promptly; other waits sleep until the next clock second.
 constexpr int PROBE_POLL_MS = 100;
+// Longest silent wait between two looks at the keys and the stop request: a unit that
+// stays silent must not keep Esc or a signal waiting for its time-out.
+constexpr int CANCEL_POLL_MS = 100;
+
+// Set while the unit is being signed off after a cancel: that exchange is not cancelled
+// itself, and waits only briefly for its acknowledgement.
+bool signing_off = false;
+// Ticks the sign-off after a cancel waits for its acknowledgement (one to two seconds).
+constexpr int SIGN_OFF_TICKS = 2;
 
 int wait_ms_to_next_second(int cap) {
     int ms = clock().ms_to_next_second();
@@ -65,8 +74,35 @@ bool version_unknown() { return std::atof(config.system.version_text) == 0.0; }
 
 // After Esc with the unit found: sign it off with the "001" probe, a bounded number of times.
 void sign_off_after_cancel(unsigned speed) {
-    for (int i = 0; i < SIGN_OFF_PROBES; ++i)
-        if (probe_unit("001", speed)) return;
+    // A stop request (a signal, the terminal gone) ends the program: one try is enough.
+    const int tries = ui().input_closed() ? 1 : SIGN_OFF_PROBES;
+    signing_off = true;
+    for (int i = 0; i < tries; ++i)
+        if (probe_unit("001", speed)) break;
+    signing_off = false;
+}
+
+// Looks at the keys now: Esc or a stop request sets link_cancelled. Unlike
+// link_cancel_requested an earlier Esc does not count again: a probe already under way when
+// Esc came still finds the unit, so that it can be signed off.
+int esc_or_stop() {
+    int key = ui().poll_key();
+    if (key == KEY_CODE_ESC || ui().input_closed()) {
+        link_cancelled = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// A cancel while the woken unit is left waiting between phases: it is signed off at the
+// speed it talks at.
+int cancelled_after_wake(unsigned speed) {
+    if (open_link_port(speed)) {
+        flush_link_port();
+        sign_off_after_cancel(speed);
+    }
+    close_link_port();
+    return LINK_CANCELLED;
 }
 
 class LinkChannel : public UnitChannel {
@@ -138,7 +174,15 @@ int write_line(const char* text, const char* suffix, bool framed) {
 
 void wait_seconds(int n) {
     ClockTicks ticks;
-    while (ticks.look() < n) clock().sleep_ms(wait_ms_to_next_second(1000));
+    while (ticks.look() < n) {
+        if (!signing_off && link_cancel_requested()) return;
+        clock().sleep_ms(wait_ms_to_next_second(CANCEL_POLL_MS));
+    }
+}
+
+int link_cancel_requested() {
+    if (link_cancelled) return 1;
+    return esc_or_stop();
 }
 
 int probe_unit(const char* text, unsigned speed) {
@@ -155,11 +199,7 @@ int probe_unit(const char* text, unsigned speed) {
             if (index < static_cast<int>(sizeof reply) - 1) reply[index++] = c;
             if (c == CR) answered = 1;
         }
-        int key = ui().poll_key();
-        if (key == KEY_CODE_ESC) {
-            link_cancelled = 1;
-            return 0;
-        }
+        if (!signing_off && esc_or_stop()) return 0;
         int count = ticks.look();
         char busy[24];
         if (ticks.last % 2 != 0)
@@ -235,6 +275,7 @@ int link_connect() {
     connect_speed = (version_unknown() || system_version >= 3.0) ? link_speed
                                                                  : speed_table[SPEED_COUNT - 1];
     wait_seconds(3);
+    if (link_cancelled) return cancelled_after_wake(connect_speed);
     connected = 0;
     if (open_link_port(connect_speed)) {
         flush_link_port();
@@ -252,6 +293,7 @@ int link_connect() {
     close_link_port();
     if (!connected) return 0;
     wait_seconds(2);
+    if (link_cancelled) return cancelled_after_wake(connect_speed);
     return 1;
 }
 
@@ -267,6 +309,7 @@ int connect_unit() {
     if (open_link_port(connect_speed)) {
         flush_link_port();
         result = read_unit_identity();
+        if (!result && link_cancelled) disconnect_unit();   // the unit was found: sign it off
     }
     ui().busy_close();
     return result;
@@ -274,7 +317,10 @@ int connect_unit() {
 
 int disconnect_unit() {
     char text[PARAM_TEXT_SIZE] = "001";
+    // After a cancel the sign-off is tried once and waited for only briefly.
+    signing_off = link_cancelled != 0;
     int r = send_command(text, static_cast<int>(sizeof text));
+    signing_off = false;
     close_link_port();
     set_status_text("IDLE");
     return r;
@@ -302,9 +348,11 @@ int send_command(char* text, int capacity) {
             prev = c;
         }
         text[index] = '\0';
-        if (ticks.look() > 4) return 0;
+        if (ticks.look() > (signing_off ? SIGN_OFF_TICKS : 4)) return 0;
         if (acknowledged) return 1;
-        if (wait_port(1000) < 0) return 0;   // port gone: no acknowledgement will come
+        int w = wait_port(signing_off ? 1000 : CANCEL_POLL_MS);
+        if (w < 0) return 0;   // port gone: no acknowledgement will come
+        if (w == 0 && !signing_off && link_cancel_requested()) return 0;
     }
 }
 
@@ -363,8 +411,13 @@ char* read_reply(char* buffer) {
             clock().sleep_ms(wait_ms_to_next_second(1000));
             continue;
         }
-        if (wait_port(1000) < 0) {
+        int w = wait_port(CANCEL_POLL_MS);
+        if (w < 0) {
             // The device is gone: no line can arrive, so fail now rather than spin.
+            set_status_text("FAIL");
+            break;
+        }
+        if (w == 0 && link_cancel_requested()) {
             set_status_text("FAIL");
             break;
         }

@@ -53,8 +53,14 @@ void flush_link_port();
 // Writes CR CR (when framed), the text, the suffix (may be null), CR LF.
 int write_line(const char* text, const char* suffix, bool framed);
 
-// Returns when n distinct clock values have been seen.
+// Returns when n distinct clock values have been seen, or at once when the link's work is
+// cancelled.
 void wait_seconds(int n);
+// 1 when the link's work is to stop: Esc was pressed (other keys are read and dropped), or
+// the input is gone (the terminal closed, a stop signal). Sets link_cancelled, which stays
+// set until the next connection; every wait of the link looks at it at least ten times a
+// second, so a silent unit never holds a cancel up for its time-out.
+int link_cancel_requested();
 // Writes CR CR text CR LF and waits for any line ended by CR. 1 answered, 0 time-out or Esc.
 int probe_unit(const char* text, unsigned speed);
 // Tries the other speeds, up to three passes; 1 found (found_index set).

@@ -57,6 +57,9 @@ public:
     // Key test without waiting: 0 when no key is waiting, else its key code
     // (Esc is KEY_CODE_ESC). The key is consumed.
     virtual int poll_key() = 0;
+    // True once the input has gone for good (the terminal closed, or a stop signal came):
+    // work in progress should stop as if cancelled. Looked at after poll_key.
+    virtual bool input_closed() { return false; }
 };
 
 // A do-nothing implementation: used before the shell starts and by the command-line tools.

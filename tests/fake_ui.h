@@ -16,6 +16,7 @@ public:
     int overwrite_answer = 1;
     int save_changes_answer = 0;
     int no_data_answer = 1;
+    bool closed = false;               // returned by input_closed
 
     void redraw_status_field(int f) override { events.push_back("status_field " + std::to_string(f)); }
     void redraw_status_line() override { events.push_back("status_line"); }
@@ -39,6 +40,8 @@ public:
         keys.pop_front();
         return k;
     }
+
+    bool input_closed() override { return closed; }
 
     bool saw(const std::string& e) const {
         for (const auto& x : events) if (x == e) return true;

@@ -29,6 +29,8 @@ int ShellUi::poll_key() {
     return key > 0 ? key : 0;
 }
 
+bool ShellUi::input_closed() { return kit_input_closed(); }
+
 ShellUi& shell_ui() {
     static ShellUi instance;
     return instance;

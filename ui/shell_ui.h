@@ -22,6 +22,7 @@ public:
     int no_data_dialog() override;
     void problem_notice(const char* heading, const char* detail) override;
     int poll_key() override;
+    bool input_closed() override;
 };
 
 // The one instance, installed with set_ui() at start-up.

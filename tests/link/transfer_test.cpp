@@ -561,5 +561,70 @@ TEST_F(TransferTest, LogStaysOpenAndIsCurrentAfterEveryEntry) {
         EXPECT_GT(sizes[k], sizes[k - 1]) << "the entry before query " << k << " was not on disk yet";
 }
 
+// Esc, or a stop request (a signal, the terminal gone), while the unit is silent cancels at
+// once: no retries, no time-outs run out, the sign-off tried once and waited for briefly,
+// the cancel line logged.
+TEST_F(TransferTest, EscOrStopDuringASilentWaitCancelsPromptly) {
+    enum Kind { READ, WRITE_ALL, CHANGES };
+    for (bool by_signal : {false, true}) {
+        for (Kind kind : {READ, WRITE_ALL, CHANGES}) {
+            SCOPED_TRACE(std::string(by_signal ? "stop" : "Esc") + " / " + std::to_string(kind));
+            rich_unit("3.10", 0x03FF);
+            fill_rich_config("3.10", 0x03FF);
+            no_data_loaded = 0;
+            load_version("3.10");
+            reset_link_state();
+            unit.lines.clear();
+            ui.fake.events.clear();
+            ui.fake.keys.clear();
+            ui.fake.closed = false;
+            write_journal({"247:07:01", "119:01:01", "119:02:01"});
+            lines_seen = 0;
+            const int silent_from = kind == CHANGES ? 7 : 30;   // the connection takes five lines
+            std::int64_t silent_at = 0;
+            unit.respond = [&](const std::string& line) {
+                ++lines_seen;
+                if (lines_seen < silent_from) {
+                    char reply[sim::SIM_REPLY_SIZE];
+                    int n = model.handle_line(line.c_str(), reply, sizeof reply);
+                    return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+                }
+                if (lines_seen == silent_from) {
+                    silent_at = fake_clock.now;
+                    if (by_signal) ui.fake.closed = true;
+                    else ui.fake.keys.push_back(KEY_CODE_ESC);
+                }
+                return std::string();
+            };
+            int r = kind == READ ? read_from_unit() : kind == WRITE_ALL ? write_all_settings() : write_changes_only();
+            EXPECT_EQ(r, 0);
+            ASSERT_GT(silent_at, 0);
+            EXPECT_LE(fake_clock.now - silent_at, 4) << "seconds from the silence to the end";
+            EXPECT_EQ(lines_seen, silent_from + 1) << "the silent line, then the sign-off once";
+            EXPECT_EQ(unit.lines.back(), "001");
+            EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
+            EXPECT_FALSE(ui.fake.saw("error 3"));
+            EXPECT_FALSE(ui.fake.saw("error 4"));
+            const std::string l = log();
+            ASSERT_GE(l.size(), sizeof CANCEL_LINE - 1);
+            EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
+            EXPECT_EQ(link_port, nullptr);
+            EXPECT_EQ(journal_exists(), 1) << "a cancelled transfer keeps the journal";
+        }
+    }
+}
+
+// A stop request while the link is still looking for the unit ends the search at once.
+TEST_F(TransferTest, StopWhileSearchingForTheUnitEndsTheSearch) {
+    rich_unit("3.10", 0x03FF);
+    unit.speed = 1;   // answers at no speed: the scan would take half a minute
+    ui.fake.closed = true;
+    const std::int64_t start = fake_clock.now;
+    EXPECT_EQ(read_from_unit(), 0);
+    EXPECT_LE(fake_clock.now - start, 2);
+    EXPECT_LE(unit.lines.size(), 2u) << "nothing after the probes";
+    EXPECT_STREQ(status_text, "ABORTED");
+}
+
 } // namespace
 } // namespace kova::test

@@ -119,6 +119,12 @@ LinkChannel link_channel;
 // Why the last identity read refused the unit ("" when it did not).
 std::string identity_problem_text;
 
+// The device the port was first opened on in this connection. Every later open of the
+// port in the same connection must find that device again: the same name may by then be
+// another process's pseudo-terminal, or another adapter.
+bool device_known = false;
+SerialDeviceId connection_device;
+
 } // namespace
 
 void reset_link_state() {
@@ -129,6 +135,8 @@ void reset_link_state() {
     connect_speed = 19200;
     found_index = 0;
     link_cancelled = 0;
+    link_device_changed = 0;
+    device_known = false;
 }
 
 int ClockTicks::look() {
@@ -144,7 +152,18 @@ int open_link_port(unsigned speed) {
     close_link_port();
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
     link_port = serial_driver().open(com, 'N', 8, 1, speed);
-    if (link_port && link_port->status() == SERIAL_OK) return 1;
+    if (link_port && link_port->status() == SERIAL_OK) {
+        SerialDeviceId id;
+        if (!link_port->device_id(id)) return 1;
+        if (!device_known) {
+            device_known = true;
+            connection_device = id;
+            return 1;
+        }
+        if (id == connection_device) return 1;
+        link_device_changed = 1;
+        link_port->close();
+    }
     link_port.reset();
     return 0;
 }
@@ -237,6 +256,8 @@ int scan_speeds(unsigned speed_tried) {
 
 int link_connect() {
     link_cancelled = 0;
+    device_known = false;   // a new connection may find the unit on whatever the name is now
+    link_device_changed = 0;
     int connected = 0;
     if (!first_speed_chosen) {
         if (version_unknown())

@@ -32,6 +32,9 @@ inline std::uint16_t link_speed = 19200;
 inline std::uint16_t connect_speed = 19200;
 inline std::int16_t found_index = 0;
 inline int link_cancelled = 0;
+// Set when the port, reopened during a connection, was another device than the one the
+// connection began on (the open then fails); cleared by link_connect.
+inline int link_device_changed = 0;
 
 // Back to the state at program start (port closed, first speed not chosen).
 void reset_link_state();
@@ -45,7 +48,9 @@ struct ClockTicks {
 };
 
 // Opens link_port on com_port at speed (no parity, 8 data bits, 1 stop bit), closing any
-// port open before. 1 when the port's status is 0.
+// port open before. 1 when the port's status is 0. Within one connection (from
+// link_connect on) every open must find the device of the first: another device at the
+// name fails the open and sets link_device_changed.
 int open_link_port(unsigned speed);
 void close_link_port();
 // discard_input and clear the transmit buffer of link_port (if open).

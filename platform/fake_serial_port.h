@@ -33,6 +33,10 @@ public:
     // Bytes the unit sends without being asked (noise, late replies); delivered at once.
     std::string unsolicited;
 
+    // The identity of the device a port opened now gets; a test changes it to have the
+    // name lead to another device.
+    std::uint64_t device_inode = 1;
+
     int open_count() const;
     // The events of one kind, e.g. every "open ..." in order.
     std::vector<std::string> events_starting(const std::string& prefix) const;
@@ -50,6 +54,7 @@ public:
     int read(char* buf, int n) override;
     void clear_transmit() override;
     int wait_readable(int timeout_ms) override;
+    bool device_id(SerialDeviceId& id) const override;
 
 private:
     struct Pending {
@@ -64,6 +69,7 @@ private:
     FakeClock* clock_;
     unsigned speed_;
     int status_;
+    std::uint64_t inode_;
     std::string line_;
     std::string rx_;
     std::deque<Pending> pending_;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -152,6 +153,16 @@ public:
 
     void clear_transmit() override {
         if (status_ == SERIAL_OK) tcflush(fd_, TCOFLUSH);
+    }
+
+    bool device_id(SerialDeviceId& id) const override {
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+        id.file_system = static_cast<std::uint64_t>(st.st_dev);
+        id.inode = static_cast<std::uint64_t>(st.st_ino);
+        id.device = static_cast<std::uint64_t>(st.st_rdev);
+        id.made_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        return true;
     }
 
     int wait_readable(int timeout_ms) override {

@@ -13,6 +13,18 @@ constexpr int SERIAL_OPEN_FAILED = 1;   // no such device, not a tty, busy, bad 
 constexpr int SERIAL_LOST = 2;          // the device went away (adapter pulled, hang-up)
 constexpr int SERIAL_CLOSED = 3;
 
+// What tells one device from another: the node's file system, inode and device numbers
+// and the time the node was made. A pseudo-terminal number, and its inode, are given to
+// the next one opened after it closes, and an adapter plugged in again gets a new node, so
+// the numbers alone do not tell a reopened device from a new one.
+struct SerialDeviceId {
+    std::uint64_t file_system = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    std::int64_t made_ns = 0;
+    bool operator==(const SerialDeviceId&) const = default;
+};
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -32,6 +44,11 @@ public:
     // Waits until a character can be read or timeout_ms passes: 1 readable, 0 timeout,
     // -1 the port is closed or lost (returns at once).
     virtual int wait_readable(int timeout_ms) = 0;
+    // The open device's identity; false when it cannot be told.
+    virtual bool device_id(SerialDeviceId& id) const {
+        (void)id;
+        return false;
+    }
 };
 
 // Reads and drops the receive buffer in chunks of 64 until nothing more is waiting.

@@ -626,5 +626,52 @@ TEST_F(TransferTest, StopWhileSearchingForTheUnitEndsTheSearch) {
     EXPECT_STREQ(status_text, "ABORTED");
 }
 
+// The port is reopened several times while connecting. When the name leads to another
+// device by then (the simulated unit gone and its pseudo-terminal number given to another
+// process, another adapter plugged in), the transfer fails instead of talking to it.
+TEST_F(TransferTest, PortReopenedOnAnotherDeviceFailsTheTransfer) {
+    struct Case {
+        const char* name;
+        int change_at_line;   // the device changes once this line was answered; 0 never
+        int result;
+    } cases[] = {
+        {"same device throughout", 0, 1},
+        {"changed after the first probe", 1, 0},
+        {"changed after the second-phase probe", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rich_unit("3.10", 0x03FF);
+        reset_link_state();
+        unit.lines.clear();
+        unit.device_inode = 1;
+        ui.fake.events.clear();
+        lines_seen = 0;
+        unit.respond = [&](const std::string& line) {
+            ++lines_seen;
+            if (lines_seen == c.change_at_line) unit.device_inode = 2;
+            char reply[sim::SIM_REPLY_SIZE];
+            int n = model.handle_line(line.c_str(), reply, sizeof reply);
+            return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+        };
+        EXPECT_EQ(read_from_unit(), c.result);
+        EXPECT_EQ(link_device_changed, c.result == 0);
+        if (c.result == 0) {
+            EXPECT_TRUE(ui.fake.saw("error 3"));
+            EXPECT_STREQ(status_text, "FAIL");
+            EXPECT_EQ(lines_starting("002?"), 0) << "nothing read from the other device";
+            EXPECT_EQ(no_data_loaded, 1);
+        }
+        EXPECT_EQ(link_port, nullptr);
+    }
+    // The next connection starts afresh on whatever device the name leads to now.
+    unit.respond = [this](const std::string& line) {
+        char reply[sim::SIM_REPLY_SIZE];
+        int n = model.handle_line(line.c_str(), reply, sizeof reply);
+        return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+    };
+    EXPECT_EQ(read_from_unit(), 1);
+}
+
 } // namespace
 } // namespace kova::test

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <fcntl.h>
@@ -168,6 +169,40 @@ TEST_F(SerialPortTest, CloseRestoresTheOriginalSettings) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     ::close(fd);
+}
+
+// The identity that tells a reopened device from another one at the same name: the same
+// pseudo-terminal reopened matches; a new one given the same /dev/pts number does not.
+TEST(SerialDeviceIdentity, SameNodeMatchesAReusedNumberDoesNot) {
+    auto first_pty = std::make_unique<PtyPair>();
+    ASSERT_FALSE(first_pty->slave_path.empty());
+    const std::string path = first_pty->slave_path;
+    SerialDeviceId a, b;
+    {
+        auto port = open_serial_device(path.c_str(), 'N', 8, 1, 19200);
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        ASSERT_TRUE(port->device_id(a));
+    }
+    {
+        auto port = open_serial_device(path.c_str(), 'N', 8, 1, 2400);
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        ASSERT_TRUE(port->device_id(b));
+    }
+    EXPECT_TRUE(a == b) << "the same device, reopened";
+    first_pty.reset();
+    // The kernel hands the freed number to the next pair; try a few in case another
+    // process took it first.
+    for (int tries = 0; tries < 20; ++tries) {
+        PtyPair next;
+        if (next.slave_path != path) continue;
+        auto port = open_serial_device(path.c_str(), 'N', 8, 1, 19200);
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        SerialDeviceId c;
+        ASSERT_TRUE(port->device_id(c));
+        EXPECT_FALSE(c == a) << "another device at the same name";
+        return;
+    }
+    GTEST_SKIP() << "the pseudo-terminal number was not given out again";
 }
 
 TEST(ComDevicePath, EnvironmentOverridesTheDefault) {

@@ -33,8 +33,7 @@ std::FILE* open_journal(const char* path, PlainFileAccess access, FileProblem* w
 }
 
 void journal_notice(FileProblem why) {
-    if (why == FileProblem::Directory || why == FileProblem::SymbolicLink ||
-        why == FileProblem::NotPlainFile || why == FileProblem::Denied) {
+    if (file_problem_at_name(why)) {
         std::string name = journal_file;
         std::size_t slash = name.rfind('/');
         if (slash != std::string::npos) name.erase(0, slash + 1);

@@ -141,17 +141,8 @@ std::string identity_problem(const char* system_type, const char* version_text) 
     if (!*type) return "no system type";
     const char* version = version_text ? version_text : "";
     if (!*version) return "no system version";
-    // The same reading of the number as the rest of the program makes of it.
-    char saved[sizeof config.system.version_text];
-    std::memcpy(saved, config.system.version_text, sizeof saved);
-    const double saved_version = system_version;
-    copy_text(config.system.version_text, version, sizeof config.system.version_text - 1);
-    set_version_from_text();
-    const double v = system_version;
-    std::memcpy(config.system.version_text, saved, sizeof saved);
-    system_version = saved_version;
-    if (v == 0.0 && !(*version >= '0' && *version <= '9') && *version != '.')
-        return "system version \"" + shown(version, 20) + "\" is not a number";
+    double v = 0.0;
+    if (!leading_version_number(version, v)) return "system version \"" + shown(version, 20) + "\" is not a number";
     if (!(v >= 1.0)) return "system version " + shown(version, 20) + " is below 1.0";
     return std::string();
 }

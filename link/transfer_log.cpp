@@ -24,8 +24,7 @@ bool notice_shown = false;
 void notice_once(FileProblem why = FileProblem::Other) {
     if (notice_shown) return;
     notice_shown = true;
-    if (why == FileProblem::Directory || why == FileProblem::SymbolicLink ||
-        why == FileProblem::NotPlainFile || why == FileProblem::Denied) {
+    if (file_problem_at_name(why)) {
         std::string name = log_path;
         std::size_t slash = name.rfind('/');
         if (slash != std::string::npos) name.erase(0, slash + 1);

@@ -22,8 +22,15 @@ struct Transfer {
     unsigned busy_counter = 0;
     Stop stop = Stop::None;
 
-    // The log stays open for the whole transfer and is closed however it ends.
-    ~Transfer() { close_transfer_log(); }
+    // Esc and a stop request end even a silent wait while the transfer runs. The log
+    // stays open for the whole transfer and is closed however it ends.
+    explicit Transfer(std::int16_t m) : mode(m) { link_waits_cancellable = 1; }
+    ~Transfer() {
+        link_waits_cancellable = 0;
+        close_transfer_log();
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
 
     void advance_busy() { ui().busy_advance(++busy_counter); }
 

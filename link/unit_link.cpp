@@ -273,7 +273,7 @@ int link_connect() {
 
     // Phase 1: find the unit at the speed it was last seen at, or anywhere.
     if (open_link_port(link_speed)) {
-        char text[16];
+        char text[sizeof status_text];
         std::snprintf(text, sizeof text, "COM%d OPEN", com_port >= 1 && com_port <= 4 ? com_port : 1);
         set_status_text(text);
         ui().redraw_status_field(2);
@@ -371,9 +371,9 @@ int send_command(char* text, int capacity) {
         text[index] = '\0';
         if (ticks.look() > (signing_off ? SIGN_OFF_TICKS : 4)) return 0;
         if (acknowledged) return 1;
-        int w = wait_port(signing_off ? 1000 : CANCEL_POLL_MS);
+        int w = wait_port(signing_off || !link_waits_cancellable ? 1000 : CANCEL_POLL_MS);
         if (w < 0) return 0;   // port gone: no acknowledgement will come
-        if (w == 0 && !signing_off && link_cancel_requested()) return 0;
+        if (w == 0 && !signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
     }
 }
 
@@ -432,13 +432,13 @@ char* read_reply(char* buffer) {
             clock().sleep_ms(wait_ms_to_next_second(1000));
             continue;
         }
-        int w = wait_port(CANCEL_POLL_MS);
+        int w = wait_port(link_waits_cancellable ? CANCEL_POLL_MS : 1000);
         if (w < 0) {
             // The device is gone: no line can arrive, so fail now rather than spin.
             set_status_text("FAIL");
             break;
         }
-        if (w == 0 && link_cancel_requested()) {
+        if (w == 0 && link_waits_cancellable && link_cancel_requested()) {
             set_status_text("FAIL");
             break;
         }

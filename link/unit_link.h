@@ -32,6 +32,10 @@ inline std::uint16_t link_speed = 19200;
 inline std::uint16_t connect_speed = 19200;
 inline std::int16_t found_index = 0;
 inline int link_cancelled = 0;
+// While set (by the whole-configuration transfers), a silent wait for a reply or an
+// acknowledgement also looks at the keys and the stop request, and ends on either. Other
+// users of the exchanges (the voice and clock form) keep their keys for the form.
+inline int link_waits_cancellable = 0;
 // Set when the port, reopened during a connection, was another device than the one the
 // connection began on (the open then fails); cleared by link_connect.
 inline int link_device_changed = 0;

@@ -44,6 +44,11 @@ const char* file_problem_text(FileProblem problem) {
     return "cannot be opened";
 }
 
+bool file_problem_at_name(FileProblem problem) {
+    return problem == FileProblem::Directory || problem == FileProblem::SymbolicLink ||
+           problem == FileProblem::NotPlainFile || problem == FileProblem::Denied;
+}
+
 std::FILE* open_plain_file(const char* path, PlainFileAccess access) {
     return open_plain_file(path, access, true, nullptr);
 }

@@ -27,6 +27,9 @@ enum class FileProblem {
 
 // A short phrase for the problem ("is a directory"), for notices; "" for None.
 const char* file_problem_text(FileProblem problem);
+// True for the problems with what stands at the name (a directory, a link, a FIFO, no
+// permission), which a notice should name; false for a missing directory and the like.
+bool file_problem_at_name(FileProblem problem);
 
 // Opens path as a stdio stream only when it is a plain file: a FIFO would hold the open
 // until the other side came, and a device such as /dev/zero would never end. The check is

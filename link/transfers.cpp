@@ -27,6 +27,7 @@ struct Transfer {
     explicit Transfer(std::int16_t m) : mode(m) { link_waits_cancellable = 1; }
     ~Transfer() {
         link_waits_cancellable = 0;
+        release_link_device();
         close_transfer_log();
     }
     Transfer(const Transfer&) = delete;

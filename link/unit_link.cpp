@@ -124,6 +124,15 @@ std::string identity_problem_text;
 // another process's pseudo-terminal, or another adapter.
 bool device_known = false;
 SerialDeviceId connection_device;
+// Held from the first open to the end of the connection, so that the device's number
+// cannot pass to another device in between (a pseudo-terminal number would otherwise be
+// given, inode and all, to the next one opened).
+std::unique_ptr<SerialDeviceHold> device_hold;
+
+void forget_connection_device() {
+    device_known = false;
+    device_hold.reset();
+}
 
 } // namespace
 
@@ -136,8 +145,10 @@ void reset_link_state() {
     found_index = 0;
     link_cancelled = 0;
     link_device_changed = 0;
-    device_known = false;
+    forget_connection_device();
 }
+
+void release_link_device() { forget_connection_device(); }
 
 int ClockTicks::look() {
     std::int64_t now = clock().seconds();
@@ -158,6 +169,7 @@ int open_link_port(unsigned speed) {
         if (!device_known) {
             device_known = true;
             connection_device = id;
+            device_hold = link_port->hold_device();
             return 1;
         }
         if (id == connection_device) return 1;
@@ -256,7 +268,7 @@ int scan_speeds(unsigned speed_tried) {
 
 int link_connect() {
     link_cancelled = 0;
-    device_known = false;   // a new connection may find the unit on whatever the name is now
+    forget_connection_device();   // a new connection finds the unit on whatever the name is now
     link_device_changed = 0;
     int connected = 0;
     if (!first_speed_chosen) {
@@ -343,6 +355,7 @@ int disconnect_unit() {
     int r = send_command(text, static_cast<int>(sizeof text));
     signing_off = false;
     close_link_port();
+    forget_connection_device();
     set_status_text("IDLE");
     return r;
 }

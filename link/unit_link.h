@@ -57,6 +57,9 @@ struct ClockTicks {
 // name fails the open and sets link_device_changed.
 int open_link_port(unsigned speed);
 void close_link_port();
+// Ends the connection's hold on its device (disconnect_unit and the next link_connect do
+// it as well).
+void release_link_device();
 // discard_input and clear the transmit buffer of link_port (if open).
 void flush_link_port();
 // Writes CR CR (when framed), the text, the suffix (may be null), CR LF.

@@ -25,6 +25,17 @@ void discard_input(SerialPort& port) {
 
 namespace {
 
+class DescriptorHold : public SerialDeviceHold {
+public:
+    explicit DescriptorHold(int fd) : fd_(fd) {}
+    ~DescriptorHold() override { ::close(fd_); }
+    DescriptorHold(const DescriptorHold&) = delete;
+    DescriptorHold& operator=(const DescriptorHold&) = delete;
+
+private:
+    int fd_;
+};
+
 speed_t speed_constant(unsigned speed) {
     switch (speed) {
     case 1200: return B1200;
@@ -153,6 +164,17 @@ public:
 
     void clear_transmit() override {
         if (status_ == SERIAL_OK) tcflush(fd_, TCOFLUSH);
+    }
+
+    std::unique_ptr<SerialDeviceHold> hold_device() const override {
+        if (fd_ < 0) return nullptr;
+        // A descriptor of its own (a dup would share the port's lock): opened through the
+        // port's descriptor, so it is the very device, whatever its name leads to now.
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        int fd = ::open(self, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        return std::make_unique<DescriptorHold>(fd);
     }
 
     bool device_id(SerialDeviceId& id) const override {

@@ -25,6 +25,12 @@ struct SerialDeviceId {
     bool operator==(const SerialDeviceId&) const = default;
 };
 
+// Keeps a device from being given out again while it is held (SerialPort::hold_device).
+class SerialDeviceHold {
+public:
+    virtual ~SerialDeviceHold() = default;
+};
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -49,6 +55,11 @@ public:
         (void)id;
         return false;
     }
+    // A hold on the open device that outlives the port: while it is held the device's
+    // number (a pseudo-terminal's, an adapter's) is not given to another device, so an
+    // identity that matches on a later open is the same device. It takes no lock and
+    // changes no setting. Null when the device cannot be held.
+    virtual std::unique_ptr<SerialDeviceHold> hold_device() const { return nullptr; }
 };
 
 // Reads and drops the receive buffer in chunks of 64 until nothing more is waiting.

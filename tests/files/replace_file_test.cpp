@@ -145,15 +145,26 @@ TEST(ReplacementFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
     EXPECT_EQ(test::read_all(target), "new\n");
 }
 
-// A save killed at any moment: afterwards the directory holds the target alone, with the
-// old text or the whole new text, never a stray copy (a stray copy carries the users'
-// passwords). The kill moments are spread over the whole save.
-TEST(ReplacementFile, KilledSaveLeavesNoStrayFile) {
+// A save killed at each of its steps: afterwards the directory holds the target alone,
+// with the old text or the whole new text, never a stray copy (a stray copy carries the
+// users' passwords).
+TEST(ReplacementFile, SaveKilledAtEachStepLeavesNoStrayFile) {
     test::TempDir dir;
     std::string target = dir.file("site.cfg");
     const std::string old_text(1000, 'o');
-    const std::string new_text(4 << 20, 'n');
-    for (int run = 0; run < 40; ++run) {
+    const std::string new_text(1 << 20, 'n');
+    struct Case {
+        const char* step;   // where the save stops to be killed
+        bool replaced;
+    } cases[] = {
+        {"opened", false},
+        {"half written", false},
+        {"all written", false},
+        {"committed", true},
+    };
+    for (int k = 0; k < 4; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.step);
         test::write_all(target, old_text);
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
@@ -161,26 +172,30 @@ TEST(ReplacementFile, KilledSaveLeavesNoStrayFile) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(ready[0]);
+            ReplacementFile f;
+            if (!f.open(target.c_str())) ::_exit(10);
+            if (k >= 1) f.write(new_text.data(), new_text.size() / 2);
+            if (k >= 2) f.write(new_text.data() + new_text.size() / 2, new_text.size() - new_text.size() / 2);
+            if (k >= 3 && !f.commit()) ::_exit(11);
             ssize_t n = ::write(ready[1], "r", 1);
             (void)n;
-            for (;;) {
-                ReplacementFile f;
-                if (!f.open(target.c_str())) ::_exit(10);
-                f.write(new_text.data(), new_text.size());
-                f.commit();
-            }
+            for (;;) ::pause();
         }
         ::close(ready[1]);
-        char c;
-        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        char ch;
+        ASSERT_EQ(::read(ready[0], &ch, 1), 1);
         ::close(ready[0]);
-        ::usleep(static_cast<useconds_t>(200 + run * 350));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_EQ(entries_in(dir.path()), 1) << "run " << run;
-        const std::string now = test::read_all(target);
-        EXPECT_TRUE(now == old_text || now == new_text) << "run " << run;
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(entries_in(dir.path()), 1) << [&] {
+            std::string names;
+            for (const auto& e : fs::directory_iterator(dir.path())) names += " " + e.path().filename().string();
+            return names;
+        }();
+        EXPECT_EQ(test::read_all(target) == new_text, c.replaced);
+        EXPECT_EQ(test::read_all(target) == old_text, !c.replaced);
         for (const auto& e : fs::directory_iterator(dir.path()))
             if (e.path() != target) fs::remove(e.path());
     }

@@ -285,9 +285,8 @@ int link_connect() {
 
     // Phase 1: find the unit at the speed it was last seen at, or anywhere.
     if (open_link_port(link_speed)) {
-        char text[sizeof status_text];
-        std::snprintf(text, sizeof text, "COM%d OPEN", com_port >= 1 && com_port <= 4 ? com_port : 1);
-        set_status_text(text);
+        static const char* const opened[] = {"COM1 OPEN", "COM2 OPEN", "COM3 OPEN", "COM4 OPEN"};
+        set_status_text(opened[com_port >= 1 && com_port <= 4 ? com_port - 1 : 0]);
         ui().redraw_status_field(2);
         flush_link_port();
         if (probe_unit("000", link_speed)) {

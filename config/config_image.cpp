@@ -26,9 +26,10 @@ void reset_config_image() {
     changes_pending = 0;
 }
 
-void set_version_from_text() {
+bool leading_version_number(const char* text, double& value) {
     // The leading decimal number: white space, optional sign, digits with an optional point.
-    const char* p = config.system.version_text;
+    value = 0.0;
+    const char* p = text ? text : "";
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r') ++p;
     const char* start = p;
     if (*p == '+' || *p == '-') ++p;
@@ -38,7 +39,7 @@ void set_version_from_text() {
         ++p;
         while (*p >= '0' && *p <= '9') { ++p; digits = true; }
     }
-    if (!digits) { system_version = 0.0; return; }
+    if (!digits) return false;
     // Only the matched part is converted (no exponent), and without the C locale.
     char buf[32];
     int n = static_cast<int>(p - start);
@@ -47,7 +48,14 @@ void set_version_from_text() {
     buf[n] = '\0';
     double v = 0.0;
     Scan scan(buf);
-    system_version = scan.real(v) ? v : 0.0;
+    if (!scan.real(v)) return false;
+    value = v;
+    return true;
+}
+
+void set_version_from_text() {
+    double v = 0.0;
+    system_version = leading_version_number(config.system.version_text, v) ? v : 0.0;
 }
 
 int alarm_source(PointKind kind, int n) {

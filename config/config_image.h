@@ -233,6 +233,9 @@ extern std::int16_t changes_pending;
 
 void reset_config_image();
 // Sets system_version from config.system.version_text.
+// The leading decimal number of a version text (white space, optional sign, digits with an
+// optional point); false, with value 0, when the text does not start with one.
+bool leading_version_number(const char* text, double& value);
 void set_version_from_text();
 int alarm_source(PointKind kind, int n);
 bool option_bank_present(PointKind kind, int n);

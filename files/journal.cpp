@@ -26,6 +26,24 @@ constexpr const char* JOURNAL_HEADER =
 // Longest journal line read at once.
 constexpr int JOURNAL_LINE_MAX = 94;
 
+// The journal is used only as a plain file of its own: a symbolic link at its name would
+// have the program truncate, append to or replay whatever the link points at.
+std::FILE* open_journal(const char* path, PlainFileAccess access, FileProblem* why = nullptr) {
+    return open_plain_file(path, access, false, why);
+}
+
+void journal_notice(FileProblem why) {
+    if (file_problem_at_name(why)) {
+        std::string name = journal_file;
+        std::size_t slash = name.rfind('/');
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        std::string detail = name + " " + file_problem_text(why) + "; the change is not recorded.";
+        ui().problem_notice("CHANGES NOT RECORDED", detail.c_str());
+    } else {
+        ui().file_notice_dialog();
+    }
+}
+
 } // namespace
 
 const char* journal_path() { return journal_file.c_str(); }
@@ -33,16 +51,17 @@ const char* journal_path() { return journal_file.c_str(); }
 void set_journal_path(const char* path) { journal_file = path ? path : DEFAULT_JOURNAL; }
 
 int create_journal() {
-    std::FILE* f = open_plain_file(journal_path(), PlainFileAccess::CreateTruncate);
+    FileProblem why = FileProblem::None;
+    std::FILE* f = open_journal(journal_path(), PlainFileAccess::CreateTruncate, &why);
     if (!f) {
-        ui().file_notice_dialog();
+        journal_notice(why);
         return 0;
     }
     bool ok = std::fputs(JOURNAL_HEADER, f) >= 0;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         // A header that did not reach the disk leaves a journal that cannot be trusted.
-        std::remove(journal_path());
+        remove_file(journal_path());
         ui().file_notice_dialog();
         return 0;
     }
@@ -51,17 +70,18 @@ int create_journal() {
 
 void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index2) {
     if (!journal_exists() && !create_journal()) return;
-    std::FILE* f = open_plain_file(journal_path(), PlainFileAccess::Append);
+    std::FILE* f = open_journal(journal_path(), PlainFileAccess::Append);
     if (!f) return;
     bool ok = std::fprintf(f, "%3.3s:%02d:%02d\n", code ? code : "", index1, index2) > 0;
     ok = std::fclose(f) == 0 && ok;
     if (ok) changes_pending = 1;
 }
 
-void delete_journal() { std::remove(journal_path()); }
+// A directory of that name is left alone; a link goes, its target stays.
+void delete_journal() { remove_file(journal_path()); }
 
 int journal_exists() {
-    std::FILE* f = open_plain_file(journal_path(), PlainFileAccess::Read);
+    std::FILE* f = open_journal(journal_path(), PlainFileAccess::Read);
     if (!f) return 0;
     std::fclose(f);
     return 1;
@@ -92,7 +112,7 @@ JournalReader::~JournalReader() { close(); }
 
 int JournalReader::open(const char* path) {
     close();
-    file_ = open_plain_file(path ? path : journal_path(), PlainFileAccess::Read);
+    file_ = open_journal(path ? path : journal_path(), PlainFileAccess::Read);
     reader_.attach(file_);
     return file_ != nullptr;
 }

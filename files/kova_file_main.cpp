@@ -35,10 +35,13 @@ int load(const char* path) {
         std::fprintf(stderr, "kova-file: %s: cannot open file\n", path);
         return EXIT_UNUSABLE;
     }
-    if (report.line_number > 0) {
+    if (report.too_large) {
+        std::fprintf(stderr, "kova-file: %s: refused: %s\n", path, kova::printable_text(report.problem).c_str());
+    } else if (report.line_number > 0) {
         // The rejected line comes from outside: it must not act on the terminal.
-        std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s\n", path, report.line_number,
-                     kova::printable_text(report.line_text).c_str());
+        std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s%s%s%s\n", path, report.line_number,
+                     kova::printable_text(report.line_text).c_str(), report.problem[0] ? " (" : "",
+                     kova::printable_text(report.problem).c_str(), report.problem[0] ? ")" : "");
     } else {
         std::fprintf(stderr, "kova-file: %s: read error\n", path);
     }

@@ -21,14 +21,16 @@ int ReplacementFile::open(const char* path) {
         if (!ec) target = real;
     }
     if (target.filename().empty() || fs::is_directory(target, ec)) return 0;
-    if (!replacement_mode(target.c_str(), mode_)) return 0;
+    if (!replacement_attributes(target.c_str(), attributes_)) return 0;
+    target_ = target.string();
+    const std::string dir = target.parent_path().string();
+    if (file_.create_unnamed(dir.empty() ? "." : dir)) return 1;
     std::string temp_name = ".";
     temp_name += target.filename().string();
     temp_name += ".XXXXXX";
     std::string temp = (target.parent_path() / temp_name).string();
     if (!file_.create(temp)) return 0;
     temp_ = temp;
-    target_ = target.string();
     return 1;
 }
 
@@ -43,7 +45,12 @@ int ReplacementFile::write(const char* data, std::size_t size) {
 
 int ReplacementFile::commit() {
     if (!file_.is_open()) return 0;
-    const bool ok = !failed_ && file_.finish(mode_);
+    if (file_.is_unnamed()) {
+        const bool linked = !failed_ && file_.link_over(target_, attributes_);
+        file_.close();
+        return linked ? 1 : 0;
+    }
+    const bool ok = !failed_ && file_.set_attributes(attributes_) && file_.finish(attributes_.mode);
     file_.close();
     if (ok && rename_durably(temp_.c_str(), target_.c_str())) {
         temp_.clear();

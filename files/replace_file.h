@@ -1,7 +1,10 @@
 #pragma once
 // Replacing a file as a whole: the new text goes to a temporary file in the target's own
 // directory, is flushed to the disk, and takes the target's name only when all of it was
-// written. Until then, and after any failure, the earlier file stays as it was.
+// written. Until then, and after any failure, the earlier file stays as it was. Where the
+// file system allows it the temporary file has no name while it is written, so a process
+// killed during a save leaves no copy of the configuration behind. The replacement keeps
+// the earlier file's owner, group and permission bits (the owner where the process may).
 #include <cstddef>
 #include <string>
 
@@ -31,8 +34,8 @@ private:
     UniqueFile file_;
     bool failed_ = false;
     std::string target_;
-    std::string temp_;
-    unsigned mode_ = 0;
+    std::string temp_;   // empty for an unnamed temporary file
+    ReplacementAttributes attributes_;
 };
 
 } // namespace kova

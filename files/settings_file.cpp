@@ -117,7 +117,35 @@ void append_with_crlf(std::string& out, const char* text, std::size_t size) {
     }
 }
 
+bool code_is(std::int16_t row, const char* code) {
+    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
+}
+
+void note_problem(SettingsReadReport* report, const std::string& problem) {
+    if (!report) return;
+    std::snprintf(report->problem, sizeof report->problem, "%s", problem.c_str());
+}
+
+// The text as it may be shown: unprintable characters as '?', cut to a length.
+std::string shown(const char* text, std::size_t max) {
+    std::string out;
+    for (; *text && out.size() < max; ++text)
+        out.push_back(static_cast<unsigned char>(*text) < ' ' || static_cast<unsigned char>(*text) > '~' ? '?' : *text);
+    return out;
+}
+
 } // namespace
+
+std::string identity_problem(const char* system_type, const char* version_text) {
+    const char* type = system_type ? system_type : "";
+    if (!*type) return "no system type";
+    const char* version = version_text ? version_text : "";
+    if (!*version) return "no system version";
+    double v = 0.0;
+    if (!leading_version_number(version, v)) return "system version \"" + shown(version, 20) + "\" is not a number";
+    if (!(v >= 1.0)) return "system version " + shown(version, 20) + " is below 1.0";
+    return std::string();
+}
 
 bool is_program_file_name(const char* name) {
     static const char* const protected_names[] = {"kova.com", "kova.exe", "kova.hlp", "readme.txt"};
@@ -142,6 +170,21 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
         ui().file_notice_dialog();
         file_error_shown = 1;
         if (report) report->open_failed = true;
+        return 0;
+    }
+    const long long size = open_file_size(f);
+    if (size > SETTINGS_FILE_MAX_BYTES) {
+        std::fclose(f);
+        // Read on, a file of gigabytes would hold the program for seconds with no way out.
+        char detail[80];
+        std::snprintf(detail, sizeof detail, "%lld MB; no settings file is over %lld MB.",
+                      size >> 20, SETTINGS_FILE_MAX_BYTES >> 20);
+        if (report) {
+            report->too_large = true;
+            note_problem(report, std::string("file of ") + detail);
+        }
+        ui().problem_notice("FILE TOO LARGE", detail);
+        file_error_shown = 1;
         return 0;
     }
     ui().busy_open();
@@ -195,8 +238,22 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
         if (!call_row_handler(text, index1, index2, row, nullptr)) {
             *colon = ':';
             note_rejected(report, piece, line);
+            if (code_is(row, "002")) note_problem(report, identity_problem("", "1.0"));
+            if (code_is(row, "003")) note_problem(report, identity_problem("X", ""));
             result = 0;
             break;
+        }
+        // A type or version no unit has would be taken for the whole file's identity.
+        if (code_is(row, "002") || code_is(row, "003")) {
+            std::string why = code_is(row, "002") ? identity_problem(config.system.system_type, "1.0")
+                                                  : identity_problem("X", config.system.version_text);
+            if (!why.empty()) {
+                *colon = ':';
+                note_rejected(report, piece, line);
+                note_problem(report, why);
+                result = 0;
+                break;
+            }
         }
         set_status_text("READING FILE");
         ui().busy_advance(++steps);
@@ -207,6 +264,7 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
         if (report) report->read_failed = true;
         result = 0;
     }
+
     if (result) ui().redraw_status_line();
     ui().busy_close();
     std::fclose(f);
@@ -214,13 +272,26 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
     return result;
 }
 
-int write_settings_file(const char* path) {
+namespace {
+
+int write_image(const char* path, bool identity_required) {
     ScopedHandlerMode mode(MODE_WRITE_FILE);
     ReplacementFile file;
     if (!file.open(path)) {
         ui().file_notice_dialog();
         file_error_shown = 1;
         return 0;
+    }
+    if (identity_required) {
+        // What Open File would refuse is never saved.
+        const std::string why = identity_problem(config.system.system_type, config.system.version_text);
+        if (!why.empty()) {
+            file.abandon();
+            std::string detail = "The settings in memory have " + why + ".";
+            ui().problem_notice("FILE NOT SAVED", detail.c_str());
+            file_error_shown = 1;
+            return 0;
+        }
     }
 
     // The handlers write to memory; the text reaches the disk in one piece once the walk
@@ -253,5 +324,11 @@ int write_settings_file(const char* path) {
     ui().busy_close();
     return result;
 }
+
+} // namespace
+
+int write_settings_file(const char* path) { return write_image(path, false); }
+
+int save_settings_file(const char* path) { return write_image(path, true); }
 
 } // namespace kova

@@ -8,6 +8,7 @@
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "config/param_table.h"
+#include "platform/file_system.h"
 #include "services/ui_services.h"
 
 namespace kova {
@@ -15,14 +16,34 @@ namespace kova {
 namespace {
 
 std::string log_path = "transfer.log";
+std::FILE* log_file = nullptr;
 // A log that cannot be written is reported once per transfer, not once for each of its
 // two thousand entries.
 bool notice_shown = false;
 
-void notice_once() {
+void notice_once(FileProblem why = FileProblem::Other) {
     if (notice_shown) return;
     notice_shown = true;
-    ui().file_notice_dialog();
+    if (file_problem_at_name(why)) {
+        std::string name = log_path;
+        std::size_t slash = name.rfind('/');
+        if (slash != std::string::npos) name.erase(0, slash + 1);
+        std::string detail = name + " " + file_problem_text(why) + "; nothing is logged.";
+        ui().problem_notice("TRANSFER LOG NOT WRITTEN", detail.c_str());
+    } else {
+        ui().file_notice_dialog();
+    }
+}
+
+// One write per piece of text, flushed at once: the file is current after every entry.
+void put(const std::string& data) {
+    if (!log_file) {
+        notice_once();
+        return;
+    }
+    bool ok = std::fwrite(data.data(), 1, data.size(), log_file) == data.size();
+    ok = std::fflush(log_file) == 0 && ok;
+    if (!ok) notice_once();
 }
 
 const char LOG_HEADER[] =
@@ -79,13 +100,6 @@ void append_crlf(std::string& out, const char* text, std::size_t size) {
     }
 }
 
-int append_to_log(const std::string& data) {
-    std::FILE* f = std::fopen(log_path.c_str(), "ab");
-    if (!f) return 0;
-    std::fwrite(data.data(), 1, data.size(), f);
-    return std::fclose(f) == 0;
-}
-
 // Collects what one handler writes, so that it can be converted and placed before the
 // error line when the handler fails.
 struct EntryWriter {
@@ -110,22 +124,43 @@ const char* transfer_log_path() { return log_path.c_str(); }
 void set_transfer_log_path(const char* path) { log_path = path ? path : "transfer.log"; }
 
 int write_log_header() {
+    close_transfer_log();
     notice_shown = false;
-    std::FILE* f = std::fopen(log_path.c_str(), "wb");
-    if (!f) {
-        notice_once();
+    FileProblem why = FileProblem::None;
+    log_file = open_plain_file(log_path.c_str(), PlainFileAccess::CreateTruncate, false, &why);
+    if (!log_file) {
+        notice_once(why);
         return 0;
     }
+    // Large enough for any entry, so that each goes out as one write.
+    std::setvbuf(log_file, nullptr, _IOFBF, 1 << 16);
     std::string text;
     append_crlf(text, LOG_HEADER, sizeof LOG_HEADER - 1);
-    std::fwrite(text.data(), 1, text.size(), f);
-    return std::fclose(f) == 0;
+    put(text);
+    return !notice_shown;
+}
+
+void close_transfer_log() {
+    if (!log_file) return;
+    if (std::fclose(log_file) != 0) notice_once();
+    log_file = nullptr;
+}
+
+void log_identity_failure(const char* reason) {
+    if (write_log_header()) {
+        std::string line = "\n\n\n*** UNIT NOT IDENTIFIED: ";
+        line += reason ? reason : "";
+        line += " ***\n";
+        std::string text;
+        append_crlf(text, line.data(), line.size());
+        put(text);
+    }
+    close_transfer_log();
 }
 
 void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
                std::int16_t restore_mode, bool first_of_block) {
-    std::FILE* f = std::fopen(log_path.c_str(), "ab");
-    if (!f) {
+    if (!log_file) {
         notice_once();
         return;
     }
@@ -155,14 +190,13 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
     }
     text[0] = '\0';
     HandlerMode = restore_mode;
-    std::fwrite(w.out.data(), 1, w.out.size(), f);
-    std::fclose(f);
+    put(w.out);
 }
 
 void log_cancel_line() {
     std::string text;
     append_crlf(text, CANCEL_LINE, sizeof CANCEL_LINE - 1);
-    if (!append_to_log(text)) notice_once();
+    put(text);
 }
 
 } // namespace kova

@@ -1,7 +1,9 @@
 #pragma once
 // transfer.log: the record of every parameter a transfer moved, in settings-file lines,
 // so that it can be compared with a saved configuration. Created afresh by each transfer
-// that got past its connection; opened, appended to and closed for every entry.
+// that got past its connection and kept open until the transfer ends; each entry reaches
+// the file with one write as soon as it is made, so a crash loses none. Only a plain file
+// is used: never a symbolic link's target, never a FIFO or device.
 #include <cstdint>
 
 namespace kova {
@@ -10,10 +12,18 @@ namespace kova {
 const char* transfer_log_path();
 void set_transfer_log_path(const char* path);   // nullptr restores "transfer.log"
 
-// Starts the file afresh with its header. 1 written, 0 when it cannot be created (after
-// showing the file notice dialog). A log that cannot be written shows the notice once per
-// transfer; the transfer goes on without its entries.
+// Starts the file afresh with its header and keeps it open. 1 written, 0 when it cannot be
+// created: a directory, a symbolic link or anything but a plain file at the name shows a
+// notice naming the problem, any other failure the file notice dialog. A log that cannot
+// be written is reported once per transfer; the transfer goes on without its entries.
 int write_log_header();
+
+// Closes the log at the end of a transfer (nothing when it is not open).
+void close_transfer_log();
+
+// Ends a transfer that could not identify its unit: the header (the file is started afresh
+// as for any transfer past its connection) and a line saying why, then closes the log.
+void log_identity_failure(const char* reason);
 
 // Appends the settings-file lines of one transferred row and index, written by the row's
 // handlers in MODE_WRITE_FILE from the configuration image; then restores restore_mode.

@@ -23,6 +23,17 @@ struct Transfer {
     unsigned busy_counter = 0;
     Stop stop = Stop::None;
 
+    // Esc and a stop request end even a silent wait while the transfer runs. The log
+    // stays open for the whole transfer and is closed however it ends.
+    explicit Transfer(std::int16_t m) : mode(m) { link_waits_cancellable = 1; }
+    ~Transfer() {
+        link_waits_cancellable = 0;
+        release_link_device();
+        close_transfer_log();
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
     void advance_busy() { ui().busy_advance(++busy_counter); }
 
     // Common opening: the connection and the busy indicator.
@@ -33,6 +44,11 @@ struct Transfer {
                 ui().redraw_status_field(2);
                 ui().link_aborted_dialog();
             } else {
+                // A unit that answered but could not be identified: the log says why.
+                if (*unit_identity_problem()) {
+                    close_link_port();
+                    log_identity_failure(unit_identity_problem());
+                }
                 set_status_text("FAIL");
                 ui().redraw_status_field(2);
                 ui().general_error_dialog(HandlerMode);
@@ -49,11 +65,8 @@ struct Transfer {
         ui().busy_close();
     }
 
-    // 1 when Esc was pressed (other keys are read and dropped).
-    static int esc_pressed() {
-        int key = ui().poll_key();
-        return key == KEY_CODE_ESC;
-    }
+    // 1 when Esc was pressed (other keys are read and dropped) or the program is to stop.
+    static int esc_pressed() { return link_cancel_requested(); }
 
     int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
         clear_error_cause();   // the cause shown is that of the last attempt
@@ -69,9 +82,13 @@ struct Transfer {
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
             char reply[REPLY_SIZE];
             copy_text(reply, text, REPLY_MAX);
-            if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;
             char subject[32];
             std::snprintf(subject, sizeof subject, "reply to %s", code);
+            if (reply_is_refusal(text)) {   // a NAK is the unit saying no, not a value
+                set_error_cause(subject, "the unit refused the query");
+                return 0;
+            }
+            if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;
             set_error_cause(subject, reply);
             return 0;
         }
@@ -80,10 +97,19 @@ struct Transfer {
         return call_row_handler(text, i, j, row, nullptr) != 0;
     }
 
+    // 1 done, 0 failed three times; a cancel during an attempt ends the attempts at once
+    // (link_cancelled tells it from a failure).
     int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        for (int a = 0; a < TRANSFER_ATTEMPTS; ++a)
+        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a)
             if (attempt(text, i, j, row)) return 1;
         return 0;
+    }
+
+    void cancel() {
+        close_connection();
+        log_cancel_line();
+        ui().transfer_cancelled_dialog();
+        stop = Stop::Cancelled;
     }
 
     // One step of the table walk: Esc test, up to three attempts, log entry.
@@ -93,13 +119,14 @@ struct Transfer {
             ui().redraw_status_field(2);
         }
         if (esc_pressed()) {
-            close_connection();
-            log_cancel_line();
-            ui().transfer_cancelled_dialog();
-            stop = Stop::Cancelled;
+            cancel();
             return 0;
         }
         if (!retried(c.text, c.index1, c.index2, c.row)) {
+            if (link_cancelled) {
+                cancel();
+                return 0;
+            }
             close_connection();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
@@ -173,13 +200,16 @@ int write_changes_only() {
         set_status_text("WRITING UNIT");
         ui().redraw_status_field(2);
         if (Transfer::esc_pressed()) {
-            t.close_connection();
             journal.close();
-            log_cancel_line();
-            ui().transfer_cancelled_dialog();
+            t.cancel();
             return 0;
         }
         if (!t.retried(text, e.index1, e.index2, row)) {
+            if (link_cancelled) {
+                journal.close();
+                t.cancel();
+                return 0;
+            }
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);

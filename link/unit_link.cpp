@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/param_table.h"
 #include "config/unit_channel.h"
 #include "files/journal.h"
+#include "files/settings_file.h"
 #include "platform/clock.h"
 #include "services/ui_services.h"
 
@@ -18,6 +20,15 @@ namespace {
 // Longest wait between two looks at the port while a probe runs, so that Esc is noticed
 // promptly; other waits sleep until the next clock second.
 constexpr int PROBE_POLL_MS = 100;
+// Longest silent wait between two looks at the keys and the stop request: a unit that
+// stays silent must not keep Esc or a signal waiting for its time-out.
+constexpr int CANCEL_POLL_MS = 100;
+
+// Set while the unit is being signed off after a cancel: that exchange is not cancelled
+// itself, and waits only briefly for its acknowledgement.
+bool signing_off = false;
+// Ticks the sign-off after a cancel waits for its acknowledgement (one to two seconds).
+constexpr int SIGN_OFF_TICKS = 2;
 
 int wait_ms_to_next_second(int cap) {
     int ms = clock().ms_to_next_second();
@@ -71,8 +82,35 @@ bool version_unknown() { return std::atof(config.system.version_text) == 0.0; }
 
 // After Esc with the unit found: sign it off with the "001" probe, a bounded number of times.
 void sign_off_after_cancel(unsigned speed) {
-    for (int i = 0; i < SIGN_OFF_PROBES; ++i)
-        if (probe_unit("001", speed)) return;
+    // A stop request (a signal, the terminal gone) ends the program: one try is enough.
+    const int tries = ui().input_closed() ? 1 : SIGN_OFF_PROBES;
+    signing_off = true;
+    for (int i = 0; i < tries; ++i)
+        if (probe_unit("001", speed)) break;
+    signing_off = false;
+}
+
+// Looks at the keys now: Esc or a stop request sets link_cancelled. Unlike
+// link_cancel_requested an earlier Esc does not count again: a probe already under way when
+// Esc came still finds the unit, so that it can be signed off.
+int esc_or_stop() {
+    int key = ui().poll_key();
+    if (key == KEY_CODE_ESC || ui().input_closed()) {
+        link_cancelled = 1;
+        return 1;
+    }
+    return 0;
+}
+
+// A cancel while the woken unit is left waiting between phases: it is signed off at the
+// speed it talks at.
+int cancelled_after_wake(unsigned speed) {
+    if (open_link_port(speed)) {
+        flush_link_port();
+        sign_off_after_cancel(speed);
+    }
+    close_link_port();
+    return LINK_CANCELLED;
 }
 
 class LinkChannel : public UnitChannel {
@@ -86,6 +124,24 @@ public:
 
 LinkChannel link_channel;
 
+// Why the last identity read refused the unit ("" when it did not).
+std::string identity_problem_text;
+
+// The device the port was first opened on in this connection. Every later open of the
+// port in the same connection must find that device again: the same name may by then be
+// another process's pseudo-terminal, or another adapter.
+bool device_known = false;
+SerialDeviceId connection_device;
+// Held from the first open to the end of the connection, so that the device's number
+// cannot pass to another device in between (a pseudo-terminal number would otherwise be
+// given, inode and all, to the next one opened).
+std::unique_ptr<SerialDeviceHold> device_hold;
+
+void forget_connection_device() {
+    device_known = false;
+    device_hold.reset();
+}
+
 } // namespace
 
 void reset_link_state() {
@@ -96,7 +152,11 @@ void reset_link_state() {
     connect_speed = 19200;
     found_index = 0;
     link_cancelled = 0;
+    link_device_changed = 0;
+    forget_connection_device();
 }
+
+void release_link_device() { forget_connection_device(); }
 
 int ClockTicks::look() {
     std::int64_t now = clock().seconds();
@@ -112,9 +172,23 @@ int open_link_port(unsigned speed) {
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
     errno = 0;
     link_port = serial_driver().open(com, 'N', 8, 1, speed);
-    if (link_port && link_port->status() == SERIAL_OK) return 1;
     const int err = errno;
-    note_link_cause(err ? std::strerror(err) : "cannot be opened");
+    if (link_port && link_port->status() == SERIAL_OK) {
+        SerialDeviceId id;
+        if (!link_port->device_id(id)) return 1;
+        if (!device_known) {
+            device_known = true;
+            connection_device = id;
+            device_hold = link_port->hold_device();
+            return 1;
+        }
+        if (id == connection_device) return 1;
+        link_device_changed = 1;
+        note_link_cause("the name now belongs to another device");
+        link_port->close();
+    } else {
+        note_link_cause(err ? std::strerror(err) : "cannot be opened");
+    }
     link_port.reset();
     return 0;
 }
@@ -144,7 +218,15 @@ int write_line(const char* text, const char* suffix, bool framed) {
 
 void wait_seconds(int n) {
     ClockTicks ticks;
-    while (ticks.look() < n) clock().sleep_ms(wait_ms_to_next_second(1000));
+    while (ticks.look() < n) {
+        if (!signing_off && link_cancel_requested()) return;
+        clock().sleep_ms(wait_ms_to_next_second(CANCEL_POLL_MS));
+    }
+}
+
+int link_cancel_requested() {
+    if (link_cancelled) return 1;
+    return esc_or_stop();
 }
 
 int probe_unit(const char* text, unsigned speed) {
@@ -161,11 +243,7 @@ int probe_unit(const char* text, unsigned speed) {
             if (index < static_cast<int>(sizeof reply) - 1) reply[index++] = c;
             if (c == CR) answered = 1;
         }
-        int key = ui().poll_key();
-        if (key == KEY_CODE_ESC) {
-            link_cancelled = 1;
-            return 0;
-        }
+        if (!signing_off && esc_or_stop()) return 0;
         int count = ticks.look();
         char busy[24];
         if (ticks.last % 2 != 0)
@@ -204,6 +282,8 @@ int scan_speeds(unsigned speed_tried) {
 int link_connect() {
     link_cancelled = 0;
     clear_error_cause();
+    forget_connection_device();   // a new connection finds the unit on whatever the name is now
+    link_device_changed = 0;
     int connected = 0;
     if (!first_speed_chosen) {
         if (version_unknown())
@@ -219,9 +299,8 @@ int link_connect() {
 
     // Phase 1: find the unit at the speed it was last seen at, or anywhere.
     if (open_link_port(link_speed)) {
-        char text[16];
-        std::snprintf(text, sizeof text, "COM%d OPEN", com_port >= 1 && com_port <= 4 ? com_port : 1);
-        set_status_text(text);
+        static const char* const opened[] = {"COM1 OPEN", "COM2 OPEN", "COM3 OPEN", "COM4 OPEN"};
+        set_status_text(opened[com_port >= 1 && com_port <= 4 ? com_port - 1 : 0]);
         ui().redraw_status_field(2);
         flush_link_port();
         if (probe_unit("000", link_speed)) {
@@ -245,6 +324,7 @@ int link_connect() {
     connect_speed = (version_unknown() || system_version >= 3.0) ? link_speed
                                                                  : speed_table[SPEED_COUNT - 1];
     wait_seconds(3);
+    if (link_cancelled) return cancelled_after_wake(connect_speed);
     connected = 0;
     if (open_link_port(connect_speed)) {
         flush_link_port();
@@ -266,10 +346,12 @@ int link_connect() {
     }
     wait_seconds(2);
     clear_error_cause();   // a speed that failed on the way is no cause any more
+    if (link_cancelled) return cancelled_after_wake(connect_speed);
     return 1;
 }
 
 int connect_unit() {
+    identity_problem_text.clear();
     ui().busy_open();
     int r = link_connect();
     if (r != 1) {
@@ -280,6 +362,7 @@ int connect_unit() {
     if (open_link_port(connect_speed)) {
         flush_link_port();
         result = read_unit_identity();
+        if (!result && link_cancelled) disconnect_unit();   // the unit was found: sign it off
     }
     ui().busy_close();
     return result;
@@ -287,11 +370,15 @@ int connect_unit() {
 
 int disconnect_unit() {
     char text[PARAM_TEXT_SIZE] = "001";
-    // The sign-off after a failure must not stand in for the failure's cause.
+    // The sign-off after a failure must not stand in for the failure's cause; after a
+    // cancel it is tried once and waited for only briefly.
     const ErrorCause cause = error_cause;
+    signing_off = link_cancelled != 0;
     int r = send_command(text, static_cast<int>(sizeof text));
+    signing_off = false;
     error_cause = cause;
     close_link_port();
+    forget_connection_device();
     set_status_text("IDLE");
     return r;
 }
@@ -323,15 +410,17 @@ int send_command(char* text, int capacity) {
             prev = c;
         }
         text[index] = '\0';
-        if (ticks.look() > 4) {
+        if (ticks.look() > (signing_off ? SIGN_OFF_TICKS : 4)) {
             note_link_cause("no answer from the unit");
             return 0;
         }
         if (acknowledged) return 1;
-        if (wait_port(1000) < 0) {   // port gone: no acknowledgement will come
+        int w = wait_port(signing_off || !link_waits_cancellable ? 1000 : CANCEL_POLL_MS);
+        if (w < 0) {   // port gone: no acknowledgement will come
             note_link_cause("the port was lost");
             return 0;
         }
+        if (w == 0 && !signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
     }
 }
 
@@ -391,10 +480,15 @@ char* read_reply(char* buffer) {
             clock().sleep_ms(wait_ms_to_next_second(1000));
             continue;
         }
-        if (wait_port(1000) < 0) {
+        int w = wait_port(link_waits_cancellable ? CANCEL_POLL_MS : 1000);
+        if (w < 0) {
             // The device is gone: no line can arrive, so fail now rather than spin.
             set_status_text("FAIL");
             note_link_cause("the port was lost");
+            break;
+        }
+        if (w == 0 && link_waits_cancellable && link_cancel_requested()) {
+            set_status_text("FAIL");
             break;
         }
     }
@@ -402,22 +496,40 @@ char* read_reply(char* buffer) {
     return buffer;
 }
 
+bool reply_is_refusal(const char* reply) { return std::strchr(reply, NAK) != nullptr; }
+
+const char* unit_identity_problem() { return identity_problem_text.c_str(); }
+
 int read_unit_identity() {
+    identity_problem_text.clear();
     char reply[REPLY_SIZE];
     // Rows 0 and 2 carry codes 002 and 003. They are addressed directly: the lookup by code
     // depends on the version in memory, which may be 0 after a file with a bad version.
     send_query(0, 0, 0);
     read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    char word[REPLY_SIZE];
-    if (!first_word(reply, word, 19)) return 0;
-    copy_text(config.system.system_type, word, sizeof config.system.system_type - 1);
+    if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(reply)) return 0;
+    char type[REPLY_SIZE];
+    if (!first_word(reply, type, 19)) return 0;
 
     send_query(2, 0, 0);
     read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    if (!first_word(reply, word, 19)) return 0;
-    copy_text(config.system.version_text, word, sizeof config.system.version_text - 1);
+    if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(reply)) return 0;
+    char version[REPLY_SIZE];
+    if (!first_word(reply, version, 19)) return 0;
+
+    // A unit the program cannot place would be read and written by the wrong rows, or by
+    // none: nothing of its identity is taken, and the transfer fails.
+    char stored_type[sizeof config.system.system_type];
+    char stored_version[sizeof config.system.version_text];
+    copy_text(stored_type, type, sizeof stored_type - 1);
+    copy_text(stored_version, version, sizeof stored_version - 1);
+    identity_problem_text = identity_problem(stored_type, stored_version);
+    if (!identity_problem_text.empty()) {
+        set_status_text("FAIL");
+        return 0;
+    }
+    std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
+    std::memcpy(config.system.version_text, stored_version, sizeof stored_version);
 
     // The version before this read is kept even when it did not change: the speed command
     // of a later write depends on it, and a stale value from an older connection would

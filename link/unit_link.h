@@ -32,6 +32,13 @@ inline std::uint16_t link_speed = 19200;
 inline std::uint16_t connect_speed = 19200;
 inline std::int16_t found_index = 0;
 inline int link_cancelled = 0;
+// While set (by the whole-configuration transfers), a silent wait for a reply or an
+// acknowledgement also looks at the keys and the stop request, and ends on either. Other
+// users of the exchanges (the voice and clock form) keep their keys for the form.
+inline int link_waits_cancellable = 0;
+// Set when the port, reopened during a connection, was another device than the one the
+// connection began on (the open then fails); cleared by link_connect.
+inline int link_device_changed = 0;
 
 // Back to the state at program start (port closed, first speed not chosen).
 void reset_link_state();
@@ -45,16 +52,27 @@ struct ClockTicks {
 };
 
 // Opens link_port on com_port at speed (no parity, 8 data bits, 1 stop bit), closing any
-// port open before. 1 when the port's status is 0.
+// port open before. 1 when the port's status is 0. Within one connection (from
+// link_connect on) every open must find the device of the first: another device at the
+// name fails the open and sets link_device_changed.
 int open_link_port(unsigned speed);
 void close_link_port();
+// Ends the connection's hold on its device (disconnect_unit and the next link_connect do
+// it as well).
+void release_link_device();
 // discard_input and clear the transmit buffer of link_port (if open).
 void flush_link_port();
 // Writes CR CR (when framed), the text, the suffix (may be null), CR LF.
 int write_line(const char* text, const char* suffix, bool framed);
 
-// Returns when n distinct clock values have been seen.
+// Returns when n distinct clock values have been seen, or at once when the link's work is
+// cancelled.
 void wait_seconds(int n);
+// 1 when the link's work is to stop: Esc was pressed (other keys are read and dropped), or
+// the input is gone (the terminal closed, a stop signal). Sets link_cancelled, which stays
+// set until the next connection; every wait of the link looks at it at least ten times a
+// second, so a silent unit never holds a cancel up for its time-out.
+int link_cancel_requested();
 // Writes CR CR text CR LF and waits for any line ended by CR. 1 answered, 0 time-out or Esc.
 int probe_unit(const char* text, unsigned speed);
 // Tries the other speeds, up to three passes; 1 found (found_index set).
@@ -74,8 +92,14 @@ void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2);
 // Reads one reply line into buffer (REPLY_SIZE characters), without CR and LF; sets
 // status_text to "READING UNIT", or to "FAIL" on a time-out. Returns buffer.
 char* read_reply(char* buffer);
-// Reads the unit's type and version into the configuration image. 1 both read.
+// Reads the unit's type and version into the configuration image. 1 both read and usable
+// (a type, a version of the unit family); 0 otherwise, and then the image is unchanged.
 int read_unit_identity();
+// Why the last read_unit_identity refused what the unit answered, "" when it did not (or
+// when there was no answer at all).
+const char* unit_identity_problem();
+// A reply holding NAK is the unit refusing the query, never a value.
+bool reply_is_refusal(const char* reply);
 
 // Installs the link's send_command as the channel the row handlers use, for a scope.
 struct ScopedLinkChannel {

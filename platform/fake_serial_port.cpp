@@ -17,7 +17,15 @@ std::vector<std::string> FakeUnit::events_starting(const std::string& prefix) co
 }
 
 FakeSerialPort::FakeSerialPort(FakeUnit* unit, FakeClock* clock, unsigned speed, bool ok)
-    : unit_(unit), clock_(clock), speed_(speed), status_(ok ? SERIAL_OK : SERIAL_OPEN_FAILED) {}
+    : unit_(unit), clock_(clock), speed_(speed), status_(ok ? SERIAL_OK : SERIAL_OPEN_FAILED),
+      inode_(unit ? unit->device_inode : 0) {}
+
+bool FakeSerialPort::device_id(SerialDeviceId& id) const {
+    if (status_ != SERIAL_OK) return false;
+    id = SerialDeviceId{};
+    id.inode = inode_;
+    return true;
+}
 
 FakeSerialPort::~FakeSerialPort() { close(); }
 

@@ -35,6 +35,10 @@ public:
     // Bytes the unit sends without being asked (noise, late replies); delivered at once.
     std::string unsolicited;
 
+    // The identity of the device a port opened now gets; a test changes it to have the
+    // name lead to another device.
+    std::uint64_t device_inode = 1;
+
     int open_count() const;
     // The events of one kind, e.g. every "open ..." in order.
     std::vector<std::string> events_starting(const std::string& prefix) const;
@@ -53,6 +57,7 @@ public:
     void clear_transmit() override;
     void discard_received() override;
     int wait_readable(int timeout_ms) override;
+    bool device_id(SerialDeviceId& id) const override;
 
 private:
     struct Pending {
@@ -68,6 +73,7 @@ private:
     FakeClock* clock_;
     unsigned speed_;
     int status_;
+    std::uint64_t inode_;
     std::string line_;
     std::string rx_;          // received, not yet read
     std::size_t readable_ = 0;   // how much of rx_ may be read now

@@ -1,6 +1,8 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -29,7 +31,39 @@ void sync_directory(const std::string& dir) {
 
 } // namespace
 
+const char* file_problem_text(FileProblem problem) {
+    switch (problem) {
+    case FileProblem::None: return "";
+    case FileProblem::Missing: return "does not exist";
+    case FileProblem::Directory: return "is a directory";
+    case FileProblem::SymbolicLink: return "is a symbolic link";
+    case FileProblem::NotPlainFile: return "is not a plain file";
+    case FileProblem::Denied: return "may not be used";
+    case FileProblem::Other: break;
+    }
+    return "cannot be opened";
+}
+
+bool file_problem_at_name(FileProblem problem) {
+    return problem == FileProblem::Directory || problem == FileProblem::SymbolicLink ||
+           problem == FileProblem::NotPlainFile || problem == FileProblem::Denied;
+}
+
 std::FILE* open_plain_file(const char* path, PlainFileAccess access) {
+    return open_plain_file(path, access, true, nullptr);
+}
+
+long long open_file_size(std::FILE* f) {
+    struct stat st;
+    if (!f || ::fstat(::fileno(f), &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+std::FILE* open_plain_file(const char* path, PlainFileAccess access, bool follow_links,
+                           FileProblem* problem) {
+    FileProblem ignored;
+    FileProblem& why = problem ? *problem : ignored;
+    why = FileProblem::Other;
     if (!path || !*path) return nullptr;
     int flags = O_RDONLY;
     const char* mode = "rb";
@@ -41,29 +75,158 @@ std::FILE* open_plain_file(const char* path, PlainFileAccess access) {
         mode = "w";
     }
     // Non-blocking so that a FIFO without a writer cannot hold the open itself.
+    // O_TRUNC acts only on a plain file, so a FIFO or device opened here is left as it was.
+    if (!follow_links) flags |= O_NOFOLLOW;
     int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        const int err = errno;
+        struct stat lst;
+        if (err == ELOOP && !follow_links && ::lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode))
+            why = FileProblem::SymbolicLink;
+        else if (err == EISDIR)
+            why = FileProblem::Directory;
+        else if (err == ENXIO)   // a FIFO that nobody reads
+            why = FileProblem::NotPlainFile;
+        else if (err == ENOENT || err == ENOTDIR)
+            why = FileProblem::Missing;
+        else if (err == EACCES || err == EPERM || err == EROFS)
+            why = FileProblem::Denied;
+        return nullptr;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? FileProblem::Directory : FileProblem::NotPlainFile;
         ::close(fd);
         return nullptr;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = ::fdopen(fd, mode);
-    if (!f) ::close(fd);
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    why = FileProblem::None;
     return f;
 }
 
 bool replacement_mode(const char* path, unsigned& mode) {
-    mode = new_file_mode();
+    ReplacementAttributes a;
+    const bool ok = replacement_attributes(path, a);
+    mode = a.mode;
+    return ok;
+}
+
+bool replacement_attributes(const char* path, ReplacementAttributes& attributes) {
+    attributes = ReplacementAttributes{};
+    attributes.mode = new_file_mode();
     struct stat st;
     if (::stat(path, &st) != 0) return true;
     if (!S_ISREG(st.st_mode) || ::access(path, W_OK) != 0) return false;
-    mode = st.st_mode & 07777;
+    attributes.mode = st.st_mode & 07777;
+    attributes.keep_owner = true;
+    attributes.uid = st.st_uid;
+    attributes.gid = st.st_gid;
     return true;
 }
 
 UniqueFile::~UniqueFile() { close(); }
+
+namespace {
+
+std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Gives the file behind fd the name path (which must not exist). The link through /proc
+// needs no privilege; AT_EMPTY_PATH is tried where /proc is missing.
+bool link_fd(int fd, const std::string& path) {
+    if (::linkat(AT_FDCWD, fd_link(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// A name beside target that nothing has: ".NAME.XXXXXX".
+std::string fresh_name_beside(const std::string& target, unsigned attempt) {
+    std::filesystem::path t(target);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 2654435761u ^
+                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                         (static_cast<std::uint64_t>(attempt) << 40);
+    std::string name = "." + t.filename().string() + ".";
+    for (int i = 0; i < 6; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        name.push_back(letters[(seed >> 33) % (sizeof letters - 1)]);
+    }
+    return (t.parent_path() / name).string();
+}
+
+} // namespace
+
+bool UniqueFile::create_unnamed(const std::string& dir) {
+    close();
+#ifdef O_TMPFILE
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    // The file can be named later only through /proc or with privilege; without either,
+    // a named file is the only way.
+    if (::access(fd_link(fd).c_str(), F_OK) != 0 && ::geteuid() != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    unnamed_ = true;
+    return true;
+#else
+    (void)dir;
+    return false;
+#endif
+}
+
+bool UniqueFile::set_attributes(const ReplacementAttributes& attributes) {
+    if (fd_ < 0) return false;
+    // The owner first: changing it clears set-id bits, which the mode then restores. Only a
+    // privileged process may give a file away; any other keeps at least the group when it
+    // belongs to it, and otherwise the file is its own, as a new file would be.
+    if (attributes.keep_owner &&
+        ::fchown(fd_, static_cast<uid_t>(attributes.uid), static_cast<gid_t>(attributes.gid)) != 0) {
+        int kept = ::fchown(fd_, static_cast<uid_t>(-1), static_cast<gid_t>(attributes.gid));
+        (void)kept;
+    }
+    return ::fchmod(fd_, static_cast<mode_t>(attributes.mode)) == 0;
+}
+
+bool UniqueFile::link_over(const std::string& target, const ReplacementAttributes& attributes) {
+    if (fd_ < 0 || !unnamed_) return false;
+    bool ok = set_attributes(attributes) && ::fsync(fd_) == 0;
+    if (ok) {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+            // Nothing there: the complete file takes the name in one step.
+            ok = link_fd(fd_, target);
+        } else {
+            // The name is taken: link beside it, then rename over it. Only these two calls
+            // apart is there a named copy, and it is complete.
+            std::string beside;
+            ok = false;
+            for (unsigned attempt = 0; attempt < 16 && !ok; ++attempt) {
+                beside = fresh_name_beside(target, attempt);
+                ok = link_fd(fd_, beside);
+                if (!ok && errno != EEXIST) break;
+            }
+            if (ok && std::rename(beside.c_str(), target.c_str()) != 0) {
+                ::unlink(beside.c_str());
+                ok = false;
+            }
+        }
+    }
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    unnamed_ = false;
+    if (ok) {
+        std::filesystem::path dir = std::filesystem::path(target).parent_path();
+        sync_directory(dir.empty() ? "." : dir.string());
+    }
+    return ok;
+}
 
 bool UniqueFile::create(std::string& path) {
     close();
@@ -102,6 +265,7 @@ bool UniqueFile::finish(unsigned mode) {
 void UniqueFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    unnamed_ = false;
 }
 
 bool rename_durably(const char* from, const char* to) {

@@ -130,7 +130,7 @@ private:
     bool colour_ok_ = false;
     int empty_reads_ = 0;
     Cell shown_[SCREEN_ROWS][SCREEN_COLS];
-    struct sigaction old_term_{}, old_hup_{}, old_int_{};
+    struct sigaction old_term_{}, old_hup_{}, old_int_{}, old_quit_{};
 
     int close_input() {
         closed_ = true;
@@ -145,12 +145,14 @@ private:
         sigaction(SIGTERM, &sa, &old_term_);
         sigaction(SIGHUP, &sa, &old_hup_);
         sigaction(SIGINT, &sa, &old_int_);
+        sigaction(SIGQUIT, &sa, &old_quit_);   // restores the terminal like the others
     }
 
     void restore_signals() {
         sigaction(SIGTERM, &old_term_, nullptr);
         sigaction(SIGHUP, &old_hup_, nullptr);
         sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGQUIT, &old_quit_, nullptr);
     }
 
     void setup_colours() {

@@ -74,10 +74,52 @@ bool command_present(const char* word) {
     return false;
 }
 
+// The write end of a FIFO opened by the ready test, kept for the job that follows: closed
+// in between, it would hand a reader that reads one stream (a one-shot "cat") its end of
+// file before the job came.
+struct HeldFifo {
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+HeldFifo held_fifos[PRINTER_CHANNELS];
+
+void release_fifo(int channel) {
+    HeldFifo& h = held_fifos[channel];
+    if (h.fd >= 0) ::close(h.fd);
+    h = HeldFifo{};
+}
+
+bool holds(const HeldFifo& h, const struct stat& st) {
+    return h.fd >= 0 && h.dev == st.st_dev && h.ino == st.st_ino;
+}
+
+// Ready when someone reads the FIFO; the write end that found out stays open for the job.
+bool fifo_ready(int channel, const char* path, const struct stat& st) {
+    HeldFifo& h = held_fifos[channel];
+    if (holds(h, st)) {
+        struct pollfd p{h.fd, POLLOUT, 0};
+        if (::poll(&p, 1, 0) >= 0 && !(p.revents & (POLLERR | POLLHUP | POLLNVAL))) return true;
+    }
+    release_fifo(channel);
+    int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;   // ENXIO: nobody reads it
+    struct stat got;
+    if (::fstat(fd, &got) != 0 || !S_ISFIFO(got.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    h = HeldFifo{fd, got.st_dev, got.st_ino};
+    return true;
+}
+
 // A path can take data when it opens for writing without blocking, or when it does not
 // exist yet and its directory is writable (it is created on the first print).
-bool path_writable(const char* path) {
+bool path_writable(int channel, const char* path) {
     if (!*path) return false;
+    struct stat st;
+    if (::stat(path, &st) == 0 && S_ISFIFO(st.st_mode)) return fifo_ready(channel, path, st);
+    release_fifo(channel);
     int fd = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
@@ -173,6 +215,13 @@ private:
 };
 
 std::unique_ptr<PrinterDevice> open_path(int channel, const char* path) {
+    struct stat st;
+    if (::stat(path, &st) == 0 && S_ISFIFO(st.st_mode) && holds(held_fifos[channel], st)) {
+        int fd = held_fifos[channel].fd;
+        held_fifos[channel] = HeldFifo{};
+        return std::make_unique<PosixPrinterDevice>(channel, fd, 0);
+    }
+    release_fifo(channel);
     int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     return std::make_unique<PosixPrinterDevice>(channel, fd, 0);
@@ -218,11 +267,14 @@ public:
         if (!valid(printer)) return PRINTER_STATUS_NOT_READY;
         Destination d;
         load_destination(printer, d);
-        bool ok = d.is_command ? (d.argc > 0 && command_present(d.argv[0])) : path_writable(d.text);
+        bool ok = d.is_command ? (d.argc > 0 && command_present(d.argv[0])) : path_writable(printer, d.text);
         return ok ? PRINTER_STATUS_READY : PRINTER_STATUS_NOT_READY;
     }
-    // A plain device or file has nothing to reset.
-    void initialise(int) override { reap_children(); }
+    // A plain device or file has nothing to reset; a FIFO held since the ready test is let go.
+    void initialise(int printer) override {
+        reap_children();
+        if (valid(printer)) release_fifo(printer);
+    }
     int print_char(int printer, char c) override {
         if (!valid(printer)) return PRINTER_IO_ERROR | PRINTER_TIMEOUT;
         if (PosixPrinterDevice* dev = open_devices[printer])

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +19,17 @@ namespace kova {
 void discard_input(SerialPort& port) { port.discard_received(); }
 
 namespace {
+
+class DescriptorHold : public SerialDeviceHold {
+public:
+    explicit DescriptorHold(int fd) : fd_(fd) {}
+    ~DescriptorHold() override { ::close(fd_); }
+    DescriptorHold(const DescriptorHold&) = delete;
+    DescriptorHold& operator=(const DescriptorHold&) = delete;
+
+private:
+    int fd_;
+};
 
 speed_t speed_constant(unsigned speed) {
     switch (speed) {
@@ -174,6 +186,27 @@ public:
         if (status_ != SERIAL_OK) return;
         tcflush(fd_, TCIFLUSH);
         dry_ = true;
+    }
+
+    std::unique_ptr<SerialDeviceHold> hold_device() const override {
+        if (fd_ < 0) return nullptr;
+        // A descriptor of its own (a dup would share the port's lock): opened through the
+        // port's descriptor, so it is the very device, whatever its name leads to now.
+        char self[40];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+        int fd = ::open(self, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        return std::make_unique<DescriptorHold>(fd);
+    }
+
+    bool device_id(SerialDeviceId& id) const override {
+        struct stat st;
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+        id.file_system = static_cast<std::uint64_t>(st.st_dev);
+        id.inode = static_cast<std::uint64_t>(st.st_ino);
+        id.device = static_cast<std::uint64_t>(st.st_rdev);
+        id.made_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        return true;
     }
 
     int wait_readable(int timeout_ms) override {

@@ -19,6 +19,24 @@ constexpr int SERIAL_OPEN_FAILED = 1;   // no such device, not a tty, busy, bad 
 constexpr int SERIAL_LOST = 2;          // the device went away (adapter pulled, hang-up)
 constexpr int SERIAL_CLOSED = 3;
 
+// What tells one device from another: the node's file system, inode and device numbers
+// and the time the node was made. A pseudo-terminal number, and its inode, are given to
+// the next one opened after it closes, and an adapter plugged in again gets a new node, so
+// the numbers alone do not tell a reopened device from a new one.
+struct SerialDeviceId {
+    std::uint64_t file_system = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t device = 0;
+    std::int64_t made_ns = 0;
+    bool operator==(const SerialDeviceId&) const = default;
+};
+
+// Keeps a device from being given out again while it is held (SerialPort::hold_device).
+class SerialDeviceHold {
+public:
+    virtual ~SerialDeviceHold() = default;
+};
+
 class SerialPort {
 public:
     virtual ~SerialPort() = default;
@@ -42,6 +60,16 @@ public:
     // -1 the port is closed or lost (returns at once). A wait of more than 0 ms that times
     // out makes the characters of an unended line readable (1 when there are any).
     virtual int wait_readable(int timeout_ms) = 0;
+    // The open device's identity; false when it cannot be told.
+    virtual bool device_id(SerialDeviceId& id) const {
+        (void)id;
+        return false;
+    }
+    // A hold on the open device that outlives the port: while it is held the device's
+    // number (a pseudo-terminal's, an adapter's) is not given to another device, so an
+    // identity that matches on a later open is the same device. It takes no lock and
+    // changes no setting. Null when the device cannot be held.
+    virtual std::unique_ptr<SerialDeviceHold> hold_device() const { return nullptr; }
 };
 
 // Drops what the port has received (the port's discard_received).

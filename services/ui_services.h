@@ -67,10 +67,19 @@ public:
     virtual void link_aborted_dialog() = 0;
     virtual int save_changes_dialog() = 0;       // 1 YES, 0 NO or Esc
     virtual int no_data_dialog() = 0;            // 1 data loaded, 0 after showing the dialog
+    // A notice that names a problem the fixed dialogs cannot: a heading and a line of
+    // detail (e.g. "transfer.log is a directory"), with one button.
+    virtual void problem_notice(const char* heading, const char* detail) {
+        (void)heading;
+        (void)detail;
+    }
 
     // Key test without waiting: 0 when no key is waiting, else its key code
     // (Esc is KEY_CODE_ESC). The key is consumed.
     virtual int poll_key() = 0;
+    // True once the input has gone for good (the terminal closed, or a stop signal came):
+    // work in progress should stop as if cancelled. Looked at after poll_key.
+    virtual bool input_closed() { return false; }
 };
 
 // A do-nothing implementation: used before the shell starts and by the command-line tools.

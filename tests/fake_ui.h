@@ -17,6 +17,7 @@ public:
     int overwrite_answer = 1;
     int save_changes_answer = 0;
     int no_data_answer = 1;
+    bool closed = false;               // returned by input_closed
 
     void redraw_status_field(int f) override { events.push_back("status_field " + std::to_string(f)); }
     void redraw_status_line() override { events.push_back("status_line"); }
@@ -35,6 +36,9 @@ public:
     void link_aborted_dialog() override { events.push_back("link_aborted"); }
     int save_changes_dialog() override { events.push_back("save_changes?"); return save_changes_answer; }
     int no_data_dialog() override { events.push_back("no_data?"); return no_data_answer; }
+    void problem_notice(const char* heading, const char* detail) override {
+        events.push_back(std::string("notice ") + heading + ": " + detail);
+    }
     int poll_key() override {
         if (keys.empty()) return 0;
         int k = keys.front();
@@ -42,9 +46,16 @@ public:
         return k;
     }
 
+    bool input_closed() override { return closed; }
+
     bool saw(const std::string& e) const {
         for (const auto& x : events) if (x == e) return true;
         return false;
+    }
+    // The first event that starts with prefix, "" when none does.
+    std::string first_starting(const std::string& prefix) const {
+        for (const auto& x : events) if (x.rfind(prefix, 0) == 0) return x;
+        return std::string();
     }
 };
 

@@ -135,6 +135,28 @@ void file_notice_dialog() {
     run_dialog({30, 11, 20, height, nullptr, 0, texts, n, buttons, 1, true});
 }
 
+void problem_notice_dialog(const char* heading, const char* detail) {
+    constexpr int WIDTH = 40, LINE = WIDTH - 4;
+    std::string lines[3];
+    lines[0] = heading ? heading : "";
+    if (static_cast<int>(lines[0].size()) > LINE) lines[0].resize(LINE);
+    lines[0].insert(0, static_cast<std::size_t>((LINE - static_cast<int>(lines[0].size())) / 2), ' ');
+    std::string rest = detail ? detail : "";
+    for (int k = 1; k < 3 && !rest.empty(); ++k) {
+        std::size_t cut = rest.size();
+        if (static_cast<int>(cut) > LINE) {
+            cut = rest.rfind(' ', LINE);
+            if (cut == std::string::npos || cut == 0) cut = LINE;
+        }
+        lines[k] = rest.substr(0, cut);
+        rest.erase(0, cut);
+        while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    }
+    const DialogText texts[] = {{0, 1, lines[0].c_str()}, {2, 1, lines[1].c_str()}, {3, 1, lines[2].c_str()}};
+    const DialogButton buttons[] = {{5, 16, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    run_dialog({19, 8, WIDTH, 7, nullptr, 0, texts, 3, buttons, 1, false});
+}
+
 int overwrite_dialog() {
     const DialogText texts[] = {{1, 3, "Overwrite file?"}};
     const DialogButton buttons[] = {{3, 3, " <NO> ", "<ENTER> to cancel", BUTTON_NO},

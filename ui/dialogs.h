@@ -50,6 +50,8 @@ int overwrite_dialog();         // 1 YES, 0 NO
 void link_aborted_dialog();
 int save_changes_dialog();      // 1 YES, 0 NO or Esc
 int no_data_dialog();           // 1 data loaded (nothing shown), 0 after the dialog
+// A heading and a detail that names the problem (split over two lines when long), OK.
+void problem_notice_dialog(const char* heading, const char* detail);
 
 // Exit Program's question: 1000 YES, 1001 NO, 0 CANCEL, -1 Esc.
 int exit_dialog();

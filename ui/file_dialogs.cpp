@@ -141,7 +141,7 @@ int save_settings_dialog() {
         if (settings_file_exists(nw.name) && !overwrite_dialog()) continue;
         file_error_shown = 0;
         errno = 0;
-        if (write_settings_file(nw.name)) {
+        if (save_settings_file(nw.name)) {
             saved = 1;
             changes_pending = 0;
             set_status("DONE");

@@ -51,6 +51,12 @@ int exit_program() {
     if (answer == BUTTON_NO) return 1;
     if (answer != BUTTON_YES) return 0;
     HandlerMode = MODE_WRITE_FILE;
+    // The same rule as Save File: after a read that failed half way, the image is partly
+    // the unit's and partly blank, and must not be saved as if it were complete.
+    if (!no_data_dialog()) {
+        HandlerMode = MODE_IDLE;
+        return 0;
+    }
     int saved = save_settings_dialog();
     HandlerMode = MODE_IDLE;
     return saved;

@@ -20,10 +20,16 @@ void ShellUi::link_aborted_dialog() { kova::link_aborted_dialog(); }
 int ShellUi::save_changes_dialog() { return kova::save_changes_dialog(); }
 int ShellUi::no_data_dialog() { return kova::no_data_dialog(); }
 
+void ShellUi::problem_notice(const char* heading, const char* detail) {
+    kova::problem_notice_dialog(heading, detail);
+}
+
 int ShellUi::poll_key() {
     int key = kit_poll_key();
     return key > 0 ? key : 0;
 }
+
+bool ShellUi::input_closed() { return kit_input_closed(); }
 
 ShellUi& shell_ui() {
     static ShellUi instance;

@@ -20,7 +20,9 @@ public:
     void link_aborted_dialog() override;
     int save_changes_dialog() override;
     int no_data_dialog() override;
+    void problem_notice(const char* heading, const char* detail) override;
     int poll_key() override;
+    bool input_closed() override;
 };
 
 // The one instance, installed with set_ui() at start-up.

@@ -8,6 +8,7 @@
 #include "files/journal.h"
 #include "platform/help.h"
 #include "platform/kit.h"
+#include "platform/printer_spool_dir.h"
 #include "platform/screen.h"
 #include "ui/file_dialogs.h"
 #include "ui/form_keys.h"
@@ -73,6 +74,9 @@ int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FIL
         return 0;
     }
     set_program_files(exe_path.c_str(), help_path.c_str());
+    // Said before the screen takes the terminal, so that it is there after the program.
+    const std::string spool_problem = spool_environment_problem();
+    if (!spool_problem.empty()) std::fprintf(out, "%s\n", spool_problem.c_str());
     Screen* s = hooks.open_screen ? hooks.open_screen() : nullptr;
     if (!s) {
         std::fputs("Unable to initialize the terminal.\n", out);

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# End to end: SIGTERM and SIGINT while kova waits in a menu end the program through
+# End to end: SIGTERM, SIGINT and SIGQUIT while kova waits in a menu end the program through
 # its clean-up: exit status 0, the change journal removed, the terminal restored.
 # Usage: shell_signals.sh BUILD_DIR
 . "$(dirname "$0")/lib/common.bash"
 e2e_init signals "$@"
 cp "$build/kova.hlp" "$work/"
 
-for sig in TERM INT; do
+for sig in TERM INT QUIT; do
     echo "* journal" >"$work/changes.dat"
     tmux kill-session -t "$session" 2>/dev/null || true
     # The pane's shell reports the exit status and the terminal modes afterwards.

@@ -88,16 +88,57 @@ TEST_F(JournalTest, UncreatableJournalShowsNoticeAndKeepsFlag) {
 
 TEST_F(JournalTest, JournalNameThatIsNoPlainFileNeverHangs) {
     // A FIFO nobody reads would hold every open of the journal; it is treated as a
-    // journal that cannot be created.
+    // journal that cannot be created, and the notice says what is wrong with it.
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     changes_pending = 0;
     EXPECT_EQ(journal_exists(), 0);
     add_journal_entry("119", 1, 1);
     EXPECT_EQ(changes_pending, 0);
-    EXPECT_TRUE(ui.fake.saw("file_notice"));
+    EXPECT_TRUE(ui.fake.saw("notice CHANGES NOT RECORDED: changes.dat is not a plain file; the change is not recorded."));
     JournalReader r;
     EXPECT_EQ(r.open(), 0);
     EXPECT_EQ(r.open("/dev/zero"), 0);
+}
+
+// Whatever stands at the journal's name, the program never writes, truncates or replays
+// another file through it, and the notice names the problem.
+TEST_F(JournalTest, NameThatIsALinkOrDirectoryIsNeverFollowed) {
+    namespace fs = std::filesystem;
+    const std::string victim = dir.file("victim.txt");
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& victim);
+        const char* problem;
+    } cases[] = {
+        {"link to a file", [](const std::string& p, const std::string& v) { fs::create_symlink(v, p); },
+         "is a symbolic link"},
+        {"dangling link", [](const std::string& p, const std::string&) { fs::create_symlink("gone.txt", p); },
+         "is a symbolic link"},
+        {"directory", [](const std::string& p, const std::string&) { fs::create_directory(p); },
+         "is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        fs::remove(dir.file("gone.txt"));
+        test::write_all(victim, "119:01:01\nvictim text\n");
+        c.make(path, victim);
+        ui.fake.events.clear();
+        changes_pending = 0;
+        add_journal_entry("247", 7, 1);
+        EXPECT_EQ(changes_pending, 0);
+        EXPECT_EQ(ui.fake.first_starting("notice "),
+                  std::string("notice CHANGES NOT RECORDED: changes.dat ") + c.problem +
+                      "; the change is not recorded.");
+        EXPECT_EQ(create_journal(), 0);
+        EXPECT_EQ(journal_exists(), 0);
+        EXPECT_TRUE(entries().empty()) << "the link's target is not replayed";
+        EXPECT_EQ(test::read_all(victim), "119:01:01\nvictim text\n");
+        EXPECT_FALSE(fs::exists(dir.file("gone.txt"))) << "a dangling link creates nothing";
+        delete_journal();
+        EXPECT_EQ(test::read_all(victim), "119:01:01\nvictim text\n");
+    }
+    EXPECT_TRUE(fs::is_directory(path)) << "a directory of that name is not removed";
 }
 
 TEST_F(JournalTest, CreateTruncatesToHeader) {

@@ -1,6 +1,8 @@
 // kova-file, run as a program on fixture files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -94,6 +96,41 @@ TEST_F(KovaFile, CheckNamesTheRejectedLine) {
     ProgramRun c = run({"check", bad});
     EXPECT_EQ(c.status, 1);
     EXPECT_EQ(c.err, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: ?[2J?\n");
+}
+
+TEST_F(KovaFile, CheckRefusesAnIdentityNoUnitHasAndOversizedFiles) {
+    const std::string text = test::read_all(golden);
+    const std::string version_line = "SYSTEM VERSION:                                   3.10";
+    const std::string type_line = "SYSTEM TYPE:                                      M8420";
+    struct Case {
+        std::string from, to;
+        long line;
+        const char* reason;
+    } cases[] = {
+        {version_line, "SYSTEM VERSION:                                   0.0", 7, "system version 0.0 is below 1.0"},
+        {version_line, "SYSTEM VERSION:                                   V3.0", 7,
+         "system version \"V3.0\" is not a number"},
+        {type_line, "SYSTEM TYPE:", 5, "no system type"},
+    };
+    std::string bad = dir.file("bad.cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string edited = text;
+        size_t at = edited.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        edited.replace(at, c.from.size(), c.to);
+        test::write_all(bad, edited);
+        ProgramRun r = run({"check", bad});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kova-file: " + bad + ": line " + std::to_string(c.line) + " rejected: " + c.to +
+                             " (" + c.reason + ")\n");
+    }
+    test::write_all(bad, text);
+    ASSERT_EQ(::truncate(bad.c_str(), 2LL << 30), 0);
+    ProgramRun big = run({"check", bad});
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.err, "kova-file: " + bad + ": refused: file of 2048 MB; no settings file is over 16 MB.\n");
 }
 
 TEST_F(KovaFile, UnopenableFilesAndBadArguments) {

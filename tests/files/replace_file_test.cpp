@@ -50,7 +50,8 @@ TEST(ReplacementFile, AbandonAndDestructorLeaveTargetAndNoTemporary) {
         ReplacementFile f;
         ASSERT_EQ(f.open(target.c_str()), 1);
         f.write("partial", 7);
-        EXPECT_EQ(entries_in(dir.path()), 2);
+        // The file being written has no name yet: a kill now would leave nothing.
+        EXPECT_EQ(entries_in(dir.path()), 1);
     }
     EXPECT_EQ(test::read_all(target), "old text\n");
     EXPECT_EQ(entries_in(dir.path()), 1);
@@ -121,6 +122,83 @@ TEST(ReplacementFile, FailedWriteKeepsEarlierFile) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(test::read_all(target), "old text\n");
     EXPECT_EQ(entries_in(dir.path()), 1);
+}
+
+// Replacing another user's file (as root): the new file keeps the owner and group, not
+// the saver's, so the user can still edit and replace it.
+TEST(ReplacementFile, KeepsTheOwnerAndGroupOfTheReplacedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    test::write_all(target, "old\n");
+    ASSERT_EQ(::chown(target.c_str(), 4321, 5432), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ReplacementFile f;
+    ASSERT_EQ(f.open(target.c_str()), 1);
+    f.write("new\n", 4);
+    ASSERT_EQ(f.commit(), 1);
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 5432u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::read_all(target), "new\n");
+}
+
+// A save killed at each of its steps: afterwards the directory holds the target alone,
+// with the old text or the whole new text, never a stray copy (a stray copy carries the
+// users' passwords).
+TEST(ReplacementFile, SaveKilledAtEachStepLeavesNoStrayFile) {
+    test::TempDir dir;
+    std::string target = dir.file("site.cfg");
+    const std::string old_text(1000, 'o');
+    const std::string new_text(1 << 20, 'n');
+    struct Case {
+        const char* step;   // where the save stops to be killed
+        bool replaced;
+    } cases[] = {
+        {"opened", false},
+        {"half written", false},
+        {"all written", false},
+        {"committed", true},
+    };
+    for (int k = 0; k < 4; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.step);
+        test::write_all(target, old_text);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            ReplacementFile f;
+            if (!f.open(target.c_str())) ::_exit(10);
+            if (k >= 1) f.write(new_text.data(), new_text.size() / 2);
+            if (k >= 2) f.write(new_text.data() + new_text.size() / 2, new_text.size() - new_text.size() / 2);
+            if (k >= 3 && !f.commit()) ::_exit(11);
+            ssize_t n = ::write(ready[1], "r", 1);
+            (void)n;
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ch;
+        ASSERT_EQ(::read(ready[0], &ch, 1), 1);
+        ::close(ready[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(entries_in(dir.path()), 1) << [&] {
+            std::string names;
+            for (const auto& e : fs::directory_iterator(dir.path())) names += " " + e.path().filename().string();
+            return names;
+        }();
+        EXPECT_EQ(test::read_all(target) == new_text, c.replaced);
+        EXPECT_EQ(test::read_all(target) == old_text, !c.replaced);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path() != target) fs::remove(e.path());
+    }
 }
 
 } // namespace

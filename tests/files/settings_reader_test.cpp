@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <random>
 #include <string>
 
@@ -260,6 +261,90 @@ TEST_F(SettingsReader, SurvivesHostileInput) {
     EXPECT_EQ(read(binary), 1);
     EXPECT_STREQ(config.system.system_name, "AB");
     EXPECT_EQ(config.system.menu_timeout, 11);
+}
+
+// What Save File writes, Open File reads back: an image whose identity Open File would
+// refuse is not saved, and the file the plain writer makes of it is refused at its
+// identity line with the reason. A usable identity goes round unchanged.
+TEST_F(SettingsReader, IdentityLinesRoundTripOrAreRefusedOnBothSides) {
+    struct Case {
+        const char* type;
+        const char* version;
+        const char* problem;   // "" when usable
+        const char* bad_line;  // the label of the refused line
+    } cases[] = {
+        {"M8420", "3.10", "", ""},
+        {"M8420", "1.0", "", ""},
+        {"M8420", "2.50B", "", ""},
+        {"", "3.10", "no system type", "SYSTEM TYPE:"},
+        {"M8420", "0.0", "system version 0.0 is below 1.0", "SYSTEM VERSION:"},
+        {"M8420", "0.95", "system version 0.95 is below 1.0", "SYSTEM VERSION:"},
+        {"M8420", "-3.1", "system version -3.1 is below 1.0", "SYSTEM VERSION:"},
+        {"M8420", "V3.0", "system version \"V3.0\" is not a number", "SYSTEM VERSION:"},
+        {"M8420", "", "no system version", "SYSTEM VERSION:"},
+    };
+    const std::string saved = dir.file("saved.cfg");
+    const std::string plain = dir.file("plain.cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " / " + c.version);
+        reset_config_image();
+        no_data_loaded = 0;
+        copy_text(config.system.system_type, c.type, 9);
+        copy_text(config.system.version_text, c.version, 9);
+        copy_text(config.system.system_name, "PUMP STATION", 16);
+        test::write_all(saved, "the user's earlier file\n");
+        ui.fake.events.clear();
+        file_error_shown = 0;
+        const int saved_ok = save_settings_file(saved.c_str());
+        ASSERT_EQ(write_settings_file(plain.c_str()), 1);
+        reset_config_image();
+        const int read_ok = read_settings_file(plain.c_str(), &report);
+        if (!*c.problem) {
+            EXPECT_EQ(saved_ok, 1);
+            EXPECT_EQ(read_ok, 1);
+            EXPECT_EQ(read_settings_file(saved.c_str(), &report), 1);
+            EXPECT_STREQ(config.system.system_name, "PUMP STATION");
+            continue;
+        }
+        EXPECT_EQ(saved_ok, 0);
+        EXPECT_EQ(file_error_shown, 1);
+        EXPECT_EQ(ui.fake.first_starting("notice "),
+                  std::string("notice FILE NOT SAVED: The settings in memory have ") + c.problem + ".");
+        EXPECT_EQ(test::read_all(saved), "the user's earlier file\n");
+        EXPECT_EQ(read_ok, 0);
+        EXPECT_EQ(std::string(report.line_text).rfind(c.bad_line, 0), 0u) << report.line_text;
+        EXPECT_GT(report.line_number, 0);
+        EXPECT_STREQ(report.problem, c.problem);
+    }
+}
+
+// A file far larger than any settings file is refused before a byte of it is read (a
+// sparse file of gigabytes would otherwise hold the program for seconds).
+TEST_F(SettingsReader, FileLargerThanAnySettingsFileIsRefusedUnread) {
+    struct Case {
+        long long size;
+        bool refused;
+    } cases[] = {{SETTINGS_FILE_MAX_BYTES, false}, {SETTINGS_FILE_MAX_BYTES + 1, true}, {2LL << 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        test::write_all(path, line("SYSTEM NAME:", "FROM THE FILE"));
+        ASSERT_EQ(::truncate(path.c_str(), c.size), 0);
+        reset_config_image();
+        file_error_shown = 0;
+        ui.fake.events.clear();
+        const int r = read_settings_file(path.c_str(), &report);
+        EXPECT_EQ(report.too_large, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(r, 0);
+            EXPECT_EQ(file_error_shown, 1);
+            EXPECT_EQ(ui.fake.first_starting("notice FILE TOO LARGE"), "notice FILE TOO LARGE: " +
+                      std::to_string(c.size >> 20) + " MB; no settings file is over 16 MB.");
+            EXPECT_STREQ(config.system.system_name, "") << "nothing was read";
+            EXPECT_FALSE(ui.fake.saw("busy_open"));
+        } else {
+            EXPECT_STREQ(config.system.system_name, "FROM THE FILE");
+        }
+    }
 }
 
 } // namespace

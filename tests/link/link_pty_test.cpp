@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "config/config_image.h"
@@ -146,8 +147,15 @@ TEST_F(LinkPtyTest, UnitAt2400IsFoundByTheScan) {
 
 TEST_F(LinkPtyTest, PulledCableEndsTheTransferWithoutHanging) {
     ASSERT_EQ(sim.start({"--version", "3.10", "--char-delay-us", "300"}), 1);
-    std::thread puller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    // The cable is pulled once the read is well under way (a log of a few entries), so
+    // that a faster link cannot finish first.
+    const std::string log = tmp.file("transfer.log");
+    std::thread puller([this, log] {
+        for (int k = 0; k < 2000; ++k) {
+            std::error_code ec;
+            if (std::filesystem::file_size(log, ec) > 3000 && !ec) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         sim.kill_now();
     });
     HandlerMode = MODE_READ_UNIT;

@@ -2,6 +2,9 @@
 // moves, what is logged, and what each failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <algorithm>
+#include <filesystem>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -445,6 +448,281 @@ TEST_F(TransferTest, ChangesOnlyWithoutAJournalShowsTheNotice) {
     EXPECT_TRUE(ui.fake.saw("file_notice"));
     EXPECT_EQ(unit.lines.back(), "001");
     EXPECT_EQ(link_port, nullptr);
+}
+
+// --- Units that cannot be identified, refusals, the log's name ---------------------------
+
+// A unit whose identity the program cannot use is never read or written: every transfer
+// fails with its dialog, sends nothing past the identity queries, keeps the image and the
+// journal, and the log says why.
+TEST_F(TransferTest, UnitThatCannotBeIdentifiedFailsEveryTransfer) {
+    const std::string flood = [] {
+        std::string f;
+        for (int k = 0; k < 40; ++k) f += "X\r";
+        return f;
+    }();
+    struct Case {
+        const char* name;
+        std::string type_reply, version_reply;   // "" answers from the unit model
+        const char* reason;                      // in the log, "" for none
+    } cases[] = {
+        {"version not a number", "", "V3.0\r", "system version \"V3.0\" is not a number"},
+        {"version below the family", "", "0.5\r", "system version 0.5 is below 1.0"},
+        {"line flood", flood, flood, "system version \"X\" is not a number"},
+        {"type refused", REJECT, "", ""},
+        {"version refused", "", REJECT, ""},
+    };
+    enum Kind { READ, WRITE_ALL, CHANGES };
+    for (const Case& c : cases) {
+        for (Kind kind : {READ, WRITE_ALL, CHANGES}) {
+            SCOPED_TRACE(std::string(c.name) + " / " + std::to_string(kind));
+            rich_unit("3.10", 0x03FF);
+            fill_rich_config("3.10", 0x03FF);   // the user's settings, loaded from a file
+            no_data_loaded = 0;
+            const ConfigImage before = config;
+            reset_link_state();
+            unit.lines.clear();
+            ui.fake.events.clear();
+            write_journal({"247:07:01", "119:01:01"});
+            const std::string journal_text = read_all(journal);
+            write_all(log_path, "previous log\n");
+            unit.respond = [this, &c](const std::string& line) {
+                if (line == "002?" && !c.type_reply.empty()) return c.type_reply;
+                if (line == "003?" && !c.version_reply.empty()) return c.version_reply;
+                char reply[sim::SIM_REPLY_SIZE];
+                int n = model.handle_line(line.c_str(), reply, sizeof reply);
+                return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+            };
+            int r = 0;
+            if (kind == READ) r = read_from_unit();
+            if (kind == WRITE_ALL) r = write_all_settings();
+            if (kind == CHANGES) r = write_changes_only();
+            EXPECT_EQ(r, 0);
+            EXPECT_STREQ(status_text, "FAIL");
+            EXPECT_TRUE(ui.fake.saw(kind == READ ? "error 3" : "error 4"));
+            for (const std::string& l : unit.lines) {
+                EXPECT_TRUE(l == "000" || l == "002?" || l == "003?") << "sent " << l;
+            }
+            EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << "the image changed";
+            EXPECT_EQ(no_data_loaded, 0);
+            EXPECT_EQ(read_all(journal), journal_text);
+            EXPECT_EQ(link_port, nullptr);
+            if (*c.reason) {
+                EXPECT_EQ(log(), std::string(LOG_HEADER_START) +
+                                     "**           --------------------------------------\r\n\r\n"
+                                     "** This file records all successfully transferred parameters when\r\n"
+                                     "** reading from, or writing to, the Model 8420. If you think you\r\n"
+                                     "** are losing information during a data transfer, you can compare\r\n"
+                                     "** this file to your saved configuration file.\r\n\r\n"
+                                     "\r\n\r\n\r\n*** UNIT NOT IDENTIFIED: " + c.reason + " ***\r\n");
+            } else {
+                EXPECT_EQ(log(), "previous log\n") << "no answer: the connection failed";
+            }
+        }
+    }
+}
+
+// A NAK in reply to a query is the unit refusing it: the row is tried three times and the
+// read fails; the byte is never stored, logged or saved as a value.
+TEST_F(TransferTest, NakInReplyToAQueryIsAFailedAttemptNeverAValue) {
+    rich_unit("3.10", 0x03FF);
+    model.set_nak_code("235");   // the digital point names
+    fill_rich_config("3.10", 0x03FF);
+    const std::string before = config.digital[0].name;
+    ASSERT_EQ(read_from_unit(), 0);
+    EXPECT_EQ(lines_starting("23501?"), TRANSFER_ATTEMPTS);
+    EXPECT_EQ(lines_starting("23502?"), 0);
+    EXPECT_TRUE(ui.fake.saw("error 3"));
+    EXPECT_EQ(config.digital[0].name, before);
+    EXPECT_EQ(log().find('\x15'), std::string::npos);
+    for (const auto& d : config.digital) EXPECT_EQ(std::strchr(d.name, '\x15'), nullptr);
+    EXPECT_EQ(unit.lines.back(), "001");
+}
+
+// Whatever stands at the log's name, a transfer never hangs in opening it and never
+// writes through it; the notice names the problem and the transfer goes on.
+TEST_F(TransferTest, LogNameThatIsNoPlainFileIsNeverWrittenThrough) {
+    namespace fs = std::filesystem;
+    const std::string victim = (dir / "victim.txt").string();
+    const std::string gone = (dir / "gone.txt").string();
+    struct Case {
+        const char* name;
+        int kind;   // 0 link to a file, 1 dangling link, 2 FIFO, 3 directory
+        const char* problem;
+    } cases[] = {
+        {"link to a file", 0, "is a symbolic link"},
+        {"dangling link", 1, "is a symbolic link"},
+        {"FIFO nobody reads", 2, "is not a plain file"},
+        {"directory", 3, "is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rich_unit("3.10", 0x03FF);
+        reset_link_state();
+        ui.fake.events.clear();
+        fs::remove_all(log_path);
+        fs::remove(gone);
+        write_all(victim, "someone else's file\n");
+        if (c.kind == 0) fs::create_symlink(victim, log_path);
+        if (c.kind == 1) fs::create_symlink(gone, log_path);
+        if (c.kind == 2) {
+            ASSERT_EQ(::mkfifo(log_path.c_str(), 0600), 0);
+        }
+        if (c.kind == 3) fs::create_directory(log_path);
+        ASSERT_EQ(read_from_unit(), 1);
+        EXPECT_EQ(program_file(), unit_file());
+        int notices = 0;
+        for (const auto& e : ui.fake.events) notices += e.rfind("notice ", 0) == 0 || e == "file_notice";
+        EXPECT_EQ(notices, 1);
+        EXPECT_EQ(ui.fake.first_starting("notice "), std::string("notice TRANSFER LOG NOT WRITTEN: transfer.log ") +
+                                                          c.problem + "; nothing is logged.");
+        EXPECT_EQ(read_all(victim), "someone else's file\n");
+        EXPECT_FALSE(fs::exists(gone));
+    }
+}
+
+// The log is opened once for the whole transfer and is current on disk after every entry:
+// a crash at any point loses nothing that was logged.
+TEST_F(TransferTest, LogStaysOpenAndIsCurrentAfterEveryEntry) {
+    rich_unit("3.10", 0x03FF);
+    auto log_handles = [this] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code e2;
+            n += std::filesystem::read_symlink(fd.path(), e2) == std::filesystem::path(log_path);
+        }
+        return n;
+    };
+    std::vector<std::size_t> sizes;
+    int most_handles = 0;
+    unit.respond = [&](const std::string& line) {
+        if (line.rfind("119", 0) == 0 || line.rfind("105", 0) == 0) {
+            sizes.push_back(read_all(log_path).size());
+            most_handles = std::max(most_handles, log_handles());
+        }
+        char reply[sim::SIM_REPLY_SIZE];
+        int n = model.handle_line(line.c_str(), reply, sizeof reply);
+        return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+    };
+    ASSERT_EQ(read_from_unit(), 1);
+    EXPECT_EQ(most_handles, 1);
+    EXPECT_EQ(log_handles(), 0) << "closed when the transfer ended";
+    ASSERT_GE(sizes.size(), 20u);
+    for (std::size_t k = 1; k < sizes.size(); ++k)
+        EXPECT_GT(sizes[k], sizes[k - 1]) << "the entry before query " << k << " was not on disk yet";
+}
+
+// Esc, or a stop request (a signal, the terminal gone), while the unit is silent cancels at
+// once: no retries, no time-outs run out, the sign-off tried once and waited for briefly,
+// the cancel line logged.
+TEST_F(TransferTest, EscOrStopDuringASilentWaitCancelsPromptly) {
+    enum Kind { READ, WRITE_ALL, CHANGES };
+    for (bool by_signal : {false, true}) {
+        for (Kind kind : {READ, WRITE_ALL, CHANGES}) {
+            SCOPED_TRACE(std::string(by_signal ? "stop" : "Esc") + " / " + std::to_string(kind));
+            rich_unit("3.10", 0x03FF);
+            fill_rich_config("3.10", 0x03FF);
+            no_data_loaded = 0;
+            load_version("3.10");
+            reset_link_state();
+            unit.lines.clear();
+            ui.fake.events.clear();
+            ui.fake.keys.clear();
+            ui.fake.closed = false;
+            write_journal({"247:07:01", "119:01:01", "119:02:01"});
+            lines_seen = 0;
+            const int silent_from = kind == CHANGES ? 7 : 30;   // the connection takes five lines
+            std::int64_t silent_at = 0;
+            unit.respond = [&](const std::string& line) {
+                ++lines_seen;
+                if (lines_seen < silent_from) {
+                    char reply[sim::SIM_REPLY_SIZE];
+                    int n = model.handle_line(line.c_str(), reply, sizeof reply);
+                    return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+                }
+                if (lines_seen == silent_from) {
+                    silent_at = fake_clock.now;
+                    if (by_signal) ui.fake.closed = true;
+                    else ui.fake.keys.push_back(KEY_CODE_ESC);
+                }
+                return std::string();
+            };
+            int r = kind == READ ? read_from_unit() : kind == WRITE_ALL ? write_all_settings() : write_changes_only();
+            EXPECT_EQ(r, 0);
+            ASSERT_GT(silent_at, 0);
+            EXPECT_LE(fake_clock.now - silent_at, 4) << "seconds from the silence to the end";
+            EXPECT_EQ(lines_seen, silent_from + 1) << "the silent line, then the sign-off once";
+            EXPECT_EQ(unit.lines.back(), "001");
+            EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
+            EXPECT_FALSE(ui.fake.saw("error 3"));
+            EXPECT_FALSE(ui.fake.saw("error 4"));
+            const std::string l = log();
+            ASSERT_GE(l.size(), sizeof CANCEL_LINE - 1);
+            EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
+            EXPECT_EQ(link_port, nullptr);
+            EXPECT_EQ(journal_exists(), 1) << "a cancelled transfer keeps the journal";
+        }
+    }
+}
+
+// A stop request while the link is still looking for the unit ends the search at once.
+TEST_F(TransferTest, StopWhileSearchingForTheUnitEndsTheSearch) {
+    rich_unit("3.10", 0x03FF);
+    unit.speed = 1;   // answers at no speed: the scan would take half a minute
+    ui.fake.closed = true;
+    const std::int64_t start = fake_clock.now;
+    EXPECT_EQ(read_from_unit(), 0);
+    EXPECT_LE(fake_clock.now - start, 2);
+    EXPECT_LE(unit.lines.size(), 2u) << "nothing after the probes";
+    EXPECT_STREQ(status_text, "ABORTED");
+}
+
+// The port is reopened several times while connecting. When the name leads to another
+// device by then (the simulated unit gone and its pseudo-terminal number given to another
+// process, another adapter plugged in), the transfer fails instead of talking to it.
+TEST_F(TransferTest, PortReopenedOnAnotherDeviceFailsTheTransfer) {
+    struct Case {
+        const char* name;
+        int change_at_line;   // the device changes once this line was answered; 0 never
+        int result;
+    } cases[] = {
+        {"same device throughout", 0, 1},
+        {"changed after the first probe", 1, 0},
+        {"changed after the second-phase probe", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rich_unit("3.10", 0x03FF);
+        reset_link_state();
+        unit.lines.clear();
+        unit.device_inode = 1;
+        ui.fake.events.clear();
+        lines_seen = 0;
+        unit.respond = [&](const std::string& line) {
+            ++lines_seen;
+            if (lines_seen == c.change_at_line) unit.device_inode = 2;
+            char reply[sim::SIM_REPLY_SIZE];
+            int n = model.handle_line(line.c_str(), reply, sizeof reply);
+            return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+        };
+        EXPECT_EQ(read_from_unit(), c.result);
+        EXPECT_EQ(link_device_changed, c.result == 0);
+        if (c.result == 0) {
+            EXPECT_TRUE(ui.fake.saw("error 3"));
+            EXPECT_STREQ(status_text, "FAIL");
+            EXPECT_EQ(lines_starting("002?"), 0) << "nothing read from the other device";
+            EXPECT_EQ(no_data_loaded, 1);
+        }
+        EXPECT_EQ(link_port, nullptr);
+    }
+    // The next connection starts afresh on whatever device the name leads to now.
+    unit.respond = [this](const std::string& line) {
+        char reply[sim::SIM_REPLY_SIZE];
+        int n = model.handle_line(line.c_str(), reply, sizeof reply);
+        return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+    };
+    EXPECT_EQ(read_from_unit(), 1);
 }
 
 } // namespace

@@ -50,6 +50,44 @@ TEST(PlainFile, RefusesWhatIsNoPlainFileWithoutWaiting) {
     EXPECT_EQ(open_plain_file(nullptr, PlainFileAccess::Read), nullptr);
 }
 
+// With links refused, nothing is opened, created or emptied through a link, and the
+// reason is told for the notice.
+TEST(PlainFile, RefusedLinksAndTheReasonsGiven) {
+    test::TempDir dir;
+    const std::string target = dir.file("target.txt");
+    test::write_all(target, "keep");
+    fs::create_symlink(target, dir.file("link"));
+    fs::create_symlink(dir.file("gone.txt"), dir.file("dangling"));
+    fs::create_directory(dir.file("subdir"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        FileProblem problem;
+    } cases[] = {
+        {"link", FileProblem::SymbolicLink},   {"dangling", FileProblem::SymbolicLink},
+        {"subdir", FileProblem::Directory},    {"fifo", FileProblem::NotPlainFile},
+        {"no/such/x", FileProblem::Missing},
+    };
+    for (const Case& c : cases) {
+        for (PlainFileAccess a : {PlainFileAccess::Read, PlainFileAccess::Append, PlainFileAccess::CreateTruncate}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(a)));
+            FileProblem why = FileProblem::None;
+            std::FILE* f = open_plain_file(dir.file(c.name).c_str(), a, false, &why);
+            EXPECT_EQ(f, nullptr);
+            if (f) std::fclose(f);
+            EXPECT_EQ(why, c.problem);
+        }
+    }
+    EXPECT_EQ(test::read_all(target), "keep");
+    EXPECT_FALSE(fs::exists(dir.file("gone.txt")));
+    FileProblem why = FileProblem::Other;
+    std::FILE* f = open_plain_file(dir.file("link").c_str(), PlainFileAccess::Read, true, &why);
+    ASSERT_NE(f, nullptr) << "followed when asked";
+    std::fclose(f);
+    EXPECT_EQ(why, FileProblem::None);
+    EXPECT_STREQ(file_problem_text(FileProblem::Directory), "is a directory");
+}
+
 TEST(ReplacementPieces, NewFileTakesTheTargetNameWithTheTargetMode) {
     test::TempDir dir;
     const std::string target = dir.file("site.cfg");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,39 @@ TEST(FakeSerialPortTest, HandsRepliesOverALineAtATimeLikeThePort) {
         ASSERT_EQ(port->status(), SERIAL_OK);
         run_line_case(*port, c, [&unit](const std::string& b) { unit.unsolicited += b; });
     }
+}
+
+// What tells a reopened device from another at the same name: the same pseudo-terminal
+// reopened has the same identity; while the device is held, its number is not given to
+// the next pseudo-terminal once the first one ends (without the hold it is, inode and
+// all), so the name can only fail to open, never lead to another device.
+TEST(SerialDeviceIdentity, ReopenedDeviceMatchesAndAHeldNumberIsNotGivenOut) {
+    auto first_pty = std::make_unique<PtyPair>();
+    ASSERT_FALSE(first_pty->slave_path.empty());
+    const std::string path = first_pty->slave_path;
+    SerialDeviceId a, b;
+    std::unique_ptr<SerialDeviceHold> hold;
+    {
+        auto port = open_serial_device(path.c_str(), 'N', 8, 1, 19200);
+        ASSERT_EQ(port->status(), SERIAL_OK);
+        ASSERT_TRUE(port->device_id(a));
+        hold = port->hold_device();
+        ASSERT_NE(hold, nullptr);
+    }
+    {
+        auto port = open_serial_device(path.c_str(), 'N', 8, 1, 2400);
+        ASSERT_EQ(port->status(), SERIAL_OK) << "the hold takes no lock";
+        ASSERT_TRUE(port->device_id(b));
+    }
+    EXPECT_TRUE(a == b) << "the same device, reopened";
+    first_pty.reset();   // the unit's side goes away
+    std::vector<std::unique_ptr<PtyPair>> others;
+    for (int k = 0; k < 5; ++k) {
+        others.push_back(std::make_unique<PtyPair>());
+        EXPECT_NE(others.back()->slave_path, path) << "a held number was given out again";
+    }
+    auto port = open_serial_device(path.c_str(), 'N', 8, 1, 19200);
+    EXPECT_NE(port->status(), SERIAL_OK);
 }
 
 TEST(ComDevicePath, EnvironmentOverridesTheDefault) {

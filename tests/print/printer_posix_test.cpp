@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +150,34 @@ TEST_F(PosixPrinterTest, CommandThatQuitsGivesAFailedWriteNotASignal) {
         if (r == PRINTER_WRITE_BLOCKED) ::usleep(10000);
     }
     EXPECT_EQ(r, PRINTER_WRITE_FAILED);
+}
+
+// A reader that reads one stream and ends (a one-shot "cat"): the ready test must not hand
+// it its end of file before the job; it gets the job, then the end of file.
+TEST_F(PosixPrinterTest, FifoReadyTestLeavesAOneShotReaderWaitingForTheJob) {
+    fs::path fifo = root / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    lpt1(fifo.string());
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    char buf[64];
+    for (int k = 0; k < 2; ++k) {   // the test may be made more than once before the job
+        EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY);
+        errno = 0;
+        EXPECT_EQ(::read(reader, buf, sizeof buf), -1) << "the reader saw its end of file";
+        EXPECT_EQ(errno, EAGAIN);
+    }
+    {
+        auto dev = printer_driver().open(0);
+        ASSERT_TRUE(dev);
+        EXPECT_EQ(write_all(*dev, "the job"), 1);
+        EXPECT_EQ(::read(reader, buf, sizeof buf), 7);
+        EXPECT_EQ(std::string(buf, 7), "the job");
+    }
+    EXPECT_EQ(::read(reader, buf, sizeof buf), 0) << "the end of file comes after the job";
+    ::close(reader);
+    // With the reader gone the destination is no longer ready.
+    EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_NOT_READY);
 }
 
 TEST_F(PosixPrinterTest, FifoNobodyReadsBlocksInsteadOfHanging) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "files/temp_dir.h"
 #include "platform/printer_memory.h"
+#include "platform/printer_spool_dir.h"
 #include "print/spooler.h"
 #include "services/ui_services.h"
 
@@ -350,6 +352,52 @@ TEST(SpoolDirectory, ASubdirectoryTakenForASecondProgramGoesWhenItEnds) {
         EXPECT_TRUE(fs::is_directory(root));
         fs::remove_all(root);
     }
+}
+
+// An environment directory too long for the program's names is passed over whole, with a
+// message, never cut into the name of a directory above it (which would then be taken and
+// made private).
+TEST(SpoolDirectory, OverlongEnvironmentDirectoryIsPassedOverNotCut) {
+    fs::path root = fs::temp_directory_path() / ("kova-spoolenv-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::path deep = root;
+    while (deep.string().size() <= 520) deep /= "dddddddd";
+    fs::create_directories(deep);
+    for (fs::path p = deep; p != root.parent_path(); p = p.parent_path()) ::chmod(p.c_str(), 0755);
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    struct Saved {
+        std::string name, value;
+        bool set;
+    } saved[] = {{"XDG_RUNTIME_DIR", "", false}, {"TMPDIR", "", false}};
+    for (Saved& v : saved)
+        if (const char* e = std::getenv(v.name.c_str())) v.value = e, v.set = true;
+
+    ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    EXPECT_EQ(spool_environment_problem(),
+              "XDG_RUNTIME_DIR is longer than 400 characters and is not used for the print spool.");
+    ASSERT_EQ(spooler_start(1), SPOOL_STARTED);
+    EXPECT_EQ(fs::path(spooler_directory()), tmp / ("kova-" + std::to_string(::getuid())));
+    spooler_cleanup();
+    for (fs::path p = deep; p != root; p = p.parent_path()) {
+        struct stat st;
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u) << p << " was taken for the spool";
+        EXPECT_FALSE(fs::exists(p / "PRMAN0.TMP")) << p;
+    }
+
+    ::setenv("TMPDIR", deep.c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(spool_environment_problem(), "TMPDIR is longer than 400 characters and is not used for the print spool.");
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    EXPECT_EQ(spool_environment_problem(), "");
+
+    for (const Saved& v : saved) {
+        if (v.set) ::setenv(v.name.c_str(), v.value.c_str(), 1);
+        else ::unsetenv(v.name.c_str());
+    }
+    fs::remove_all(root);
 }
 
 TEST(SpoolDirectory, RefusesSymlinksAndForeignDirectories) {

@@ -192,6 +192,8 @@ TEST_F(FileDialogsTest, TheProgramsOwnFilesAreRefusedUnderAnyName) {
 TEST_F(FileDialogsTest, OverwriteQuestion) {
     write_all("old.cfg", "old\n");
     no_data_loaded = 0;
+    copy_text(config.system.system_type, "M8420", 9);   // loaded data has an identity
+    copy_text(config.system.version_text, "3.10", 9);
     HandlerMode = MODE_WRITE_FILE;
     // NO keeps the window; the second attempt answers YES.
     name("old.cfg");

@@ -71,6 +71,7 @@ TEST_F(MenusTest, ExitRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screens_seen.clear();
+        no_data_loaded = 0;   // a configuration is loaded and was changed
         changes_pending = c.pending;
         for (int k : c.keys) scr.push_key(k);
         scr.push_key(END_MARK);
@@ -83,6 +84,27 @@ TEST_F(MenusTest, ExitRules) {
         EXPECT_EQ(changes_pending, c.pending);   // nothing was saved
         scr.script.clear();
     }
+}
+
+// After a read that failed half way nothing is loaded, yet the identity read left a change
+// pending: YES to the exit question refuses as Save File does, and nothing is saved.
+TEST_F(MenusTest, ExitQuestionYesAfterAFailedReadSavesNothing) {
+    TempDir dir;
+    auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    no_data_loaded = 1;
+    changes_pending = 1;
+    copy_text(config.system.system_type, "M8420", 9);   // what the failed read left
+    copy_text(config.system.version_text, "3.10", 9);
+    bool ended = run({'f', 'x', KEY_ENTER, KEY_ENTER, 's', 'a', 'v', 'e', 'd', '.', 'c', 'f', 'g', KEY_ENTER,
+                      KEY_ESC, KEY_ESC});
+    std::filesystem::current_path(old);
+    EXPECT_FALSE(ended) << "the program stays so that the user can choose";
+    EXPECT_TRUE(seen_anywhere("SAVE CHANGES BEFORE EXIT?"));
+    EXPECT_TRUE(seen_anywhere("NO DATA LOADED"));
+    EXPECT_FALSE(seen_anywhere("SAVE SETTINGS TO DISK"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("saved.cfg")));
+    EXPECT_EQ(changes_pending, 1);
 }
 
 TEST_F(MenusTest, ExitAfterWriteToUnitStillAsks) {
@@ -99,6 +121,8 @@ TEST_F(MenusTest, YesSavesAndEnds) {
     std::filesystem::current_path(dir.path());
     no_data_loaded = 0;
     changes_pending = 1;
+    copy_text(config.system.system_type, "M8420", 9);   // loaded data has an identity
+    copy_text(config.system.version_text, "3.10", 9);
     bool ended = run({'f', 'x', KEY_ENTER, 's', 'a', 'v', 'e', 'd', '.', 'c', 'f', 'g', KEY_ENTER});
     std::filesystem::current_path(old);
     EXPECT_TRUE(ended);

@@ -131,6 +131,34 @@ bool empty_date_leaves(std::int16_t mode) {
     return left;
 }
 
+// An environment directory too long to be used for the print spool is named at start-up,
+// and the program starts all the same.
+TEST_F(StartupTest, OverlongTmpdirIsNamedAtStartUp) {
+    install_help();
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    const char* old_xdg = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved_xdg = old_xdg ? old_xdg : "";
+    ::setenv("TMPDIR", ("/tmp/" + std::string(500, 'd')).c_str(), 1);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    MemoryScreen scr;
+    scr.push_key('f');
+    scr.push_key('x');
+    scripted = &scr;
+    FakeClock fake_clock;
+    set_clock(&fake_clock);
+    StartupHooks hooks{open_scripted, close_scripted};
+    int status = -1;
+    const std::string out = run(hooks, &status);
+    if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    if (old_xdg) ::setenv("XDG_RUNTIME_DIR", saved_xdg.c_str(), 1);
+    EXPECT_EQ(out, "TMPDIR is longer than 400 characters and is not used for the print spool.\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(action_log.front(), "spooler_start");
+    scripted = nullptr;
+}
+
 TEST_F(StartupTest, TheAllZeroDateIsRefusedOnlyWhileTheClockFormRuns) {
     install_help();
     MemoryScreen scr;

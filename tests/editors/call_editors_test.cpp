@@ -42,7 +42,13 @@ protected:
     }
     void TearDown() override {
         set_idle_hook(nullptr);
+        expect_script_used();
         EditorFixture::TearDown();
+    }
+    // Keys and clicks left over mean that a form closed before its script said it would.
+    void expect_script_used() {
+        EXPECT_TRUE(screen.script.empty()) << screen.script.size() << " input events left";
+        screen.script.clear();
     }
 
     void snap() { screen.push_timeout(); }
@@ -55,6 +61,7 @@ protected:
     void form_at(int col, int row) { click(20 + col, 5 + row); }
     void setup_at(int col, int row) { click(22 + col, 11 + row); }
     void reset_journal() {
+        expect_script_used();
         std::filesystem::remove(dir / "changes.dat");
         fake.events.clear();
         shots.clear();

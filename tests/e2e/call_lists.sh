@@ -9,27 +9,9 @@
 e2e_init calls "$@"
 [ -x "$build/kova-unitsim" ] || { echo "no kova-unitsim in $build"; exit 1; }
 
-sim_pid=""
-stop_sim() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-        sim_pid=""
-    fi
-}
-e2e_at_exit stop_sim
-
 cp "$build/kova.hlp" "$work/"
 cp "$src/tests/files/fixtures/rich_3x.cfg" "$work/rich.cfg"
-"$build/kova-unitsim" --load "$work/rich.cfg" --save "$work/unit.cfg" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-device=""
-for _ in $(seq 50); do
-    device=$(head -n 1 "$work/sim.out")
-    [ -n "$device" ] && break
-    sleep 0.1
-done
-[ -n "$device" ] || fail "kova-unitsim printed no device"
+start_sim "$build/kova-unitsim" --load "$work/rich.cfg" --save "$work/unit.cfg"
 
 start_session "cd '$work' && KOVA_COM1='$device' TERM=xterm-256color exec '$kova'"
 wait_for "COM PORT: COM1"

@@ -42,7 +42,13 @@ protected:
     }
     void TearDown() override {
         set_idle_hook(nullptr);
+        expect_script_used();
         EditorFixture::TearDown();
+    }
+    // Keys and clicks left over mean that a form closed before its script said it would.
+    void expect_script_used() {
+        EXPECT_TRUE(screen.script.empty()) << screen.script.size() << " input events left";
+        screen.script.clear();
     }
 
     void snap() { screen.push_timeout(); }
@@ -55,6 +61,7 @@ protected:
     void form_at(int col, int row) { click(20 + col, 5 + row); }
     void setup_at(int col, int row) { click(22 + col, 11 + row); }
     void reset_journal() {
+        expect_script_used();
         std::filesystem::remove(dir / "changes.dat");
         fake.events.clear();
         shots.clear();
@@ -501,6 +508,7 @@ TEST_F(CallForm, SetupFormsShowTheirTitlesAndRows) {
         int type;
         double version;
         std::vector<std::pair<Pos, const char*>> texts;   // inside the setup form
+        std::int16_t options = ALL_OPTIONS;
     };
     const Case cases[] = {
         {CALL_NONE, 3.1, {{{0, 8}, "              <SAVE>           <CANCEL>"}}},
@@ -508,6 +516,8 @@ TEST_F(CallForm, SetupFormsShowTheirTitlesAndRows) {
          {{{1, 4}, "      Voice Plays:  3 "}, {{1, 5}, "            Siren:  (\xFB)ENABLED    ( )DISABLED"},
           {{1, 6}, "     Phone Number:  5551234"}}},
         {CALL_TWO_TONE, 3.1, {{{1, 6}, "         Two Tone:  A: 300.0      B: 3500.0"}}},
+        // A stored type without its choice on the form is still the one set up.
+        {CALL_TWO_TONE, 3.1, {{{1, 6}, "         Two Tone:  A: 300.0      B: 3500.0"}}, OPT_TAP},
         {CALL_POCSAG, 3.1, {{{1, 4}, "POCSAG Pager Code:  0012345"}, {{1, 5}, " POCSAG Beep Code:  2"}}},
         {CALL_TAP, 2.0, {{{1, 4}, "   Paging Service:  2"}, {{1, 5}, "       Pager Code:  4711"}}},
         {CALL_TAP, 1.99, {{{1, 4}, "                    "}, {{1, 5}, "       Pager Code:  4711"}}},
@@ -516,9 +526,11 @@ TEST_F(CallForm, SetupFormsShowTheirTitlesAndRows) {
                              "OVERDIAL CALL SETUP", "RADIO DTMF CALL SETUP", "TWO TONE PAGE CALL SETUP",
                              "POCSAG PAGE CALL SETUP", "TAP / IXO CALL SETUP"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " version " << c.version);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " version " << c.version << " options "
+                                        << c.options);
         reset_journal();
         system_version = c.version;
+        config.system.system_options = c.options;
         phone_call(3, 7);
         type_of(3, 7) = static_cast<std::int16_t>(c.type);
         CallEntry& e = call(3, 7);
@@ -709,6 +721,26 @@ TEST_F(CallForm, AHiddenStoredTypeStaysUntilAShownChoiceReplacesIt) {
         }
         EXPECT_EQ(journal(), (Lines{"310:01:01"}));
     }
+}
+
+TEST_F(CallForm, ACallOfAnUnknownTypeHasAnEmptyEntryThatStillOpensIt) {
+    type_of(2, 4) = 12;
+    copy_text(call(2, 4).name, "GHOST", 16);
+    snap();                      // the calls list of list 2 (interior at 36, 5)
+    click(36 + 4, 5 + 4);        // the empty entry of call 4
+    snap();                      // its call form
+    pick(CALL_SPEAKER);
+    save();
+    snap();                      // the list, rebuilt
+    key(KEY_ESC);
+    run_pick_list(PICK_CALLS, call_editor, 1);
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_EQ(shown(0, 36, 5, 4, 4, 24), std::string(24, ' '));
+    EXPECT_EQ(shown(0, 36, 5, 4, 5, 8), " < 5. > ");
+    EXPECT_EQ(shown(1, 20, 5, 0, 1, 20), "     Call Number:  4");
+    EXPECT_EQ(shown(2, 36, 5, 4, 4, 13), " < 4. GHOST> ");
+    EXPECT_EQ(type_of(2, 4), CALL_SPEAKER);
+    EXPECT_EQ(journal(), (Lines{"310:02:04"}));
 }
 
 TEST_F(CallForm, SaveAndCancelShareTheirHotKey) {

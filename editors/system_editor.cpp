@@ -176,7 +176,7 @@ void holiday_form() {
         b.label(row, col, number_text(n));
         b.field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col + 3), .kind = FIELD_DATE,
                  .prompt = "Enter Month, Day, & Year [MM/DD/YY]", .day = &w[k].day, .month = &w[k].month,
-                 .year = &w[k].year});
+                 .year = &w[k].year, .keep_stored = true});
         members[k][0] = {nullptr, STORE_I16, &h.tm_mon, &w[k].month, 0};
         members[k][1] = {nullptr, STORE_I16, &h.tm_mday, &w[k].day, 0};
         members[k][2] = {nullptr, STORE_I16, &h.tm_year, &w[k].year, 0};

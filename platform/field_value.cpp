@@ -208,8 +208,10 @@ void format(const FieldSpec& f, char* out, int size) {
     }
     case FIELD_DATE: {
         int m = f.month ? *f.month : 0, d = f.day ? *f.day : 0, y = f.year ? *f.year : 0;
-        if (d == 0 && m == 0 && y == 0) { copy_out(out, size, "00/00/00"); return; }
         int yy = y >= 0 ? y % 100 : 0;
+        // A day of 0 is an empty date whatever the month, drawn as settings files and the
+        // unit carry it: 00/00 with its stored year.
+        if (d == 0) { std::snprintf(out, static_cast<size_t>(size), "00/00/%02d", yy); return; }
         std::snprintf(out, static_cast<size_t>(size), "%02d/%02d/%02d", clamp2(m + 1), clamp2(d), yy);
         return;
     }

@@ -100,7 +100,7 @@ struct FieldSpec {
     std::int16_t* i16 = nullptr;      // INT, DISPLAY, CHOICE, CHECK, CHOICE_LIST
     std::int32_t* i32 = nullptr;      // LONG
     float* f32 = nullptr;             // DECIMAL
-    std::int16_t* day = nullptr;      // DATE: 1-31 (0 with month 0 and year 0: empty)
+    std::int16_t* day = nullptr;      // DATE: 1-31 (0: empty, drawn 00/00/YY)
     std::int16_t* month = nullptr;    // DATE: 0-11
     std::int16_t* year = nullptr;     // DATE: 0-99
     std::int16_t* hour = nullptr;     // TIME: 0-23
@@ -118,6 +118,9 @@ struct FieldSpec {
     std::int16_t max_length = 0;      // FIELD_TEXT: characters held when more than width
                                       // (bounded by str_size); the text scrolls within
                                       // the width positions to keep the cursor in view
+    bool keep_stored = false;         // DATE: an untouched stored date passes unchecked, so a
+                                      // malformed one neither traps the cursor nor is rewritten;
+                                      // a typed date is checked as always
 };
 
 class Window;

@@ -295,6 +295,72 @@ TEST_F(SystemForms, HolidayDatesAreCheckedAndJournalledPerHoliday) {
     }
 }
 
+// Dates a settings file or the unit can leave behind that are no calendar date: each is
+// shown as it is written out and survives being passed through untouched.
+TEST_F(SystemForms, MalformedStoredHolidaysPassThroughUnchanged) {
+    struct Stored {
+        int holiday;                     // 1..20
+        std::int16_t month, day, year;
+        const char* shown;
+    };
+    const Stored stored[] = {
+        {2, 0, 0, 95, "00/00/95"},       // an empty holiday that kept its year
+        {5, 5, 0, 96, "00/00/96"},       // day 0 is empty whatever the month
+        {14, 12, 45, 95, "13/45/95"},    // out of the calendar altogether
+    };
+    struct Case {
+        const char* name;
+        int holiday;                     // clicked and typed into; 0: Tab through every date
+        const char* typed;
+        bool accepted;
+        Journal journal;
+    };
+    const Case cases[] = {
+        {"passed through", 0, nullptr, true, {}},
+        {"retyped", 2, "070496", true, {"104:02:01"}},
+        {"emptied", 14, "000000", true, {"104:14:01"}},
+        {"a typed year alone is still checked", 2, "000097", false, {}},
+    };
+    auto at = [](int n) { return std::pair{n <= 10 ? 37 : 54, 6 + (n <= 10 ? n : n - 10)}; };
+    auto set_holiday = [](int n, std::int16_t month, std::int16_t day, std::int16_t year) {
+        Holiday& h = config.holidays[n - 1];
+        h.tm_mon = month;
+        h.tm_mday = day;
+        h.tm_year = year;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("changes.dat");
+        for (auto& h : config.holidays) h = Holiday{};
+        for (const auto& s : stored) set_holiday(s.holiday, s.month, s.day, s.year);
+        screen.beeps = 0;
+        if (c.holiday == 0) {
+            click(at(1).first, at(1).second);
+            for (int k = 0; k < HOLIDAY_COUNT; ++k) key(KEY_TAB);   // onto SAVE
+            key(KEY_ENTER);
+        } else {
+            click(at(c.holiday).first, at(c.holiday).second);
+            type(c.typed);
+            click(37, 18);           // SAVE
+        }
+        holiday_form();
+        EXPECT_EQ(screen.beeps > 0, !c.accepted);
+        EXPECT_EQ(journal(), c.journal);
+        for (const auto& s : stored) {
+            if (!c.journal.empty() && s.holiday == c.holiday) continue;
+            const Holiday& h = config.holidays[s.holiday - 1];
+            EXPECT_EQ(h.tm_mon, s.month) << s.holiday;
+            EXPECT_EQ(h.tm_mday, s.day) << s.holiday;
+            EXPECT_EQ(h.tm_year, s.year) << s.holiday;
+        }
+    }
+    for (auto& h : config.holidays) h = Holiday{};
+    for (const auto& s : stored) set_holiday(s.holiday, s.month, s.day, s.year);
+    holiday_form();   // nothing scripted: only to look at the dates
+    for (const auto& s : stored)
+        EXPECT_EQ(shown(at(s.holiday).first, at(s.holiday).second, s.shown), s.shown) << s.holiday;
+}
+
 TEST_F(SystemForms, HolidaysSavedStayWhenTheSystemFormIsCancelled) {
     config.holidays[2] = Holiday{};
     click(22, 12);               // <Holidays>

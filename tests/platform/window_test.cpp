@@ -544,6 +544,39 @@ TEST_F(KitTest, KeptTextPassesThroughWholeUnlessTypedInto) {
     }
 }
 
+TEST_F(KitTest, KeptDateThatIsNoDatePassesUntouched) {
+    struct Case {
+        const char* name;
+        bool keep;
+        std::vector<int> keys;   // typed in the date field before Tab
+        int result;              // Tab, Enter, then Esc: 1000 when OK was reached
+        std::int16_t month, day, year;
+    };
+    const Case cases[] = {
+        {"kept and passed through", true, {KEY_RIGHT, KEY_LEFT}, 1000, 12, 45, 95},
+        {"kept and typed: checked", true, {'1'}, -1, 12, 45, 95},
+        {"kept and retyped as a date", true, {'0', '7', '0', '4', '9', '6'}, 1000, 6, 4, 96},
+        {"not kept: the stored date is checked", false, {}, -1, 12, 45, 95},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int16_t day = 45, month = 12, year = 95;
+        Window w(10, 5, 40, 4);
+        w.add_field({.row = 0, .col = 2, .kind = FIELD_DATE, .day = &day, .month = &month, .year = &year,
+                     .keep_stored = c.keep});
+        w.add_field({.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = "OK", .value = 1000});
+        for (int k : c.keys) scr.push_key(k);
+        scr.push_key(KEY_TAB);
+        scr.push_key(KEY_ENTER);
+        scr.push_key(KEY_ESC);
+        EXPECT_EQ(w.run(), c.result);
+        scr.script.clear();   // the Esc a passed date leaves unread
+        EXPECT_EQ(month, c.month);
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(year, c.year);
+    }
+}
+
 TEST_F(KitTest, EnterOnAMovingChoiceListMovesOnInsteadOfEndingTheRun) {
     std::int16_t level = 0, other = 0;
     Window w(10, 5, 40, 4);

@@ -133,7 +133,12 @@ void record_play_stop(VoiceForm& v, int action) {
         return;
     }
     v.running = action != V_STOP;
-    if (action == V_STOP) return;
+    if (action == V_STOP) {
+        // The unit has stopped: nothing is left to count down, whatever the message's length.
+        playback_countdown = 0;
+        show_status("CONNECTED");
+        return;
+    }
     playback_countdown = v.lengths[v.current];
     show_status(action == V_RECORD ? "RECORD" : "PLAY");
 }
@@ -150,8 +155,9 @@ int voice_result(EditorRun& run, int result, void* context) {
     VoiceForm& v = *static_cast<VoiceForm*>(context);
     switch (result) {
     case V_SELECT: {
-        // The length shown belongs to the message, so the selector is the form's own.
-        const std::int16_t n = select_message(v.current);
+        // The length shown belongs to the message, so the selector is the form's own. It
+        // opens on the message worked on: the next one is a key away, Enter keeps it.
+        const std::int16_t n = select_message(v.current, true);
         if (n >= 1 && n <= VOICE_MESSAGES) v.current = n;
         run.window().field(run.field_of(v.name_item)).str = message_name(v.current);
         v.format();

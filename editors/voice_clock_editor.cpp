@@ -269,22 +269,18 @@ int unit_clock_form() {
 
     if (result == C_PC_TIME) {
         const LocalTime now = clock().local_time();
-        t.tm_mon = now.month - 1;
-        t.tm_mday = now.day;
-        t.tm_year = now.year % 100;
-        t.tm_hour = now.hour;
-        t.tm_min = now.minute;
-        return set_unit_clock(&t);
+        c = {static_cast<std::int16_t>(now.day), static_cast<std::int16_t>(now.month - 1),
+             static_cast<std::int16_t>(now.year % 100), static_cast<std::int16_t>(now.hour),
+             static_cast<std::int16_t>(now.minute)};
+    } else if (result != C_THIS_TIME) {
+        return 1;   // CANCEL, Esc: nothing sent
     }
-    if (result == C_THIS_TIME) {
-        t.tm_mon = c.month;
-        t.tm_mday = c.day;
-        t.tm_year = c.year;
-        t.tm_hour = c.hour;
-        t.tm_min = c.minute;
-        return set_unit_clock(&t);
-    }
-    return 1;   // CANCEL, Esc: nothing sent
+    t.tm_mon = c.month;
+    t.tm_mday = c.day;
+    t.tm_year = c.year;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    return set_unit_clock(&t);
 }
 
 } // namespace kova

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "config/config_image.h"
@@ -56,6 +55,7 @@ struct VoiceForm {
     char length_text[8] = "";
     char available_text[8] = "";
     bool running = false;          // a record or play was started and not stopped
+    std::int64_t run_end = 0;      // the clock second at which it ends on the unit
     // Items of the fields redrawn after an action.
     int name_item = -1, number_item = -1, length_item = -1, available_item = -1;
 
@@ -133,6 +133,7 @@ void record_play_stop(VoiceForm& v, int action) {
         return;
     }
     v.running = action != V_STOP;
+    v.run_end = clock().seconds() + v.lengths[v.current];
     if (action == V_STOP) {
         // The unit has stopped: nothing is left to count down, whatever the message's length.
         playback_countdown = 0;
@@ -144,10 +145,11 @@ void record_play_stop(VoiceForm& v, int action) {
 }
 
 // Leaving the form while the unit still records or plays: the technician is done with
-// the message, and a unit left recording would go on filling it after the sign-off.
+// the message, and a unit left recording would go on filling it after the sign-off. The
+// unit's time decides, not the status word: any exchange in between (the clock form, a
+// length) shows CONNECTED while the unit goes on.
 void stop_running(VoiceForm& v) {
-    const bool counting = std::strcmp(status_text, "RECORD") == 0 || std::strcmp(status_text, "PLAY") == 0;
-    if (v.running && counting && link_port) stop_message();
+    if (v.running && link_port && clock().seconds() < v.run_end) stop_message();
     playback_countdown = 0;   // nothing runs after the sign-off
 }
 

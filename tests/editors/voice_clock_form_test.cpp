@@ -431,19 +431,34 @@ TEST_F(VoiceFormTest, LeavingStopsARecordingOrPlayback) {
         std::map<std::string, std::deque<std::string>> script;
         int recording, playing;  // while the form was still open
         int stops;               // "216" sent in all
+        int length = 99;         // of message 1
+        std::function<void()> then = nullptr;   // after the buttons, before leaving
     } cases[] = {
         {"left recording by EXIT", {RECORD_ROW}, false, {}, 1, 0, 1},
         {"left playing by Esc", {PLAY_ROW}, true, {}, 0, 1, 1},
         {"stopped first: no second stop", {RECORD_ROW, STOP_ROW}, false, {}, 0, 0, 1},
         {"record never answered: nothing to stop", {RECORD_ROW}, false, {{"21101", {"", "", ""}}}, 0, 0, 0},
         {"nothing started", {}, false, {}, 0, 0, 0},
+        {"a message of no length: nothing to stop", {RECORD_ROW}, false, {}, 0, 0, 0, 0},
+        // Exchanges in between show CONNECTED while the unit goes on recording.
+        {"the clock form in between", {RECORD_ROW}, false, {}, 1, 0, 1, 99,
+         [this] {
+             click(BUTTON_COL, CLOCK_ROW);
+             key(KEY_ESC);
+         }},
+        {"a cancelled length in between", {PLAY_ROW}, false, {}, 0, 1, 1, 99,
+         [this] {
+             click(LENGTH_COL, LENGTH_ROW);
+             click(CANCEL_COL, DIALOG_BUTTON_ROW);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_case();
-        model.set_message_length(1, 99);
+        model.set_message_length(1, c.length);
         scripted = c.script;
         for (int row : c.rows) click(BUTTON_COL, row);
+        if (c.then) c.then();
         if (c.esc) key(KEY_ESC);
         else click(EXIT_COL, EXIT_ROW);
         EXPECT_EQ(voice_clock_form(), 0);

@@ -133,13 +133,13 @@ void record_play_stop(VoiceForm& v, int action) {
         return;
     }
     v.running = action != V_STOP;
-    v.run_end = clock().seconds() + v.lengths[v.current];
     if (action == V_STOP) {
         // The unit has stopped: nothing is left to count down, whatever the message's length.
         playback_countdown = 0;
         show_status("CONNECTED");
         return;
     }
+    v.run_end = clock().seconds() + v.lengths[v.current];
     playback_countdown = v.lengths[v.current];
     show_status(action == V_RECORD ? "RECORD" : "PLAY");
 }

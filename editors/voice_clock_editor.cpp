@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "config/config_image.h"
@@ -56,6 +55,7 @@ struct VoiceForm {
     char length_text[8] = "";
     char available_text[8] = "";
     bool running = false;          // a record or play was started and not stopped
+    std::int64_t run_end = 0;      // the clock second at which it ends on the unit
     // Items of the fields redrawn after an action.
     int name_item = -1, number_item = -1, length_item = -1, available_item = -1;
 
@@ -133,16 +133,23 @@ void record_play_stop(VoiceForm& v, int action) {
         return;
     }
     v.running = action != V_STOP;
-    if (action == V_STOP) return;
+    if (action == V_STOP) {
+        // The unit has stopped: nothing is left to count down, whatever the message's length.
+        playback_countdown = 0;
+        show_status("CONNECTED");
+        return;
+    }
+    v.run_end = clock().seconds() + v.lengths[v.current];
     playback_countdown = v.lengths[v.current];
     show_status(action == V_RECORD ? "RECORD" : "PLAY");
 }
 
 // Leaving the form while the unit still records or plays: the technician is done with
-// the message, and a unit left recording would go on filling it after the sign-off.
+// the message, and a unit left recording would go on filling it after the sign-off. The
+// unit's time decides, not the status word: any exchange in between (the clock form, a
+// length) shows CONNECTED while the unit goes on.
 void stop_running(VoiceForm& v) {
-    const bool counting = std::strcmp(status_text, "RECORD") == 0 || std::strcmp(status_text, "PLAY") == 0;
-    if (v.running && counting && link_port) stop_message();
+    if (v.running && link_port && clock().seconds() < v.run_end) stop_message();
     playback_countdown = 0;   // nothing runs after the sign-off
 }
 
@@ -150,8 +157,9 @@ int voice_result(EditorRun& run, int result, void* context) {
     VoiceForm& v = *static_cast<VoiceForm*>(context);
     switch (result) {
     case V_SELECT: {
-        // The length shown belongs to the message, so the selector is the form's own.
-        const std::int16_t n = select_message(v.current);
+        // The length shown belongs to the message, so the selector is the form's own. It
+        // opens on the message worked on: the next one is a key away, Enter keeps it.
+        const std::int16_t n = select_message(v.current, true);
         if (n >= 1 && n <= VOICE_MESSAGES) v.current = n;
         run.window().field(run.field_of(v.name_item)).str = message_name(v.current);
         v.format();
@@ -263,22 +271,18 @@ int unit_clock_form() {
 
     if (result == C_PC_TIME) {
         const LocalTime now = clock().local_time();
-        t.tm_mon = now.month - 1;
-        t.tm_mday = now.day;
-        t.tm_year = now.year % 100;
-        t.tm_hour = now.hour;
-        t.tm_min = now.minute;
-        return set_unit_clock(&t);
+        c = {static_cast<std::int16_t>(now.day), static_cast<std::int16_t>(now.month - 1),
+             static_cast<std::int16_t>(now.year % 100), static_cast<std::int16_t>(now.hour),
+             static_cast<std::int16_t>(now.minute)};
+    } else if (result != C_THIS_TIME) {
+        return 1;   // CANCEL, Esc: nothing sent
     }
-    if (result == C_THIS_TIME) {
-        t.tm_mon = c.month;
-        t.tm_mday = c.day;
-        t.tm_year = c.year;
-        t.tm_hour = c.hour;
-        t.tm_min = c.minute;
-        return set_unit_clock(&t);
-    }
-    return 1;   // CANCEL, Esc: nothing sent
+    t.tm_mon = c.month;
+    t.tm_mday = c.day;
+    t.tm_year = c.year;
+    t.tm_hour = c.hour;
+    t.tm_min = c.minute;
+    return set_unit_clock(&t);
 }
 
 } // namespace kova

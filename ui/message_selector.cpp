@@ -23,7 +23,7 @@ char* message_name(int n) {
     return config.voice_messages[n].name;
 }
 
-std::int16_t select_message(std::int16_t current) {
+std::int16_t select_message(std::int16_t current, bool open_on_current) {
     const int first = HandlerMode == MODE_VOICE ? 1 : 0;
     const int count = VOICE_MESSAGE_COUNT - first;
     char names[VOICE_MESSAGE_COUNT][17];
@@ -53,6 +53,8 @@ std::int16_t select_message(std::int16_t current) {
         w.add_field(name);
     }
     w.set_scroll(count, true);
+    if (open_on_current && current >= first && current < VOICE_MESSAGE_COUNT)
+        w.set_current_field(2 * (current - first));
 
     std::int16_t answer = current;
     for (;;) {

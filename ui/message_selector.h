@@ -7,8 +7,9 @@ namespace kova {
 
 // Runs the "VOICE MESSAGES" window. Returns the chosen message number, or `current`
 // when the user leaves with Esc. Every name edited in the window is stored and
-// journalled ("219", n, 1), however the window was left.
-std::int16_t select_message(std::int16_t current);
+// journalled ("219", n, 1), however the window was left. With open_on_current the
+// cursor starts on the item of `current` (when listed) rather than on the first item.
+std::int16_t select_message(std::int16_t current, bool open_on_current = false);
 
 // The stored name of message n, or an empty text for a number outside 0..99, so that
 // a form never points outside the message table.

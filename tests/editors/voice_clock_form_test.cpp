@@ -260,6 +260,33 @@ TEST_F(VoiceFormTest, MessageSelectorStartsAtMessageOne) {
     EXPECT_EQ(sent("21105"), 1);
 }
 
+// The selector opens on the message worked on, so that the next message is a key away
+// and Enter keeps the current one.
+TEST_F(VoiceFormTest, MessageSelectorOpensOnTheCurrentMessage) {
+    struct Case {
+        const char* name;
+        int tabs;               // in the first selector: from message 1 to the one chosen
+        std::vector<int> keys;  // in the selector opened again
+        const char* number;     // the current message after it
+    } cases[] = {
+        {"Enter keeps the message", 8, {KEY_ENTER}, "5 "},
+        {"Down gives the next one", 8, {KEY_DOWN, KEY_ENTER}, "6 "},
+        {"Up gives the one before", 8, {KEY_UP, KEY_ENTER}, "4 "},
+        {"a message below the first page", 78, {KEY_ENTER}, "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_case();
+        click(NAME_COL, NAME_ROW);
+        for (int i = 0; i < c.tabs; ++i) key(KEY_TAB);
+        key(KEY_ENTER);
+        click(NAME_COL, NAME_ROW);
+        for (int k : c.keys) key(k);
+        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_EQ(last_at(NUMBER_COL, NAME_ROW, 2), c.number);
+    }
+}
+
 TEST_F(VoiceFormTest, LengthDialogRangeIsTheLengthPlusTheFreeMemory) {
     struct Case {
         const char* name;
@@ -368,18 +395,22 @@ TEST_F(VoiceFormTest, RecordPlayAndStop) {
         int errors;
         const char* line;
         int times;
+        int first_row = 0;   // a button clicked before, 0 none
     } cases[] = {
         {"record", RECORD_ROW, {}, "RECORD", 12, 0, "21101", 1},
         {"play", PLAY_ROW, {}, "PLAY", 12, 0, "21201", 1},
         {"record answered on the third attempt", RECORD_ROW, {{"21101", {"", ""}}}, "RECORD", 12, 0, "21101", 3},
         {"play never answered", PLAY_ROW, {{"21201", {"", "", ""}}}, "FAIL", 0, 1, "21201", 3},
         {"stop", STOP_ROW, {}, "CONNECTED", 0, 0, "216", 1},
+        {"stop during a record ends the countdown", STOP_ROW, {}, "CONNECTED", 0, 0, "216", 1, RECORD_ROW},
+        {"stop during a playback ends the countdown", STOP_ROW, {}, "CONNECTED", 0, 0, "216", 1, PLAY_ROW},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_case();
         model.set_message_length(1, 12);
         scripted = c.script;
+        if (c.first_row) click(BUTTON_COL, c.first_row);
         click(BUTTON_COL, c.row);
         EXPECT_EQ(voice_clock_form(), 0);
         EXPECT_EQ(last_status(), c.status);
@@ -400,19 +431,34 @@ TEST_F(VoiceFormTest, LeavingStopsARecordingOrPlayback) {
         std::map<std::string, std::deque<std::string>> script;
         int recording, playing;  // while the form was still open
         int stops;               // "216" sent in all
+        int length = 99;         // of message 1
+        std::function<void()> then = nullptr;   // after the buttons, before leaving
     } cases[] = {
         {"left recording by EXIT", {RECORD_ROW}, false, {}, 1, 0, 1},
         {"left playing by Esc", {PLAY_ROW}, true, {}, 0, 1, 1},
         {"stopped first: no second stop", {RECORD_ROW, STOP_ROW}, false, {}, 0, 0, 1},
         {"record never answered: nothing to stop", {RECORD_ROW}, false, {{"21101", {"", "", ""}}}, 0, 0, 0},
         {"nothing started", {}, false, {}, 0, 0, 0},
+        {"a message of no length: nothing to stop", {RECORD_ROW}, false, {}, 0, 0, 0, 0},
+        // Exchanges in between show CONNECTED while the unit goes on recording.
+        {"the clock form in between", {RECORD_ROW}, false, {}, 1, 0, 1, 99,
+         [this] {
+             click(BUTTON_COL, CLOCK_ROW);
+             key(KEY_ESC);
+         }},
+        {"a cancelled length in between", {PLAY_ROW}, false, {}, 0, 1, 1, 99,
+         [this] {
+             click(LENGTH_COL, LENGTH_ROW);
+             click(CANCEL_COL, DIALOG_BUTTON_ROW);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fresh_case();
-        model.set_message_length(1, 99);
+        model.set_message_length(1, c.length);
         scripted = c.script;
         for (int row : c.rows) click(BUTTON_COL, row);
+        if (c.then) c.then();
         if (c.esc) key(KEY_ESC);
         else click(EXIT_COL, EXIT_ROW);
         EXPECT_EQ(voice_clock_form(), 0);

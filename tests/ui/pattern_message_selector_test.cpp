@@ -60,6 +60,32 @@ TEST_F(MessageSelector, ScrollsToTheLastMessage) {
     EXPECT_EQ(select_message(0), 99);
 }
 
+// Enter at once chooses the item the cursor opened on.
+TEST_F(MessageSelector, OpensOnTheCurrentMessageOnlyWhenAsked) {
+    struct Case {
+        const char* name;
+        std::int16_t mode;
+        std::int16_t current;
+        bool on_current;
+        std::int16_t answer;
+    } cases[] = {
+        {"first item by default", MODE_IDLE, 42, false, 0},
+        {"on the current message", MODE_IDLE, 42, true, 42},
+        {"on the last message", MODE_IDLE, 99, true, 99},
+        {"voice form: first item by default", MODE_VOICE, 42, false, 1},
+        {"voice form: on the current message", MODE_VOICE, 42, true, 42},
+        {"voice form: message 0 is not listed", MODE_VOICE, 0, true, 1},
+        {"outside the table: first item", MODE_IDLE, 100, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandlerMode = c.mode;
+        key(KEY_ENTER);
+        EXPECT_EQ(select_message(c.current, c.on_current), c.answer);
+    }
+    HandlerMode = MODE_IDLE;
+}
+
 TEST(MessageName, OutOfRangeNumbersGiveAnEmptyName) {
     reset_config_image();
     EXPECT_STREQ(message_name(0), "DEFAULT");

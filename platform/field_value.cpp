@@ -258,9 +258,58 @@ void drawn_text(const FieldSpec& f, char* out, int size) {
         n = w;
     }
     if (n > w) n = w;
-    std::memcpy(out, tmp, static_cast<size_t>(n));
-    for (int i = n; i < w; ++i) out[i] = ' ';
+    // A fixed point keeps its column: the number stands right, its decimals last.
+    int lead = point_column(f) >= 0 ? w - n : 0;
+    for (int i = 0; i < lead; ++i) out[i] = ' ';
+    std::memcpy(out + lead, tmp, static_cast<size_t>(n));
+    for (int i = lead + n; i < w; ++i) out[i] = ' ';
     out[w] = '\0';
+}
+
+int point_column(const FieldSpec& f) {
+    if (f.kind != FIELD_LONG) return -1;
+    int d = long_decimals(f);
+    int col = width(f) - d - 1;
+    return d > 0 && col >= 0 ? col : -1;
+}
+
+namespace {
+
+// Length of the whole part of an edit text (up to its point or its end).
+int whole_length(const char* text) {
+    const char* dot = std::strchr(text, '.');
+    return dot ? static_cast<int>(dot - text) : static_cast<int>(std::strlen(text));
+}
+
+} // namespace
+
+bool fits(const FieldSpec& f, const char* text) {
+    int n = static_cast<int>(std::strlen(text));
+    int point = point_column(f);
+    if (point >= 0) {
+        int whole = whole_length(text);
+        int decimals = n > whole ? n - whole - 1 : 0;
+        return whole <= point && decimals <= width(f) - point - 1;
+    }
+    if (f.kind == FIELD_INT || f.kind == FIELD_LONG) return n <= width(f);
+    return true;
+}
+
+int fixed_edit_column(const FieldSpec& f, const char* text, int pos) {
+    return point_column(f) + pos - whole_length(text);
+}
+
+void fixed_edit_text(const FieldSpec& f, const char* text, char* out, int size) {
+    int w = width(f);
+    if (w >= size) w = size - 1;
+    int point = point_column(f), n = static_cast<int>(std::strlen(text));
+    for (int c = 0; c < w; ++c) {
+        int i = c - point + whole_length(text);
+        if (c == point) out[c] = '.';
+        else if (i >= 0 && i < n && text[i] != '.') out[c] = text[i];
+        else out[c] = ' ';
+    }
+    if (w >= 0) out[w] = '\0';
 }
 
 bool accepts(const FieldSpec& f, const char* buf, int len, int pos, int ch) {

@@ -25,6 +25,15 @@ const char* picture(const FieldSpec& f);
 void format(const FieldSpec& f, char* out, int size);
 // The whole drawn text of a field that is not being edited, padded to width().
 void drawn_text(const FieldSpec& f, char* out, int size);
+// Column of the decimal point of a long field with a fixed point ("##.#" gives 2), or -1.
+int point_column(const FieldSpec& f);
+// Whether an edit text has room in the field: a number no longer than the field, and
+// around a fixed point no more digits on either side than the picture has positions.
+bool fits(const FieldSpec& f, const char* text);
+// Drawn text of an edit text around a fixed point (the point always in its column),
+// padded to width(), and the column of the cursor at position pos of the text.
+void fixed_edit_text(const FieldSpec& f, const char* text, char* out, int size);
+int fixed_edit_column(const FieldSpec& f, const char* text, int pos);
 // Whether ch may be typed into an entry field holding buf (len chars) at pos.
 bool accepts(const FieldSpec& f, const char* buf, int len, int pos, int ch);
 // Parses "(lo,hi)". 1 ok, 0 malformed (then no limits apply).

@@ -127,7 +127,9 @@ void Window::Impl::draw_field(Window& w, int n) {
     FieldState& st = w.state_[n];
     int width = field::width(f);
     char text[field::BUF_SIZE];
-    if (n == w.cur_ && st.editing) {
+    if (n == w.cur_ && st.editing && field::point_column(f) >= 0) {
+        field::fixed_edit_text(f, st.buf, text, sizeof text);
+    } else if (n == w.cur_ && st.editing) {
         keep_cursor_in_view(st, width);
         std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf.data() + st.scroll);
     } else {
@@ -155,6 +157,7 @@ void Window::Impl::place_cursor(Window& w) {
     int width = field::width(f);
     if (st.editing) keep_cursor_in_view(st, width);
     int pos = st.editing ? st.pos - st.scroll : 0;
+    if (st.editing && field::point_column(f) >= 0) pos = field::fixed_edit_column(f, st.buf, st.pos);
     if (pos >= width) pos = width - 1;
     if (pos < 0) pos = 0;
     s->set_cursor(x + pos, y, edit);
@@ -558,6 +561,9 @@ int Window::Impl::store_current(Window& w, bool report) {
         ok = st.editing && st.dirty ? field::store(f, st.buf, empty_ok) : field::check_bound(f, empty_ok);
     }
     if (!ok) {
+        // What is typed next replaces the refused text, as on entering the field; an
+        // editing key keeps it for mending.
+        st.fresh = st.editing;
         if (report) {
             kit_beep();
             w.show_prompt("Invalid Entry");

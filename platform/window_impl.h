@@ -76,6 +76,7 @@ struct Window::Impl {
     static bool hot_key(Window& w, int ch, bool unchecked_only = false);
     // Keys typed into an entry field. True when the key was the field's.
     static bool entry_key(Window& w, int key);
+    static bool edit_key(Window& w, int key);
     static bool picture_key(Window& w, int key);
     static void on_enter(Window& w);
     static void default_key(Window& w, int key);

@@ -1,6 +1,7 @@
 // The window engine's key handling: editing inside fields, choices, hot keys, Enter
 // and mouse clicks.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/kit_internal.h"
@@ -24,6 +25,8 @@ void Window::Impl::enter_field(Window& w) {
     if (!field::is_entry(f.kind) && !field::is_picture(f.kind)) return;
     if (field::is_entry(f.kind)) st.buf.reserve(field::capacity(f) + 1);
     field::format(f, st.buf, st.buf.size());
+    // A number the field cannot show (drawn as stars) is no text to edit: start empty.
+    if (!field::fits(f, st.buf)) st.buf[0] = '\0';
     int cap = field::is_entry(f.kind) ? field::capacity(f) : static_cast<int>(std::strlen(field::picture(f)));
     if (cap > st.buf.size() - 1) cap = st.buf.size() - 1;
     st.buf[cap] = '\0';
@@ -112,11 +115,31 @@ bool Window::Impl::hot_key(Window& w, int ch, bool unchecked_only) {
     return false;
 }
 
-// Keys typed into an entry field. True when the key was the field's.
+// Keys typed into an entry field. True when the key was the field's. An edit that
+// leaves a number without room in its field is undone.
 bool Window::Impl::entry_key(Window& w, int key) {
     const FieldSpec& f = w.specs_[w.cur_];
     FieldState& st = w.state_[w.cur_];
     enter_field(w);
+    if (f.kind != FIELD_INT && f.kind != FIELD_LONG) return edit_key(w, key);
+    char before[field::BUF_SIZE];
+    std::snprintf(before, sizeof before, "%s", st.buf.data());
+    const int len = st.len, pos = st.pos;
+    const bool fresh = st.fresh, dirty = st.dirty;
+    bool mine = edit_key(w, key);
+    if (!field::fits(f, st.buf)) {
+        std::snprintf(st.buf, static_cast<size_t>(st.buf.size()), "%s", before);
+        st.len = len;
+        st.pos = pos;
+        st.fresh = fresh;
+        st.dirty = dirty;
+    }
+    return mine;
+}
+
+bool Window::Impl::edit_key(Window& w, int key) {
+    const FieldSpec& f = w.specs_[w.cur_];
+    FieldState& st = w.state_[w.cur_];
     int cap = field::capacity(f);
     switch (key) {
     case KEY_LEFT: if (st.pos > 0) --st.pos; st.fresh = false; return true;

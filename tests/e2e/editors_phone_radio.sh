@@ -43,7 +43,7 @@ sleep 0.3
 keys r; wait_for "RADIO SETTINGS"
 screen=$(screen_text)
 expect_at 22 6 "          Radio ID:  4711"
-expect_at 22 9 "         Key Delay:  0.7  seconds"
+expect_at 22 9 "         Key Delay:   0.7 seconds"
 expect_at 23 13 "<Two Tone Timing>:  1.0 / 0 / 3.0   6.0"
 expect_at 25 14 "<POCSAG Format>:  1200 BAUD-ALPHA,   DATA INVERTED"
 keys -l "99"

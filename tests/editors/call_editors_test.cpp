@@ -515,9 +515,9 @@ TEST_F(CallForm, SetupFormsShowTheirTitlesAndRows) {
         {CALL_PHONE, 3.1,
          {{{1, 4}, "      Voice Plays:  3 "}, {{1, 5}, "            Siren:  (\xFB)ENABLED    ( )DISABLED"},
           {{1, 6}, "     Phone Number:  5551234"}}},
-        {CALL_TWO_TONE, 3.1, {{{1, 6}, "         Two Tone:  A: 300.0      B: 3500.0"}}},
+        {CALL_TWO_TONE, 3.1, {{{1, 6}, "         Two Tone:  A:  300.0     B: 3500.0"}}},
         // A stored type without its choice on the form is still the one set up.
-        {CALL_TWO_TONE, 3.1, {{{1, 6}, "         Two Tone:  A: 300.0      B: 3500.0"}}, OPT_TAP},
+        {CALL_TWO_TONE, 3.1, {{{1, 6}, "         Two Tone:  A:  300.0     B: 3500.0"}}, OPT_TAP},
         {CALL_POCSAG, 3.1, {{{1, 4}, "POCSAG Pager Code:  0012345"}, {{1, 5}, " POCSAG Beep Code:  2"}}},
         {CALL_TAP, 2.0, {{{1, 4}, "   Paging Service:  2"}, {{1, 5}, "       Pager Code:  4711"}}},
         {CALL_TAP, 1.99, {{{1, 4}, "                    "}, {{1, 5}, "       Pager Code:  4711"}}},

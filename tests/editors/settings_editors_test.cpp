@@ -270,7 +270,7 @@ TEST_F(SettingsForms, RadioSaveOrderAndDelaysInTenths) {
     EXPECT_FLOAT_EQ(r.busy_delay, 25.5f);
     EXPECT_FLOAT_EQ(r.prekey_delay, 2.5f);
     EXPECT_STREQ(r.access_code, "12AB");
-    EXPECT_TRUE(seen("          Key Delay:  0.7  seconds"));
+    EXPECT_TRUE(seen("          Key Delay:   0.7 seconds"));
 }
 
 TEST_F(SettingsForms, RadioEveryTenthSurvivesAnUnchangedSave) {

@@ -82,7 +82,7 @@ const Case cases[] = {
     {"long tenths", K_LONG_TENTHS, "250.5", true, "2505"},
     {"long tenths whole", K_LONG_TENTHS, "3500", true, "35000"},
     {"long tenths low", K_LONG_TENTHS, "249.9", false, ""},
-    {"long tenths two decimals", K_LONG_TENTHS, "300.25", false, ""},
+    {"long tenths second decimal has no position", K_LONG_TENTHS, "300.25", true, "3002"},
     {"signed long", K_SLONG, "-1234", true, "-1234"},
     {"decimal", K_DECIMAL, "-12.5", true, "-12.500"},
     {"decimal minus only first", K_DECIMAL, "1-2", true, "12.000"},
@@ -329,7 +329,7 @@ TEST_F(KitTest, DisplayOfStoredValues) {
     EXPECT_EQ(scr.text_at(0, 0, 8), "07/04/96");
     EXPECT_EQ(scr.text_at(10, 0, 5), "07:05");
     EXPECT_EQ(scr.text_at(20, 0, 8), "07:05:00");
-    EXPECT_EQ(scr.text_at(30, 0, 6), "250.5 ");
+    EXPECT_EQ(scr.text_at(30, 0, 6), " 250.5");
     EXPECT_EQ(scr.text_at(40, 0, 2), "7 ");
 }
 

@@ -1,8 +1,10 @@
 // Windows: drawing, cursor movement, hot keys, buttons, mouse, menus, hooks, scrolling.
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "kit_fixture.h"
+#include "platform/field_value.h"
 
 namespace kova::test {
 namespace {
@@ -637,6 +639,144 @@ TEST_F(KitTest, NumbersTooWideForTheFieldShowStars) {
     tenths = 255;
     w.redraw_field(0);
     EXPECT_EQ(scr.text_at(12, 5, 4), "25.5");
+}
+
+// The number field at (12, 5) and the cursor's column inside it, as each wait for a key saw them.
+struct Seen {
+    std::string text;
+    int cursor;
+};
+std::vector<Seen> number_seen;
+MemoryScreen* number_screen = nullptr;
+int number_width = 0;
+int record_number() {
+    number_seen.push_back({number_screen->text_at(12, 5, number_width), number_screen->cursor_col - 12});
+    return 0;
+}
+
+// A number field at row 0, col 2 of a window at (10, 5), an OK button (value 1) below it;
+// the idle hook records the field after every key.
+struct NumberForm {
+    Window w{10, 5, 40, 4};
+    NumberForm(KitTest&, MemoryScreen& scr, const FieldSpec& f) {
+        w.add_field(f);
+        w.add_field({.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = "OK", .value = 1});
+        number_seen.clear();
+        number_screen = &scr;
+        number_width = field::width(f);
+        set_idle_hook(record_number);
+    }
+};
+
+TEST_F(KitTest, FixedPointKeepsItsColumnShownAndWhileEdited) {
+    struct Case {
+        const char* name;
+        const char* picture;
+        bool is_signed;
+        std::int32_t stored;
+        std::vector<int> keys;
+        const char* shown;     // after the keys
+        int cursor;            // column inside the field after the keys
+        std::int32_t after;    // stored once left with Tab
+    };
+    const std::vector<int> none;
+    auto text = [](const char* t) { return std::vector<int>(t, t + std::strlen(t)); };
+    const Case cases[] = {
+        {"small value", "##.#", false, 7, none, " 0.7", 0, 7},
+        {"full value", "##.#", false, 255, none, "25.5", 0, 255},
+        {"wider picture", "####.#", false, 2505, none, " 250.5", 0, 2505},
+        {"negative", "#####.#", true, -15, none, "   -1.5", 0, -15},
+        {"first digit before the point", "##.#", false, 255, text("2"), " 2. ", 2, 20},
+        {"whole and decimal", "##.#", false, 0, text("25.5"), "25.5", 3, 255},
+        {"no third whole digit", "##.#", false, 0, text("255"), "25. ", 2, 250},
+        {"no second decimal", "##.#", false, 0, text("1.23"), " 1.2", 3, 12},
+        {"signed", "#####.#", true, 0, text("-2.5"), "   -2.5", 6, -25},
+        {"backspace keeps the point", "##.#", false, 255, {KEY_BACKSPACE}, "25. ", 3, 250},
+        {"point without room to close up stays", "##.#", false, 255, {KEY_LEFT, KEY_BACKSPACE}, "25.5", 3, 255},
+        {"home before the whole part", "####.#", false, 2505, {KEY_HOME}, " 250.5", 1, 2505},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t tenths = c.stored;
+        NumberForm form(*this, scr,
+                        {.row = 0, .col = 2, .kind = FIELD_LONG, .text = c.picture, .is_signed = c.is_signed,
+                         .i32 = &tenths});
+        for (int k : c.keys) scr.push_key(k);
+        scr.push_key(KEY_TAB);
+        scr.push_key(KEY_ENTER);
+        EXPECT_EQ(form.w.run(), 1);
+        ASSERT_GT(number_seen.size(), c.keys.size());
+        EXPECT_EQ(number_seen[c.keys.size()].text, c.shown);
+        EXPECT_EQ(number_seen[c.keys.size()].cursor, c.cursor);
+        EXPECT_EQ(tenths, c.after);
+    }
+}
+
+TEST_F(KitTest, NumberShownAsStarsIsEditedFromAnEmptyField) {
+    struct Case {
+        const char* name;
+        FieldKind kind;
+        const char* picture;
+        std::int16_t width;
+        std::int32_t stored;
+        int first;            // editing key pressed first
+        const char* typed;
+        std::int32_t after;
+    };
+    const Case cases[] = {
+        {"tenths too wide", FIELD_LONG, "##.#", 0, 3000, KEY_END, "12", 120},
+        {"unshowable tenths", FIELD_LONG, "##.#", 0, 2147483647, KEY_LEFT, "4.5", 45},
+        {"integer too wide", FIELD_INT, nullptr, 2, 100, KEY_BACKSPACE, "7", 7},
+        {"nothing typed keeps the value", FIELD_LONG, "##.#", 0, 3000, KEY_END, "", 3000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t tenths = c.stored;
+        std::int16_t count = static_cast<std::int16_t>(c.stored);
+        NumberForm form(*this, scr,
+                        {.row = 0, .col = 2, .kind = c.kind, .width = c.width, .text = c.picture,
+                         .i16 = &count, .i32 = &tenths});
+        scr.push_key(c.first);
+        type(c.typed, KEY_TAB);
+        scr.push_key(KEY_ENTER);
+        EXPECT_EQ(form.w.run(), 1);
+        ASSERT_GE(number_seen.size(), 2u);
+        EXPECT_EQ(number_seen[0].text, std::string(static_cast<size_t>(number_width), '*'));
+        EXPECT_EQ(number_seen[1].text.find_first_not_of(" ."), std::string::npos) << number_seen[1].text;
+        EXPECT_EQ(c.kind == FIELD_INT ? count : tenths, c.after);
+        EXPECT_EQ(scr.beeps, 0);
+    }
+}
+
+TEST_F(KitTest, TypingAfterInvalidEntryReplacesTheRefusedNumber) {
+    struct Case {
+        const char* name;
+        FieldSpec spec;
+        const char* refused;
+        const char* retyped;
+        std::int32_t after;
+    };
+    std::int16_t n = 5;
+    std::int32_t tenths = 5;
+    const Case cases[] = {
+        {"full three digits", {.row = 0, .col = 2, .kind = FIELD_INT, .width = 3, .range = "(0,99)", .i16 = &n},
+         "100", "50", 50},
+        {"tenths", {.row = 0, .col = 2, .kind = FIELD_LONG, .text = "##.#", .range = "(0,255)", .i32 = &tenths},
+         "30", "2.5", 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        n = 5;
+        tenths = 5;
+        NumberForm form(*this, scr, c.spec);
+        scr.beeps = 0;
+        type(c.refused, KEY_TAB);
+        type(c.retyped, KEY_TAB);
+        scr.push_key(KEY_ENTER);
+        EXPECT_EQ(form.w.run(), 1);
+        EXPECT_EQ(c.spec.kind == FIELD_INT ? n : tenths, c.after);
+        EXPECT_EQ(scr.beeps, 1);
+    }
 }
 
 } // namespace

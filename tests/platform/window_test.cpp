@@ -658,7 +658,7 @@ int record_number() {
 // the idle hook records the field after every key.
 struct NumberForm {
     Window w{10, 5, 40, 4};
-    NumberForm(KitTest&, MemoryScreen& scr, const FieldSpec& f) {
+    NumberForm(MemoryScreen& scr, const FieldSpec& f) {
         w.add_field(f);
         w.add_field({.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = "OK", .value = 1});
         number_seen.clear();
@@ -698,7 +698,7 @@ TEST_F(KitTest, FixedPointKeepsItsColumnShownAndWhileEdited) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::int32_t tenths = c.stored;
-        NumberForm form(*this, scr,
+        NumberForm form(scr,
                         {.row = 0, .col = 2, .kind = FIELD_LONG, .text = c.picture, .is_signed = c.is_signed,
                          .i32 = &tenths});
         for (int k : c.keys) scr.push_key(k);
@@ -733,7 +733,7 @@ TEST_F(KitTest, NumberShownAsStarsIsEditedFromAnEmptyField) {
         SCOPED_TRACE(c.name);
         std::int32_t tenths = c.stored;
         std::int16_t count = static_cast<std::int16_t>(c.stored);
-        NumberForm form(*this, scr,
+        NumberForm form(scr,
                         {.row = 0, .col = 2, .kind = c.kind, .width = c.width, .text = c.picture,
                          .i16 = &count, .i32 = &tenths});
         scr.push_key(c.first);
@@ -768,7 +768,7 @@ TEST_F(KitTest, TypingAfterInvalidEntryReplacesTheRefusedNumber) {
         SCOPED_TRACE(c.name);
         n = 5;
         tenths = 5;
-        NumberForm form(*this, scr, c.spec);
+        NumberForm form(scr, c.spec);
         scr.beeps = 0;
         type(c.refused, KEY_TAB);
         type(c.retyped, KEY_TAB);

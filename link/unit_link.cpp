@@ -280,7 +280,12 @@ int scan_speeds(unsigned speed_tried) {
         for (int i = SPEED_COUNT - 1; i >= 0; --i) {
             if (pass == 0 && i == tried) continue;
             close_link_port();
-            if (!open_link_port(speed_table[i])) continue;
+            if (!open_link_port(speed_table[i])) {
+                // The name leads to another device now: every speed would open it again
+                // (setting it up and flushing it) only to refuse it.
+                if (link_device_changed) return 0;
+                continue;
+            }
             flush_link_port();
             if (probe_unit("000", speed_table[i])) {
                 found_index = static_cast<std::int16_t>(i);
@@ -463,19 +468,27 @@ char* read_reply(char* buffer) {
     int done = 0;
     buffer[0] = '\0';
     ClockTicks ticks;
+    bool second_of_lf = false;
     for (;;) {
         char c;
         if (!done && index < REPLY_MAX && read_one(&c)) {
-            if (c == LF) continue;   // dropped wherever it appears
-            if (c == CR) {
+            if (c == LF) {
+                // Dropped wherever it appears. A unit sending nothing else has not answered
+                // either: as each second ends the time-out and the keys are looked at as if
+                // nothing had come, so that a stream of them cannot hold the reader for ever.
+                const int seen = ticks.count;
+                if (ticks.look() == seen || seen == 0) continue;
+                second_of_lf = true;
+            } else if (c == CR) {
                 buffer[index] = '\0';
                 set_status_text("READING UNIT");
                 done = 1;
                 failures = 0;
                 break;
+            } else {
+                buffer[index++] = c;
+                continue;
             }
-            buffer[index++] = c;
-            continue;
         }
         if (done) break;
         if (ticks.look() > 4) {
@@ -487,10 +500,22 @@ char* read_reply(char* buffer) {
             }
             continue;   // the three closing passes do not wait
         }
+        if (second_of_lf) {   // more is waiting: no wait, only the key test
+            second_of_lf = false;
+            if (link_waits_cancellable && link_cancel_requested()) {
+                set_status_text("FAIL");
+                break;
+            }
+            continue;
+        }
         if (index >= REPLY_MAX) {
             // Full without a CR: the rest is not read, so waiting on the port would return at
-            // once; let the time-out run instead.
-            clock().sleep_ms(wait_ms_to_next_second(1000));
+            // once; let the time-out run instead, still looking at the keys in a transfer.
+            clock().sleep_ms(wait_ms_to_next_second(link_waits_cancellable ? CANCEL_POLL_MS : 1000));
+            if (link_waits_cancellable && link_cancel_requested()) {
+                set_status_text("FAIL");
+                break;
+            }
             continue;
         }
         int w = wait_port(link_waits_cancellable ? CANCEL_POLL_MS : 1000);

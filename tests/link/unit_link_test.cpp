@@ -179,6 +179,19 @@ TEST_F(LinkExchangeTest, CancelledConnectionLeavesNoErrorCause) {
     EXPECT_FALSE(error_cause_known()) << error_cause.subject << ": " << error_cause.reason;
 }
 
+// Another device at the name, found while the speeds are scanned, is opened once and
+// refused; the scan does not go on opening it at every other speed.
+TEST_F(LinkExchangeTest, ScanStopsAtADeviceThatIsNotTheUnitsOne) {
+    unit.respond = [this](const std::string&) {
+        unit.device_inode = 2;   // the unit's line is gone after the first probe
+        return std::string();
+    };
+    EXPECT_EQ(link_connect(), 0);
+    EXPECT_EQ(link_device_changed, 1);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 19200", "open 9600"}));
+    EXPECT_STREQ(error_cause.reason, "the name now belongs to another device");
+}
+
 TEST_F(LinkExchangeTest, EscAfterTheScanFoundTheUnitSignsItOff) {
     load_version("3.10");
     config.system.rs232_baud = 3;
@@ -384,6 +397,57 @@ TEST_F(LinkExchangeTest, IdentityIsReadEvenWhenTheVersionInMemoryIsNotANumber) {
     ASSERT_EQ(system_version, 0.0);
     ASSERT_EQ(connect_unit(), 1);
     EXPECT_STREQ(config.system.version_text, "3.10");
+}
+
+// A reply too long to take is waited out to its time-out; Esc during a transfer still ends
+// that wait at once.
+TEST_F(LinkExchangeTest, EscEndsTheWaitBehindAnOverlongReply) {
+    ASSERT_EQ(open_link_port(19200), 1);
+    replies["108?"] = std::string(100, 'a') + "\r";
+    ui.fake.keys = {KEY_CODE_ESC};
+    link_waits_cancellable = 1;
+    send_query(8, 1, 1);
+    char buf[REPLY_SIZE];
+    const std::int64_t start = fake_clock.now;
+    read_reply(buf);
+    link_waits_cancellable = 0;
+    EXPECT_STREQ(status_text, "FAIL");
+    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_LE(fake_clock.now - start, 1);
+}
+
+// A unit that sends nothing but LF, without end: the reader times out as for silence, or
+// ends on Esc during a transfer, instead of reading them for ever.
+TEST_F(LinkExchangeTest, StreamOfLineFeedsTimesOutOrIsCancelled) {
+    // Time runs while the stream is read: a second for every 50 looks at the clock.
+    struct StreamClock : FakeClock {
+        int looks = 0;
+        std::int64_t seconds() override {
+            if (++looks % 50 == 0) advance(1);
+            return now;
+        }
+    } stream_clock;
+    set_clock(&stream_clock);
+    driver.clock = &stream_clock;
+    ASSERT_EQ(open_link_port(19200), 1);
+    replies["108?"] = std::string(100000, '\n');
+    for (int cancellable : {0, 1}) {
+        SCOPED_TRACE(cancellable);
+        link_waits_cancellable = cancellable;
+        ui.fake.keys = {};
+        if (cancellable) ui.fake.keys = {KEY_CODE_ESC};
+        link_cancelled = 0;
+        send_query(8, 1, 1);
+        char buf[REPLY_SIZE];
+        const std::int64_t start = stream_clock.now;
+        read_reply(buf);
+        EXPECT_STREQ(status_text, "FAIL");
+        EXPECT_STREQ(buf, "");
+        EXPECT_EQ(link_cancelled, cancellable);
+        EXPECT_LE(stream_clock.now - start, cancellable ? 1 : 8);
+        EXPECT_GT(link_port->waiting(), 0) << "given up while the stream still ran";
+    }
+    link_waits_cancellable = 0;
 }
 
 TEST_F(LinkExchangeTest, IdentityFailures) {

@@ -197,7 +197,7 @@ int open_link_port(unsigned speed) {
         }
         if (id == connection_device) return 1;
         link_device_changed = 1;
-        note_link_cause("the name now belongs to another device");
+        note_link_cause("is another device now");
         link_port->close();
     } else {
         note_link_cause(err ? std::strerror(err) : "cannot be opened");
@@ -558,14 +558,14 @@ int read_unit_identity() {
     send_query(0, 0, 0);
     read_reply(reply);
     if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    if (reply_is_refusal(reply)) return identity_refused("reply to 002", "the unit refused the query");
+    if (reply_is_refusal(reply)) return identity_refused("reply to 002", "refused by the unit");
     char type[REPLY_SIZE];
     if (!first_word(reply, type, 19)) return identity_refused("reply to 002", "no system type");
 
     send_query(2, 0, 0);
     read_reply(reply);
     if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    if (reply_is_refusal(reply)) return identity_refused("reply to 003", "the unit refused the query");
+    if (reply_is_refusal(reply)) return identity_refused("reply to 003", "refused by the unit");
     char version[REPLY_SIZE];
     if (!first_word(reply, version, 19)) return identity_refused("reply to 003", "no system version");
 
@@ -578,7 +578,8 @@ int read_unit_identity() {
     identity_problem_text = identity_problem(stored_type, stored_version);
     if (!identity_problem_text.empty()) {
         set_status_text("FAIL");
-        return identity_refused("unit identity", identity_problem_text.c_str());
+        // It names the system type or version itself, and the prompt line is short.
+        return identity_refused("", identity_problem_text.c_str());
     }
     std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
     std::memcpy(config.system.version_text, stored_version, sizeof stored_version);

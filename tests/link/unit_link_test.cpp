@@ -189,7 +189,7 @@ TEST_F(LinkExchangeTest, ScanStopsAtADeviceThatIsNotTheUnitsOne) {
     EXPECT_EQ(link_connect(), 0);
     EXPECT_EQ(link_device_changed, 1);
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 19200", "open 9600"}));
-    EXPECT_STREQ(error_cause.reason, "the name now belongs to another device");
+    EXPECT_STREQ(error_cause.reason, "is another device now");
 }
 
 TEST_F(LinkExchangeTest, EscAfterTheScanFoundTheUnitSignsItOff) {
@@ -461,9 +461,9 @@ TEST_F(LinkExchangeTest, IdentityFailures) {
         {"no type word", "002?", "   \r", "reply to 002", "no system type"},
         {"type times out", "002?", "", nullptr, "no reply from the unit"},
         {"no version word", "003?", "\r", "reply to 003", "no system version"},
-        {"type refused", "002?", "\x15\r", "reply to 002", "the unit refused the query"},
-        {"version refused", "003?", "3.1\x15\r", "reply to 003", "the unit refused the query"},
-        {"version not a number", "003?", "V3.0\r", "unit identity",
+        {"type refused", "002?", "\x15\r", "reply to 002", "refused by the unit"},
+        {"version refused", "003?", "3.1\x15\r", "reply to 003", "refused by the unit"},
+        {"version not a number", "003?", "V3.0\r", "",
          "system version \"V3.0\" is not a number"},
     };
     char device[64];

@@ -107,7 +107,7 @@ public:
     }
     void clear_transmit() override { p_->clear_transmit(); }
     void discard_received() override { p_->discard_received(); }
-    int wait_readable(int ms) override { return p_->wait_readable(ms); }
+    int wait_readable(int ms, bool take) override { return p_->wait_readable(ms, take); }
 
 private:
     std::unique_ptr<kova::SerialPort> p_;

@@ -85,7 +85,7 @@ struct Transfer {
             char subject[32];
             std::snprintf(subject, sizeof subject, "reply to %s", code);
             if (reply_is_refusal(text)) {   // a NAK is the unit saying no, not a value
-                set_error_cause(subject, "the unit refused the query");
+                set_error_cause(subject, "refused by the unit");
                 return 0;
             }
             if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;

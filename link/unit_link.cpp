@@ -38,9 +38,15 @@ int wait_ms_to_next_second(int cap) {
 
 // Waits for the port to become readable or the clock to move on. A port that is closed or
 // lost returns at once: the callers treat that as a failed exchange and stop waiting.
+// Only the wait that runs on to the next second, where the time-outs are counted, takes in
+// a line the unit left unended; the shorter looks between two key tests leave it to the
+// port's line input, which would otherwise be switched off and on ten times a second.
 int wait_port(int cap_ms) {
     if (!link_port || link_port->status() != SERIAL_OK) return -1;
-    return link_port->wait_readable(wait_ms_to_next_second(cap_ms));
+    int ms = clock().ms_to_next_second();
+    if (ms < 1) ms = 1;
+    const bool to_next_second = ms <= cap_ms;
+    return link_port->wait_readable(to_next_second ? ms : cap_ms, to_next_second);
 }
 
 bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
@@ -102,6 +108,13 @@ int esc_or_stop() {
     return 0;
 }
 
+// A connection given up by the user failed at nothing: what went wrong on the way (a speed
+// that would not open) is no cause for a later general error to show.
+int cancelled_connection() {
+    clear_error_cause();
+    return LINK_CANCELLED;
+}
+
 // A cancel while the woken unit is left waiting between phases: it is signed off at the
 // speed it talks at.
 int cancelled_after_wake(unsigned speed) {
@@ -110,7 +123,7 @@ int cancelled_after_wake(unsigned speed) {
         sign_off_after_cancel(speed);
     }
     close_link_port();
-    return LINK_CANCELLED;
+    return cancelled_connection();
 }
 
 class LinkChannel : public UnitChannel {
@@ -184,7 +197,7 @@ int open_link_port(unsigned speed) {
         }
         if (id == connection_device) return 1;
         link_device_changed = 1;
-        note_link_cause("the name now belongs to another device");
+        note_link_cause("is another device now");
         link_port->close();
     } else {
         note_link_cause(err ? std::strerror(err) : "cannot be opened");
@@ -267,7 +280,12 @@ int scan_speeds(unsigned speed_tried) {
         for (int i = SPEED_COUNT - 1; i >= 0; --i) {
             if (pass == 0 && i == tried) continue;
             close_link_port();
-            if (!open_link_port(speed_table[i])) continue;
+            if (!open_link_port(speed_table[i])) {
+                // The name leads to another device now: every speed would open it again
+                // (setting it up and flushing it) only to refuse it.
+                if (link_device_changed) return 0;
+                continue;
+            }
             flush_link_port();
             if (probe_unit("000", speed_table[i])) {
                 found_index = static_cast<std::int16_t>(i);
@@ -311,7 +329,7 @@ int link_connect() {
         }
         if (link_cancelled) {
             if (connected) sign_off_after_cancel(link_speed);
-            return LINK_CANCELLED;
+            return cancelled_connection();
         }
     }
     close_link_port();
@@ -336,7 +354,7 @@ int link_connect() {
         }
         if (link_cancelled) {
             if (connected) sign_off_after_cancel(connect_speed);
-            return LINK_CANCELLED;
+            return cancelled_connection();
         }
     }
     close_link_port();
@@ -450,19 +468,27 @@ char* read_reply(char* buffer) {
     int done = 0;
     buffer[0] = '\0';
     ClockTicks ticks;
+    bool second_of_lf = false;
     for (;;) {
         char c;
         if (!done && index < REPLY_MAX && read_one(&c)) {
-            if (c == LF) continue;   // dropped wherever it appears
-            if (c == CR) {
+            if (c == LF) {
+                // Dropped wherever it appears. A unit sending nothing else has not answered
+                // either: as each second ends the time-out and the keys are looked at as if
+                // nothing had come, so that a stream of them cannot hold the reader for ever.
+                const int seen = ticks.count;
+                if (ticks.look() == seen || seen == 0) continue;
+                second_of_lf = true;
+            } else if (c == CR) {
                 buffer[index] = '\0';
                 set_status_text("READING UNIT");
                 done = 1;
                 failures = 0;
                 break;
+            } else {
+                buffer[index++] = c;
+                continue;
             }
-            buffer[index++] = c;
-            continue;
         }
         if (done) break;
         if (ticks.look() > 4) {
@@ -474,10 +500,22 @@ char* read_reply(char* buffer) {
             }
             continue;   // the three closing passes do not wait
         }
+        if (second_of_lf) {   // more is waiting: no wait, only the key test
+            second_of_lf = false;
+            if (link_waits_cancellable && link_cancel_requested()) {
+                set_status_text("FAIL");
+                break;
+            }
+            continue;
+        }
         if (index >= REPLY_MAX) {
             // Full without a CR: the rest is not read, so waiting on the port would return at
-            // once; let the time-out run instead.
-            clock().sleep_ms(wait_ms_to_next_second(1000));
+            // once; let the time-out run instead, still looking at the keys in a transfer.
+            clock().sleep_ms(wait_ms_to_next_second(link_waits_cancellable ? CANCEL_POLL_MS : 1000));
+            if (link_waits_cancellable && link_cancel_requested()) {
+                set_status_text("FAIL");
+                break;
+            }
             continue;
         }
         int w = wait_port(link_waits_cancellable ? CANCEL_POLL_MS : 1000);
@@ -500,22 +538,36 @@ bool reply_is_refusal(const char* reply) { return std::strchr(reply, NAK) != nul
 
 const char* unit_identity_problem() { return identity_problem_text.c_str(); }
 
+namespace {
+
+// The unit answered but not with an identity the program can use: the general error that
+// follows names what was wrong.
+int identity_refused(const char* subject, const char* why) {
+    set_error_cause(subject, why);
+    return 0;
+}
+
+} // namespace
+
 int read_unit_identity() {
     identity_problem_text.clear();
     char reply[REPLY_SIZE];
     // Rows 0 and 2 carry codes 002 and 003. They are addressed directly: the lookup by code
     // depends on the version in memory, which may be 0 after a file with a bad version.
+    // A time-out names its cause itself (a cancel names none).
     send_query(0, 0, 0);
     read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(reply)) return 0;
+    if (std::strcmp(status_text, "FAIL") == 0) return 0;
+    if (reply_is_refusal(reply)) return identity_refused("reply to 002", "refused by the unit");
     char type[REPLY_SIZE];
-    if (!first_word(reply, type, 19)) return 0;
+    if (!first_word(reply, type, 19)) return identity_refused("reply to 002", "no system type");
 
     send_query(2, 0, 0);
     read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(reply)) return 0;
+    if (std::strcmp(status_text, "FAIL") == 0) return 0;
+    if (reply_is_refusal(reply)) return identity_refused("reply to 003", "refused by the unit");
     char version[REPLY_SIZE];
-    if (!first_word(reply, version, 19)) return 0;
+    if (!first_word(reply, version, 19)) return identity_refused("reply to 003", "no system version");
 
     // A unit the program cannot place would be read and written by the wrong rows, or by
     // none: nothing of its identity is taken, and the transfer fails.
@@ -526,7 +578,8 @@ int read_unit_identity() {
     identity_problem_text = identity_problem(stored_type, stored_version);
     if (!identity_problem_text.empty()) {
         set_status_text("FAIL");
-        return 0;
+        // It names the system type or version itself, and the prompt line is short.
+        return identity_refused("", identity_problem_text.c_str());
     }
     std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
     std::memcpy(config.system.version_text, stored_version, sizeof stored_version);

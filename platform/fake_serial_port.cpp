@@ -130,15 +130,17 @@ void FakeSerialPort::discard_received() {
     readable_ = 0;
 }
 
-int FakeSerialPort::wait_readable(int timeout_ms) {
+int FakeSerialPort::wait_readable(int timeout_ms, bool take_unended) {
     check_vanished();
     if (status_ != SERIAL_OK) return -1;
     if (readable() > 0) return 1;
     if (timeout_ms <= 0) return 0;
     if (clock_) {
-        clock_->advance(1);
+        clock_->advance_ms(timeout_ms);
         if (readable() > 0) return 1;
     }
+    if (!take_unended) return 0;
+    if (unit_) ++unit_->unended_takes;
     readable_ = rx_.size();   // timed out: what came of an unended line may be read
     return readable_ > 0 ? 1 : 0;
 }

@@ -39,6 +39,9 @@ public:
     // name lead to another device.
     std::uint64_t device_inode = 1;
 
+    // Timed-out waits that took in an unended line (each a pair of mode changes on a tty).
+    int unended_takes = 0;
+
     int open_count() const;
     // The events of one kind, e.g. every "open ..." in order.
     std::vector<std::string> events_starting(const std::string& prefix) const;
@@ -56,7 +59,7 @@ public:
     int read(char* buf, int n) override;
     void clear_transmit() override;
     void discard_received() override;
-    int wait_readable(int timeout_ms) override;
+    int wait_readable(int timeout_ms, bool take_unended) override;
     bool device_id(SerialDeviceId& id) const override;
 
 private:
@@ -81,7 +84,7 @@ private:
 };
 
 // Opens FakeSerialPorts onto one FakeUnit. With a clock, waiting on an idle port advances
-// that clock by one second, so time-outs run without sleeping.
+// that clock by the time waited, so time-outs run without sleeping.
 class FakeSerialDriver : public SerialDriver {
 public:
     FakeUnit* unit = nullptr;

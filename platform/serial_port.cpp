@@ -209,7 +209,7 @@ public:
         return true;
     }
 
-    int wait_readable(int timeout_ms) override {
+    int wait_readable(int timeout_ms, bool take_unended) override {
         if (count_ > 0) return 1;
         if (status_ != SERIAL_OK) return -1;
         pollfd p{fd_, POLLIN, 0};
@@ -220,7 +220,7 @@ public:
         if (r < 0) return lost() - 1;
         if (r == 0) {
             dry_ = true;
-            if (timeout_ms > 0) take_unended_line();
+            if (timeout_ms > 0 && take_unended) take_unended_line();
             return count_ > 0 ? 1 : 0;
         }
         if (p.revents & POLLIN) {

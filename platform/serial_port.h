@@ -6,8 +6,8 @@
 // Received characters are handed over a line at a time: the unit answers every exchange
 // with one line ended by CR, and the program need not wake for each character of it. A
 // line ends at CR or LF (both are kept in the data). Characters of a line not yet ended
-// become readable when a wait for input times out, so a reply without its CR is seen by
-// the time-out that gives up on it.
+// become readable when a wait for input that asks for them times out, so a reply without
+// its CR is seen by the time-out that gives up on it.
 #include <cstdint>
 #include <memory>
 
@@ -57,9 +57,11 @@ public:
     // Drops everything received and not yet read, a line not yet ended included.
     virtual void discard_received() = 0;
     // Waits until a character can be read or timeout_ms passes: 1 readable, 0 timeout,
-    // -1 the port is closed or lost (returns at once). A wait of more than 0 ms that times
-    // out makes the characters of an unended line readable (1 when there are any).
-    virtual int wait_readable(int timeout_ms) = 0;
+    // -1 the port is closed or lost (returns at once). With take_unended, a wait of more
+    // than 0 ms that times out makes the characters of an unended line readable (1 when
+    // there are any). Taking them costs the device two mode changes, so callers ask for it
+    // only where a time-out is counted, not on every short look between two key tests.
+    virtual int wait_readable(int timeout_ms, bool take_unended) = 0;
     // The open device's identity; false when it cannot be told.
     virtual bool device_id(SerialDeviceId& id) const {
         (void)id;

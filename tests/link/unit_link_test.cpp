@@ -60,7 +60,9 @@ TEST_F(LinkExchangeTest, ProbeStopsOnEscAndIgnoresOtherKeys) {
     ASSERT_EQ(open_link_port(9600), 1);
     EXPECT_EQ(probe_unit("000", 9600), 0);
     EXPECT_EQ(link_cancelled, 1);
-    EXPECT_EQ(fake_clock.now, 1001);   // noticed on the second empty pass
+    // Noticed on the second empty pass, after one short look at the port.
+    EXPECT_EQ(fake_clock.now, 1000);
+    EXPECT_EQ(fake_clock.ms, 100);
 }
 
 // --- link_connect: speeds ---------------------------------------------------------------
@@ -164,6 +166,30 @@ TEST_F(LinkExchangeTest, EscBeforeTheUnitIsFoundCancelsAfterOneScanAttempt) {
     EXPECT_EQ(link_cancelled, 1);
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 19200"}));
     for (const auto& l : unit.lines) EXPECT_EQ(l, "000");
+}
+
+// A connection given up by the user has failed at nothing: what went wrong on the way (a
+// speed that would not open) must not be shown by the next general error.
+TEST_F(LinkExchangeTest, CancelledConnectionLeavesNoErrorCause) {
+    unit.respond = [](const std::string&) { return std::string(); };
+    unit.failing_speeds = {9600};   // tried by the scan's one attempt after Esc
+    ui.fake.keys = {KEY_CODE_ESC};
+    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 19200", "open 4800"}));
+    EXPECT_FALSE(error_cause_known()) << error_cause.subject << ": " << error_cause.reason;
+}
+
+// Another device at the name, found while the speeds are scanned, is opened once and
+// refused; the scan does not go on opening it at every other speed.
+TEST_F(LinkExchangeTest, ScanStopsAtADeviceThatIsNotTheUnitsOne) {
+    unit.respond = [this](const std::string&) {
+        unit.device_inode = 2;   // the unit's line is gone after the first probe
+        return std::string();
+    };
+    EXPECT_EQ(link_connect(), 0);
+    EXPECT_EQ(link_device_changed, 1);
+    EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 19200", "open 9600"}));
+    EXPECT_STREQ(error_cause.reason, "is another device now");
 }
 
 TEST_F(LinkExchangeTest, EscAfterTheScanFoundTheUnitSignsItOff) {
@@ -282,20 +308,29 @@ TEST_F(LinkExchangeTest, ReplyReading) {
         {"no CR", "12", "FAIL", "12"},
     };
     ASSERT_EQ(open_link_port(19200), 1);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        replies["108?"] = c.answer;
-        send_query(8, 1, 1);
-        char buf[REPLY_SIZE];
-        std::memset(buf, 'z', sizeof buf);
-        std::int64_t start = fake_clock.now;
-        read_reply(buf);
-        EXPECT_STREQ(status_text, c.status);
-        EXPECT_EQ(std::string(buf), c.text);
-        if (std::strcmp(c.status, "FAIL") == 0) {
-            EXPECT_EQ(fake_clock.now - start, 4);
+    // The same rules while the waits also look at the keys ten times a second (during a
+    // transfer); an unended line is still taken in, but only as each second ends, not at
+    // every look (each take is two mode changes on a tty).
+    for (int cancellable : {0, 1}) {
+        link_waits_cancellable = cancellable;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (cancellable ? ", cancellable" : ""));
+            replies["108?"] = c.answer;
+            send_query(8, 1, 1);
+            char buf[REPLY_SIZE];
+            std::memset(buf, 'z', sizeof buf);
+            std::int64_t start = fake_clock.now;
+            const int takes = unit.unended_takes;
+            read_reply(buf);
+            EXPECT_STREQ(status_text, c.status);
+            EXPECT_EQ(std::string(buf), c.text);
+            if (std::strcmp(c.status, "FAIL") == 0) {
+                EXPECT_EQ(fake_clock.now - start, 4);
+            }
+            EXPECT_LE(unit.unended_takes - takes, fake_clock.now - start);
         }
     }
+    link_waits_cancellable = 0;
 }
 
 TEST_F(LinkExchangeTest, VanishedPortFailsAtOnce) {
@@ -364,23 +399,85 @@ TEST_F(LinkExchangeTest, IdentityIsReadEvenWhenTheVersionInMemoryIsNotANumber) {
     EXPECT_STREQ(config.system.version_text, "3.10");
 }
 
+// A reply too long to take is waited out to its time-out; Esc during a transfer still ends
+// that wait at once.
+TEST_F(LinkExchangeTest, EscEndsTheWaitBehindAnOverlongReply) {
+    ASSERT_EQ(open_link_port(19200), 1);
+    replies["108?"] = std::string(100, 'a') + "\r";
+    ui.fake.keys = {KEY_CODE_ESC};
+    link_waits_cancellable = 1;
+    send_query(8, 1, 1);
+    char buf[REPLY_SIZE];
+    const std::int64_t start = fake_clock.now;
+    read_reply(buf);
+    link_waits_cancellable = 0;
+    EXPECT_STREQ(status_text, "FAIL");
+    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_LE(fake_clock.now - start, 1);
+}
+
+// A unit that sends nothing but LF, without end: the reader times out as for silence, or
+// ends on Esc during a transfer, instead of reading them for ever.
+TEST_F(LinkExchangeTest, StreamOfLineFeedsTimesOutOrIsCancelled) {
+    // Time runs while the stream is read: a second for every 50 looks at the clock.
+    struct StreamClock : FakeClock {
+        int looks = 0;
+        std::int64_t seconds() override {
+            if (++looks % 50 == 0) advance(1);
+            return now;
+        }
+    } stream_clock;
+    set_clock(&stream_clock);
+    driver.clock = &stream_clock;
+    ASSERT_EQ(open_link_port(19200), 1);
+    replies["108?"] = std::string(100000, '\n');
+    for (int cancellable : {0, 1}) {
+        SCOPED_TRACE(cancellable);
+        link_waits_cancellable = cancellable;
+        ui.fake.keys = {};
+        if (cancellable) ui.fake.keys = {KEY_CODE_ESC};
+        link_cancelled = 0;
+        send_query(8, 1, 1);
+        char buf[REPLY_SIZE];
+        const std::int64_t start = stream_clock.now;
+        read_reply(buf);
+        EXPECT_STREQ(status_text, "FAIL");
+        EXPECT_STREQ(buf, "");
+        EXPECT_EQ(link_cancelled, cancellable);
+        EXPECT_LE(stream_clock.now - start, cancellable ? 1 : 8);
+        EXPECT_GT(link_port->waiting(), 0) << "given up while the stream still ran";
+    }
+    link_waits_cancellable = 0;
+}
+
 TEST_F(LinkExchangeTest, IdentityFailures) {
     struct Case {
         const char* name;
         const char* key;
         std::string answer;
+        const char* subject;   // of the cause the general error shows; null: the device
+        const char* reason;
     } cases[] = {
-        {"no type word", "002?", "   \r"},
-        {"type times out", "002?", ""},
-        {"no version word", "003?", "\r"},
+        {"no type word", "002?", "   \r", "reply to 002", "no system type"},
+        {"type times out", "002?", "", nullptr, "no reply from the unit"},
+        {"no version word", "003?", "\r", "reply to 003", "no system version"},
+        {"type refused", "002?", "\x15\r", "reply to 002", "refused by the unit"},
+        {"version refused", "003?", "3.1\x15\r", "reply to 003", "refused by the unit"},
+        {"version not a number", "003?", "V3.0\r", "",
+         "system version \"V3.0\" is not a number"},
     };
+    char device[64];
+    com_device_path(1, device, sizeof device);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         replies.clear();
         replies[c.key] = c.answer;
         reset_link_state();
+        set_error_cause("stale", "from before");
         EXPECT_EQ(connect_unit(), 0);
         EXPECT_NE(link_port, nullptr);   // the caller closes it
+        EXPECT_STREQ(error_cause.subject, c.subject ? c.subject : device);
+        EXPECT_STREQ(error_cause.reason, c.reason);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(SerialPortTest, OpensOnlyTtysAtTheLinkSpeeds) {
         if (!c.ok) {
             EXPECT_EQ(port->write("x", 1), 0);
             EXPECT_EQ(port->waiting(), 0);
-            EXPECT_EQ(port->wait_readable(10), -1);
+            EXPECT_EQ(port->wait_readable(10, true), -1);
         }
     }
 }
@@ -111,10 +111,10 @@ TEST_F(SerialPortTest, MovesRawBytesBothWays) {
 
     const char in[] = "12\n\r\x15\r\x03\x11\x13";   // no translation, no flow control
     ASSERT_EQ(::write(pty.master, in, sizeof in - 1), static_cast<ssize_t>(sizeof in - 1));
-    ASSERT_EQ(port->wait_readable(1000), 1);
+    ASSERT_EQ(port->wait_readable(1000, true), 1);
     std::string got;
     for (int tries = 0; tries < 50 && got.size() < sizeof in - 1; ++tries) {
-        if (port->wait_readable(100) != 1) continue;
+        if (port->wait_readable(100, true) != 1) continue;
         char buf[4];
         int n = port->read(buf, sizeof buf);
         got.append(buf, static_cast<size_t>(n));
@@ -126,10 +126,10 @@ TEST_F(SerialPortTest, MovesRawBytesBothWays) {
 TEST_F(SerialPortTest, WaitTimesOutAndDiscardEmptiesTheInput) {
     auto port = open_port();
     ASSERT_EQ(port->status(), SERIAL_OK);
-    EXPECT_EQ(port->wait_readable(50), 0);
+    EXPECT_EQ(port->wait_readable(50, true), 0);
     std::string junk(1000, 'j');
     ASSERT_EQ(::write(pty.master, junk.data(), junk.size()), static_cast<ssize_t>(junk.size()));
-    ASSERT_EQ(port->wait_readable(100), 1);   // no line end: shown when the wait times out
+    ASSERT_EQ(port->wait_readable(100, true), 1);   // no line end: shown when the wait times out
     usleep(20000);
     discard_input(*port);
     EXPECT_EQ(port->waiting(), 0);
@@ -141,7 +141,7 @@ TEST_F(SerialPortTest, VanishedDeviceIsReportedNotFatal) {
     auto port = open_port();
     ASSERT_EQ(port->status(), SERIAL_OK);
     pty.close_master();
-    EXPECT_EQ(port->wait_readable(1000), -1);
+    EXPECT_EQ(port->wait_readable(1000, true), -1);
     EXPECT_EQ(port->status(), SERIAL_LOST);
     EXPECT_EQ(port->write("000\r\n", 5), 0);   // no SIGPIPE, just a failure
     EXPECT_EQ(port->waiting(), 0);
@@ -187,9 +187,12 @@ struct LineStep {
     std::string bytes;   // SEND: sent by the unit; READ: what one read of 512 must return
     int timeout_ms = 0;  // WAIT
     int result = 0;      // WAIT: expected wait_readable result
+    bool take = true;    // WAIT: an unended line is taken in when the wait times out
 };
 LineStep send(std::string b) { return {LineStep::SEND, std::move(b)}; }
 LineStep wait(int ms, int result) { return {LineStep::WAIT, "", ms, result}; }
+// A short look between two key tests: an unended line stays where it is.
+LineStep look(int ms, int result) { return {LineStep::WAIT, "", ms, result, false}; }
 LineStep read_one(std::string b) { return {LineStep::READ, std::move(b)}; }
 LineStep discard() { return {LineStep::DISCARD, ""}; }
 
@@ -212,6 +215,12 @@ const std::vector<LineCase>& line_cases() {
         {"reply with no CR",
          {send("12"), wait(0, 0), wait(50, 1), read_one("12"), wait(50, 0), send("3"), send("4\r"),
           wait(1000, 1), read_one("34\r")}},
+        // Looks that do not ask for it leave a half-arrived line to the line input: the
+        // whole reply comes in one read once its CR is there, or the next wait that asks
+        // takes what has come.
+        {"short looks leave a half line alone",
+         {send("12"), look(50, 0), look(50, 0), send("3\r"), wait(1000, 1), read_one("123\r"),
+          send("45"), look(50, 0), wait(50, 1), read_one("45")}},
         {"control characters are data",
          {send(std::string("\0\x04\x03\x7f\x11\x13\x17\x16\x12\x1a\x1c!\r", 13)), wait(1000, 1),
           read_one(std::string("\0\x04\x03\x7f\x11\x13\x17\x16\x12\x1a\x1c!\r", 13))}},
@@ -229,7 +238,7 @@ void run_line_case(SerialPort& port, const LineCase& c, const std::function<void
         SCOPED_TRACE(n++);
         switch (s.kind) {
         case LineStep::SEND: unit_sends(s.bytes); break;
-        case LineStep::WAIT: EXPECT_EQ(port.wait_readable(s.timeout_ms), s.result); break;
+        case LineStep::WAIT: EXPECT_EQ(port.wait_readable(s.timeout_ms, s.take), s.result); break;
         case LineStep::DISCARD: discard_input(port); break;
         case LineStep::READ: {
             char buf[512];

@@ -20,7 +20,9 @@
 //
 // BM_ExchangeVsLeastClient alternates a Read from Unit on the terminal with a least client
 // that replays the same lines on the same simulator (write, wait, read: canonical input,
-// CR as the line end) and reports the medians of both and their ratio (goal: within 1.15).
+// CR as the line end) and reports the medians of both and their ratio (goal: within 1.15),
+// and the median of the ratios of each pair of runs. KOVA_BENCH_RUNS sets the number of
+// pairs (7).
 //
 // System calls per exchange, by hand:
 //   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
@@ -316,9 +318,11 @@ void BM_ExchangeVsLeastClient(benchmark::State& state) {
         return;
     }
     kova::bench::BenchTerminal term;
+    const char* runs_env = std::getenv("KOVA_BENCH_RUNS");
+    const int runs = runs_env && std::atoi(runs_env) > 0 ? std::atoi(runs_env) : 7;
     for (auto _ : state) {
-        std::vector<double> program, least;
-        for (int run = 0; run < 7; ++run) {
+        std::vector<double> program, least, pairs;
+        for (int run = 0; run < runs; ++run) {
             ReadFigures f = read_once(&term);
             if (!f.ok) {
                 state.SkipWithError("read failed");
@@ -332,10 +336,13 @@ void BM_ExchangeVsLeastClient(benchmark::State& state) {
                 return;
             }
             least.push_back(took / static_cast<double>(lines) * 1e6);
+            pairs.push_back(program.back() / least.back());
         }
         state.counters["program_us"] = median(program);
         state.counters["least_client_us"] = median(least);
         state.counters["ratio"] = median(program) / median(least);
+        // Each run against the least client run right after it, which met the same load.
+        state.counters["pair_ratio"] = median(pairs);
         // The quickest run of each, less sensitive to a loaded machine.
         state.counters["program_min_us"] = *std::min_element(program.begin(), program.end());
         state.counters["least_client_min_us"] = *std::min_element(least.begin(), least.end());

@@ -94,29 +94,48 @@ void put_marker(char* text, bool first) {
 
 // The log is a DOS text file like the settings file it is compared with: lines end in CR LF.
 void append_crlf(std::string& out, const char* text, std::size_t size) {
-    for (std::size_t k = 0; k < size; ++k) {
-        if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) out.push_back('\r');
-        out.push_back(text[k]);
+    std::size_t k = 0;
+    while (k < size) {
+        const void* nl = std::memchr(text + k, '\n', size - k);
+        std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : size;
+        out.append(text + k, end - k);
+        if (end == size) break;
+        if (end == 0 || text[end - 1] != '\r') out.push_back('\r');
+        out.push_back('\n');
+        k = end + 1;
     }
 }
 
 // Collects what one handler writes, so that it can be converted and placed before the
-// error line when the handler fails.
-struct EntryWriter {
-    std::string out;
-    std::int16_t run(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        char* buffer = nullptr;
-        std::size_t size = 0;
-        std::FILE* mem = open_memstream(&buffer, &size);
-        if (!mem) return 0;
-        std::int16_t r = write_row(text, i, j, row, mem);
-        std::fclose(mem);
-        append_crlf(out, buffer, size);
-        std::free(buffer);
-        return r;
+// error line when the handler fails. The stream and the text are kept from entry to entry
+// (and the stream for the whole transfer): an entry costs no allocation once they have grown.
+std::FILE* entry_stream = nullptr;
+char* entry_buffer = nullptr;
+std::size_t entry_size = 0;
+std::string entry_text;
+
+void close_entry_stream() {
+    if (entry_stream) std::fclose(entry_stream);
+    entry_stream = nullptr;
+    std::free(entry_buffer);
+    entry_buffer = nullptr;
+    entry_size = 0;
+}
+
+std::int16_t run_handler(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+    if (!entry_stream) entry_stream = open_memstream(&entry_buffer, &entry_size);
+    if (!entry_stream || std::fseek(entry_stream, 0, SEEK_SET) != 0) return 0;
+    std::int16_t r = write_row(text, i, j, row, entry_stream);
+    long written = std::fflush(entry_stream) == 0 ? std::ftell(entry_stream) : -1;
+    if (written < 0) {   // the stream failed: start a fresh one with the next entry
+        close_entry_stream();
+        return 0;
     }
-    void error_line() { append_crlf(out, LOG_ERROR_LINE, sizeof LOG_ERROR_LINE - 1); }
-};
+    append_crlf(entry_text, entry_buffer, static_cast<std::size_t>(written));
+    return r;
+}
+
+void entry_error_line() { append_crlf(entry_text, LOG_ERROR_LINE, sizeof LOG_ERROR_LINE - 1); }
 
 } // namespace
 
@@ -141,6 +160,7 @@ int write_log_header() {
 }
 
 void close_transfer_log() {
+    close_entry_stream();
     if (!log_file) return;
     if (std::fclose(log_file) != 0) notice_once();
     log_file = nullptr;
@@ -165,13 +185,13 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
         return;
     }
     HandlerMode = MODE_WRITE_FILE;
-    EntryWriter w;
+    entry_text.clear();
     if (code_is(row, "310")) {
         // The call record is logged as the file rows that describe it.
         for (int r = row + 2; r < END_CMD_LIST_ROW && ParamTable[r].code[0] == '\0'; ++r) {
             put_marker(text, first_of_block);
-            if (!w.run(text, index1, index2, static_cast<std::int16_t>(r))) {
-                w.error_line();
+            if (!run_handler(text, index1, index2, static_cast<std::int16_t>(r))) {
+                entry_error_line();
                 ui().general_error_dialog(MODE_WRITE_FILE);
             }
         }
@@ -183,14 +203,14 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
             target = static_cast<std::int16_t>(row + 1);
         if (code_is(row, "197") && row > 0) {
             put_marker(text, first_of_block);
-            if (!w.run(text, index1, index2, static_cast<std::int16_t>(row - 1))) w.error_line();
+            if (!run_handler(text, index1, index2, static_cast<std::int16_t>(row - 1))) entry_error_line();
         }
         put_marker(text, first_of_block);
-        if (!w.run(text, index1, index2, target)) w.error_line();
+        if (!run_handler(text, index1, index2, target)) entry_error_line();
     }
     text[0] = '\0';
     HandlerMode = restore_mode;
-    put(w.out);
+    put(entry_text);
 }
 
 void log_cancel_line() {

@@ -15,6 +15,12 @@ namespace kova {
 
 namespace {
 
+void set_reply_cause(const char* code, const char* reason) {
+    char subject[32];
+    std::snprintf(subject, sizeof subject, "reply to %s", code);
+    set_error_cause(subject, reason);
+}
+
 // What ended a walk early, so that the transfer knows which dialog was already shown.
 enum class Stop { None, Cancelled, Failed };
 
@@ -69,7 +75,7 @@ struct Transfer {
     static int esc_pressed() { return link_cancel_requested(); }
 
     int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        clear_error_cause();   // the cause shown is that of the last attempt
+        if (error_cause_known()) clear_error_cause();   // the cause shown is that of the last attempt
         if (mode == MODE_READ_UNIT) {
             const char* code = ParamTable[row].code;
             if (system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0)) {
@@ -80,16 +86,14 @@ struct Transfer {
             advance_busy();
             read_reply(text);
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
-            char reply[REPLY_SIZE];
-            copy_text(reply, text, REPLY_MAX);
-            char subject[32];
-            std::snprintf(subject, sizeof subject, "reply to %s", code);
             if (reply_is_refusal(text)) {   // a NAK is the unit saying no, not a value
-                set_error_cause(subject, "refused by the unit");
+                set_reply_cause(code, "refused by the unit");
                 return 0;
             }
+            char reply[REPLY_SIZE];   // the handler may take the text apart
+            copy_text(reply, text, REPLY_MAX);
             if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;
-            set_error_cause(subject, reply);
+            set_reply_cause(code, reply);
             return 0;
         }
         advance_busy();

@@ -51,11 +51,30 @@ int wait_port(int cap_ms) {
 
 bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
 
+// Set once the last line sent has been answered: the unit has taken all of it, so the
+// transmit buffer holds nothing to clear before the next line. A new port, a line sent
+// and an exchange that ended without its answer clear it.
+bool transmit_drained = false;
+
 // The device of the COM port and what went wrong with it, for the general error's prompt.
 void note_link_cause(const char* reason) {
     char device[64];
     com_device_path(com_port >= 1 && com_port <= 4 ? com_port : 1, device, sizeof device);
     set_error_cause(device, reason);
+}
+
+// Appends value zero-padded to width digits ("%02d", "%1d") to the text of length n; returns
+// the new length. The indexes of a query are small: they skip the formatted print.
+int append_index(char* text, int n, int size, int value, int width) {
+    if (value >= 0 && value < 100 && (width == 2 || value < 10)) {
+        if (n + width >= size) return n;
+        if (width == 2) text[n++] = static_cast<char>('0' + value / 10);
+        text[n++] = static_cast<char>('0' + value % 10);
+        text[n] = '\0';
+        return n;
+    }
+    int k = std::snprintf(text + n, static_cast<size_t>(size - n), "%0*d", width, value);
+    return k < 0 ? n : n + k;
 }
 
 int read_one(char* c) {
@@ -184,6 +203,7 @@ int open_link_port(unsigned speed) {
     close_link_port();
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
     errno = 0;
+    transmit_drained = false;
     link_port = serial_driver().open(com, 'N', 8, 1, speed);
     const int err = errno;
     if (link_port && link_port->status() == SERIAL_OK) {
@@ -216,17 +236,27 @@ void close_link_port() {
 void flush_link_port() {
     if (!port_usable()) return;
     discard_input(*link_port);
-    link_port->clear_transmit();
+    if (!transmit_drained) link_port->clear_transmit();
 }
 
 int write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
+    transmit_drained = false;
+    // Built by hand: this runs for every exchange. What does not fit is cut as a
+    // formatted print into the buffer would cut it.
     char line[PARAM_TEXT_SIZE + 16];
-    int n = std::snprintf(line, sizeof line, "%s%s%s\r\n", framed ? "\r\r" : "", text,
-                          suffix ? suffix : "");
-    if (n < 0) return 0;
-    if (n >= static_cast<int>(sizeof line)) n = static_cast<int>(sizeof line) - 1;
-    return link_port->write(line, n);
+    std::size_t n = 0;
+    auto add = [&](const char* part, std::size_t len) {
+        const std::size_t room = sizeof line - 1 - n;
+        if (len > room) len = room;
+        std::memcpy(line + n, part, len);
+        n += len;
+    };
+    if (framed) add("\r\r", 2);
+    add(text, std::strlen(text));
+    if (suffix) add(suffix, std::strlen(suffix));
+    add("\r\n", 2);
+    return link_port->write(line, static_cast<int>(n));
 }
 
 void wait_seconds(int n) {
@@ -432,7 +462,10 @@ int send_command(char* text, int capacity) {
             note_link_cause("no answer from the unit");
             return 0;
         }
-        if (acknowledged) return 1;
+        if (acknowledged) {
+            transmit_drained = true;
+            return 1;
+        }
         int w = wait_port(signing_off || !link_waits_cancellable ? 1000 : CANCEL_POLL_MS);
         if (w < 0) {   // port gone: no acknowledgement will come
             note_link_cause("the port was lost");
@@ -447,17 +480,17 @@ void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2) {
     if (row < 0 || row >= PARAM_ROW_COUNT) return;
     const ParamRow& r = ParamTable[row];
     char text[32];
-    int n = std::snprintf(text, sizeof text, "%s", r.code);
+    int n = static_cast<int>(strnlen(r.code, 16));   // three digits; room left for the indexes
+    std::memcpy(text, r.code, static_cast<size_t>(n));
+    text[n] = '\0';
     bool tap = std::strcmp(r.code, "175") == 0 || std::strcmp(r.code, "176") == 0 ||
                std::strcmp(r.code, "177") == 0 || std::strcmp(r.code, "178") == 0;
     if (!tap) {
-        if (r.count1 > 1 || r.count2 > 1 || r.count3 > 1)
-            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02d", index1);
+        if (r.count1 > 1 || r.count2 > 1 || r.count3 > 1) n = append_index(text, n, sizeof text, index1, 2);
         bool next_inner = row + 1 < PARAM_ROW_COUNT && ParamTable[row + 1].count3 > 1;
-        if (r.count3 > 1 || next_inner)
-            n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%02d", index2);
+        if (r.count3 > 1 || next_inner) n = append_index(text, n, sizeof text, index2, 2);
     } else if (system_version >= 2.0) {
-        std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%1d", index1);
+        append_index(text, n, sizeof text, index1, 1);
     }
     write_line(text, "?", true);
 }
@@ -482,6 +515,7 @@ char* read_reply(char* buffer) {
             } else if (c == CR) {
                 buffer[index] = '\0';
                 set_status_text("READING UNIT");
+                transmit_drained = true;
                 done = 1;
                 failures = 0;
                 break;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,48 @@ TEST_F(TransferTest, ReadLogCarriesEachSectionHeaderOnceAndTheCarriedRows) {
     ASSERT_NE(type, std::string::npos);
     EXPECT_LT(type, invert);
     EXPECT_EQ(l.find("\n\n"), std::string::npos);   // CR LF throughout
+}
+
+// Each entry is written by the settings-file handlers: every line of the log after its
+// header is a line of the settings file saved from the same image (passwords masked as the
+// log masks them), whole and no more often than in the file: none is cut, repeated or run
+// together with what an earlier, longer entry left behind.
+TEST_F(TransferTest, EveryLoggedLineIsALineOfTheSavedFile) {
+    for (UnitKind u : {UnitKind{"3.10", 0x03FF}, UnitKind{"2.50", 0x0013}}) {
+        SCOPED_TRACE(u.version);
+        rich_unit(u.version, u.options);
+        ASSERT_EQ(read_from_unit(), 1);
+        for (auto& user : config.users)
+            for (char* c = user.password; *c; ++c) *c = '*';
+        for (auto& tap : config.tap)
+            for (char* c = tap.password; *c; ++c) *c = '*';
+        auto lines = [](const std::string& text) {
+            std::vector<std::string> out;
+            std::string line;
+            for (char c : text) {
+                if (c == '\r') continue;
+                if (c != '\n') {
+                    line += c;
+                    continue;
+                }
+                if (!line.empty()) out.push_back(line);
+                line.clear();
+            }
+            if (!line.empty()) out.push_back(line + "<no line end>");
+            return out;
+        };
+        std::vector<std::string> file = lines(program_file());
+        std::vector<std::string> logged = lines(log());
+        ASSERT_GT(logged.size(), 1000u);
+        size_t body = 0;
+        while (body < logged.size() && logged[body].rfind("**", 0) == 0 &&
+               logged[body].find(" **") == std::string::npos)
+            ++body;   // the log's own header
+        std::map<std::string, int> left;   // what the file holds and the log may still use
+        for (const auto& line : file) ++left[line];
+        for (size_t k = body; k < logged.size(); ++k)
+            EXPECT_GE(--left[logged[k]], 0) << "log line " << k << ": " << logged[k];
+    }
 }
 
 TEST_F(TransferTest, LogShowsPasswordsAsAsterisks) {

@@ -148,30 +148,6 @@ int load_file(const Session& s, const std::string& path) {
     return EXIT_USAGE;
 }
 
-// Rows a whole-table transfer hands the busy indicator at the version now in memory. A
-// read skips the names a unit before 3.0 does not hold, as the transfer does.
-unsigned table_rows(bool reading) {
-    unsigned n = 0;
-    walk_table(WalkFilter::Code, nullptr, nullptr, [&](const WalkCall& c) {
-        const char* code = ParamTable[c.row].code;
-        const bool skipped = reading && system_version < 3.0 &&
-                             (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0);
-        if (!skipped) ++n;
-        return 1;
-    });
-    return n;
-}
-
-unsigned journal_rows() {
-    JournalReader r;
-    if (!r.open()) return 0;
-    unsigned n = 0;
-    JournalEntry e{};
-    while (r.next(e))
-        if (find_row_by_code(e.code) != END_CMD_LIST_ROW) ++n;
-    return n;
-}
-
 // Runs one link operation between begin_link and end_link.
 template <typename Op>
 int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op) {
@@ -244,7 +220,7 @@ int read(Session& s) {
     }
     if (int r = check_port(s)) return r;
     reset_config_image();
-    const int ok = on_link(s, "reading", [] { return table_rows(true); }, [] { return read_from_unit(); });
+    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
     file_error_shown = 0;
     if (!write_settings_file(s.opts.file.c_str())) {
@@ -278,9 +254,9 @@ int write(Session& s) {
     if (int r = check_port(s)) return r;
     int ok;
     if (s.opts.changes.empty())
-        ok = on_link(s, "writing", [] { return table_rows(false); }, [] { return write_all_settings(); });
+        ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteAll); }, [] { return write_all_settings(); });
     else
-        ok = on_link(s, "writing", journal_rows, [] { return write_changes_only(); });
+        ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteChanges); }, [] { return write_changes_only(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the write");
     s.services.note("%s: wrote %u rows in %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str());
@@ -294,7 +270,7 @@ int verify(Session& s, std::FILE* out) {
     if (int r = check_port(s)) return r;
     // The unit is read over the file's values, so that what a unit of its version does not
     // report (names before 3.0) is not taken for a difference.
-    const int ok = on_link(s, "reading", [] { return table_rows(true); }, [] { return read_from_unit(); });
+    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
     const std::vector<SettingsDifference> diffs = compare_settings(expected, settings_lines(), true);
     print_differences(out, diffs);

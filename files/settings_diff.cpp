@@ -95,6 +95,17 @@ std::string printable_text(std::string text) {
     return text;
 }
 
+std::string read_failure_text(const SettingsReadReport& report) {
+    if (report.open_failed) return "cannot open file";
+    const std::string problem = printable_text(report.problem);
+    if (report.too_large) return "refused: " + problem;
+    if (report.line_number > 0)
+        return "line " + std::to_string(report.line_number) + " rejected: " + printable_text(report.line_text) +
+               (problem.empty() ? std::string() : " (" + problem + ")");
+    if (!problem.empty()) return "refused: " + problem;
+    return "read error";
+}
+
 std::vector<SettingsLine> settings_lines() {
     const std::vector<Chunk> exact = render_chunks();
     std::vector<Chunk> masked;

@@ -31,21 +31,9 @@ int load(const char* path) {
     kova::reset_config_image();
     kova::SettingsReadReport report;
     if (kova::read_settings_file(path, &report)) return EXIT_OK;
-    if (report.open_failed) {
-        std::fprintf(stderr, "kova-file: %s: cannot open file\n", path);
-        return EXIT_UNUSABLE;
-    }
-    if (report.too_large) {
-        std::fprintf(stderr, "kova-file: %s: refused: %s\n", path, kova::printable_text(report.problem).c_str());
-    } else if (report.line_number > 0) {
-        // The rejected line comes from outside: it must not act on the terminal.
-        std::fprintf(stderr, "kova-file: %s: line %ld rejected: %s%s%s%s\n", path, report.line_number,
-                     kova::printable_text(report.line_text).c_str(), report.problem[0] ? " (" : "",
-                     kova::printable_text(report.problem).c_str(), report.problem[0] ? ")" : "");
-    } else {
-        std::fprintf(stderr, "kova-file: %s: read error\n", path);
-    }
-    return EXIT_REJECTED;
+    // The rejected line comes from outside: the text is made printable.
+    std::fprintf(stderr, "kova-file: %s: %s\n", path, kova::read_failure_text(report).c_str());
+    return report.open_failed ? EXIT_UNUSABLE : EXIT_REJECTED;
 }
 
 int check(const char* path) {

@@ -6,6 +6,7 @@
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
+#include "config/masked_passwords.h"
 #include "config/param_handlers.h"
 #include "config/param_table.h"
 
@@ -16,37 +17,6 @@ namespace {
 // Label parts are padded to this column; the value starts there, or right after a longer
 // label part.
 constexpr std::size_t VALUE_COLUMN = 50;
-
-// Passwords as asterisks for the length of a scope, so that a comparison printed into a
-// script's log does not give the unit's codes away.
-class MaskedPasswords {
-public:
-    MaskedPasswords() {
-        for (int u = 0; u < USER_COUNT; ++u) {
-            std::memcpy(users_[u], config.users[u].password, sizeof users_[u]);
-            mask(config.users[u].password);
-        }
-        for (int t = 0; t < TAP_COUNT; ++t) {
-            std::memcpy(taps_[t], config.tap[t].password, sizeof taps_[t]);
-            mask(config.tap[t].password);
-        }
-    }
-    ~MaskedPasswords() {
-        for (int u = 0; u < USER_COUNT; ++u)
-            std::memcpy(config.users[u].password, users_[u], sizeof users_[u]);
-        for (int t = 0; t < TAP_COUNT; ++t)
-            std::memcpy(config.tap[t].password, taps_[t], sizeof taps_[t]);
-    }
-    MaskedPasswords(const MaskedPasswords&) = delete;
-    MaskedPasswords& operator=(const MaskedPasswords&) = delete;
-
-private:
-    static void mask(char* s) {
-        for (; *s; ++s) *s = '*';
-    }
-    char users_[USER_COUNT][sizeof config.users[0].password];
-    char taps_[TAP_COUNT][sizeof config.tap[0].password];
-};
 
 // What one handler call of the writer's walk wrote.
 struct Chunk {
@@ -123,6 +93,17 @@ std::string printable_text(std::string text) {
     for (char& c : text)
         if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) > '~') c = '?';
     return text;
+}
+
+std::string read_failure_text(const SettingsReadReport& report) {
+    if (report.open_failed) return "cannot open file";
+    const std::string problem = printable_text(report.problem);
+    if (report.too_large) return "refused: " + problem;
+    if (report.line_number > 0)
+        return "line " + std::to_string(report.line_number) + " rejected: " + printable_text(report.line_text) +
+               (problem.empty() ? std::string() : " (" + problem + ")");
+    if (!problem.empty()) return "refused: " + problem;
+    return "read error";
 }
 
 std::vector<SettingsLine> settings_lines() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files/settings_file.h"
+
 namespace kova {
 
 struct SettingsLine {
@@ -42,6 +44,11 @@ std::vector<SettingsDifference> compare_settings(const std::vector<SettingsLine>
 // Text from a file or the unit as it may be shown on a terminal: control bytes and bytes
 // outside ASCII become '?', so that they cannot act on it.
 std::string printable_text(std::string text);
+
+// Why read_settings_file refused a file, as the command-line tools report it after the
+// file's name: "cannot open file", "line 12 rejected: TEXT (reason)", "refused: file of
+// 20 MB; ...", "read error". Text from the file is made printable.
+std::string read_failure_text(const SettingsReadReport& report);
 
 // One line per difference: name, TAB, value in A, TAB, value in B. Control characters
 // from the files are shown as '?'.

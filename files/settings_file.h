@@ -37,8 +37,8 @@ std::string identity_problem(const char* system_type, const char* version_text);
 // (no_data_loaded becomes 0), 0 when the file cannot be opened or is not a plain file (file
 // notice dialog, file_error_shown), is too large (a notice, file_error_shown) or a line is
 // rejected (the values before it stay stored). A SYSTEM TYPE or SYSTEM VERSION line that
-// identity_problem refuses is a rejected line; a file that leaves the image without a
-// usable type or version is refused as a whole.
+// identity_problem refuses is a rejected line. A file without those lines still opens (a
+// fragment of settings), but its image cannot be saved: save_settings_file refuses it.
 int read_settings_file(const char* path, SettingsReadReport* report = nullptr);
 
 // Writes the configuration image as a settings file (in MODE_WRITE_FILE), CR LF line ends.

@@ -7,6 +7,7 @@
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
+#include "config/masked_passwords.h"
 #include "config/param_table.h"
 #include "platform/file_system.h"
 #include "services/ui_services.h"
@@ -61,31 +62,13 @@ bool code_is(std::int16_t row, const char* code) {
     return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
 }
 
-void mask(char* s) {
-    for (; *s; ++s) *s = '*';
-}
-
 // Runs one row's file handler; the rows that carry passwords see them as asterisks, so a
 // log lying around on a laptop does not give the unit's codes away.
 std::int16_t write_row(char* text, std::int16_t i, std::int16_t j, std::int16_t row,
                        std::FILE* out) {
     if (!code_is(row, "105") && !code_is(row, "176")) return call_row_handler(text, i, j, row, out);
-    char users[USER_COUNT][sizeof config.users[0].password];
-    char taps[TAP_COUNT][sizeof config.tap[0].password];
-    for (int u = 0; u < USER_COUNT; ++u) {
-        std::memcpy(users[u], config.users[u].password, sizeof users[u]);
-        mask(config.users[u].password);
-    }
-    for (int t = 0; t < TAP_COUNT; ++t) {
-        std::memcpy(taps[t], config.tap[t].password, sizeof taps[t]);
-        mask(config.tap[t].password);
-    }
-    std::int16_t r = call_row_handler(text, i, j, row, out);
-    for (int u = 0; u < USER_COUNT; ++u)
-        std::memcpy(config.users[u].password, users[u], sizeof users[u]);
-    for (int t = 0; t < TAP_COUNT; ++t)
-        std::memcpy(config.tap[t].password, taps[t], sizeof taps[t]);
-    return r;
+    MaskedPasswords masked;
+    return call_row_handler(text, i, j, row, out);
 }
 
 void put_marker(char* text, bool first) {

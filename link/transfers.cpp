@@ -21,6 +21,17 @@ void set_reply_cause(const char* code, const char* reason) {
     set_error_cause(subject, reason);
 }
 
+// A unit before 3.0 holds no names under codes 320 and 321: a read logs the names in memory
+// and asks the unit nothing.
+bool read_skips_row(std::int16_t row) {
+    const char* code = ParamTable[row].code;
+    return system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0);
+}
+
+// The row of a journal entry, END_CMD_LIST_ROW for a code this version does not know (the
+// replay passes over it).
+std::int16_t journal_row(const JournalEntry& e) { return find_row_by_code(e.code); }
+
 // What ended a walk early, so that the transfer knows which dialog was already shown.
 enum class Stop { None, Cancelled, Failed };
 
@@ -78,8 +89,8 @@ struct Transfer {
         if (error_cause_known()) clear_error_cause();   // the cause shown is that of the last attempt
         if (mode == MODE_READ_UNIT) {
             const char* code = ParamTable[row].code;
-            if (system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0)) {
-                text[0] = '\0';   // not on the unit before 3.0: log the names in memory
+            if (read_skips_row(row)) {
+                text[0] = '\0';
                 return 1;
             }
             send_query(row, i, j);
@@ -148,6 +159,24 @@ struct Transfer {
 
 } // namespace
 
+unsigned transfer_steps(TransferKind kind) {
+    if (kind == TransferKind::WriteChanges) {
+        JournalReader journal;
+        if (!journal.open()) return 0;
+        unsigned n = 0;
+        JournalEntry e{};
+        while (journal.next(e))
+            if (journal_row(e) != END_CMD_LIST_ROW) ++n;
+        return n;
+    }
+    unsigned n = 0;
+    walk_table(WalkFilter::Code, nullptr, nullptr, [&](const WalkCall& c) {
+        if (kind != TransferKind::Read || !read_skips_row(c.row)) ++n;
+        return 1;
+    });
+    return n;
+}
+
 int read_from_unit() {
     ScopedHandlerMode m(MODE_READ_UNIT);
     Transfer t{MODE_READ_UNIT};
@@ -199,8 +228,8 @@ int write_changes_only() {
     char text[PARAM_TEXT_SIZE];
     JournalEntry e{};
     while (journal.next(e)) {
-        std::int16_t row = find_row_by_code(e.code);
-        if (row == END_CMD_LIST_ROW) continue;   // not known to this version
+        std::int16_t row = journal_row(e);
+        if (row == END_CMD_LIST_ROW) continue;
         set_status_text("WRITING UNIT");
         ui().redraw_status_field(2);
         if (Transfer::esc_pressed()) {

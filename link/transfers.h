@@ -8,6 +8,14 @@ namespace kova {
 // Attempts per parameter before a transfer gives up.
 constexpr int TRANSFER_ATTEMPTS = 3;
 
+enum class TransferKind { Read, WriteAll, WriteChanges };
+
+// How far the busy counter of a transfer of that kind counts when every row goes through at
+// the first attempt, for the configuration and journal now in place: the total a progress
+// display shows. Read and write after the unit has been identified (the rows depend on its
+// version).
+unsigned transfer_steps(TransferKind kind);
+
 // Reads every parameter the unit's version has (in MODE_READ_UNIT). 1 success: the image
 // equals the unit, the change journal is deleted; 0 failure or cancel (dialogs shown). The
 // caller sets status_text to "DONE" or "FAIL".

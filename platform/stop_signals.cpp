@@ -22,6 +22,7 @@ void install_stop_signals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGQUIT, &sa, nullptr);   // cleans up like the others, no core of the settings
 }
 
 int stop_signal_received() { return received; }

@@ -1,8 +1,9 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP for a program without a screen: the first one only raises a
-// flag, which the program's key test turns into Esc, so that a running transfer stops the
-// way it stops for the user (sign-off, port closed, nothing half written). A second signal
-// of the same kind ends the program at once.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT for a program without a screen: the first one only
+// raises a flag, which the program's key test reports as Esc and as its input gone, so that
+// a running transfer stops the way it stops for the user (cancelled, one short sign-off
+// try, the port closed, no settings file half saved). A second signal of the same kind ends
+// the program at once.
 namespace kova {
 
 void install_stop_signals();

@@ -110,26 +110,50 @@ bool port_can_be_opened() {
     return ok;
 }
 
+// What the link gave as the cause of the last failure: the reason, with its subject when
+// that names a parameter rather than the device (the device is the PORT already named).
+std::string failure_cause() {
+    if (!error_cause_known()) return std::string();
+    std::string text = printable_text(error_cause.reason);
+    if (error_cause.subject[0] != '\0' && error_cause.subject[0] != '/')
+        text = printable_text(error_cause.subject) + ": " + text;
+    return text;
+}
+
 // Why a link operation failed, as an exit status, with its message.
 int link_failure(const Session& s, const char* what) {
+    const char* port = port_name(s.opts);
     if (stop_signal_received()) {
-        s.services.say("kova-unit: %s: interrupted; the unit was signed off and the port released",
-                       port_name(s.opts));
+        if (s.opts.command == Command::Write && s.services.identified())
+            s.services.say("kova-unit: %s: interrupted after %u of %u rows; the unit holds part of %s",
+                           port, s.services.rows_done(), s.services.rows_total(), s.opts.file.c_str());
+        else
+            s.services.say("kova-unit: %s: interrupted", port);
         return EXIT_INTERRUPTED;
     }
+    const std::string cause = failure_cause();
     if (!s.services.identified()) {
-        s.services.say("kova-unit: %s: no unit answers", port_name(s.opts));
+        if (*unit_identity_problem())
+            s.services.say("kova-unit: %s: the unit cannot be identified: %s", port,
+                           printable_text(unit_identity_problem()).c_str());
+        else if (!cause.empty())
+            s.services.say("kova-unit: %s: no unit answers (%s)", port, cause.c_str());
+        else
+            s.services.say("kova-unit: %s: the unit did not give its type and version", port);
         return EXIT_NO_UNIT;
     }
     const bool log_kept = s.opts.command == Command::Read || !s.opts.log.empty();
     const std::string see = log_kept ? "; see " + s.log : std::string();
-    if (s.services.rows_total() > 0)
-        s.services.say("kova-unit: %s: %s failed after %u of %u rows (no answer, or a value refused)%s",
-                       port_name(s.opts), what, s.services.rows_done(), s.services.rows_total(),
-                       see.c_str());
-    else
-        s.services.say("kova-unit: %s: %s failed: the unit stopped answering%s", port_name(s.opts),
-                       what, see.c_str());
+    const std::string why = cause.empty() ? std::string("no answer, or a value refused") : cause;
+    if (s.services.rows_total() > 0) {
+        // The counter counts attempts: the row that failed had all of its own.
+        const unsigned done = s.services.rows_done();
+        const unsigned before = done > TRANSFER_ATTEMPTS ? done - TRANSFER_ATTEMPTS : 0;
+        s.services.say("kova-unit: %s: %s failed after %u of %u rows (%s)%s", port, what, before,
+                       s.services.rows_total(), why.c_str(), see.c_str());
+    } else {
+        s.services.say("kova-unit: %s: %s failed (%s)%s", port, what, why.c_str(), see.c_str());
+    }
     return EXIT_UNIT_FAILED;
 }
 
@@ -138,39 +162,38 @@ int load_file(const Session& s, const std::string& path) {
     reset_config_image();
     SettingsReadReport report;
     if (read_settings_file(path.c_str(), &report)) return EXIT_DONE;
-    if (report.open_failed)
-        s.services.say("kova-unit: %s: cannot open file", path.c_str());
-    else if (report.line_number > 0)
-        s.services.say("kova-unit: %s: line %ld rejected: %s", path.c_str(), report.line_number,
-                       printable_text(report.line_text).c_str());
-    else
-        s.services.say("kova-unit: %s: read error", path.c_str());
+    s.services.say("kova-unit: %s: %s", path.c_str(), read_failure_text(report).c_str());
     return EXIT_USAGE;
 }
 
-// Rows a whole-table transfer hands the busy indicator at the version now in memory. A
-// read skips the names a unit before 3.0 does not hold, as the transfer does.
-unsigned table_rows(bool reading) {
-    unsigned n = 0;
-    walk_table(WalkFilter::Code, nullptr, nullptr, [&](const WalkCall& c) {
-        const char* code = ParamTable[c.row].code;
-        const bool skipped = reading && system_version < 3.0 &&
-                             (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0);
-        if (!skipped) ++n;
-        return 1;
-    });
-    return n;
+// Whether two names lead to the same file, or would once created.
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path x = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path y = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return x == y;
 }
 
-unsigned journal_rows() {
-    JournalReader r;
-    if (!r.open()) return 0;
-    unsigned n = 0;
-    JournalEntry e{};
-    while (r.next(e))
-        if (find_row_by_code(e.code) != END_CMD_LIST_ROW) ++n;
-    return n;
+// The transfer log is created afresh by every transfer: it must not be the settings file
+// or the journal the command works on.
+int check_log_path(const Session& s) {
+    for (const std::string* other : {&s.opts.file, &s.opts.changes}) {
+        if (other->empty() || !same_file(s.log, *other)) continue;
+        s.services.say("kova-unit: %s: the transfer log would overwrite %s; give --log another name",
+                       s.log.c_str(), other->c_str());
+        return EXIT_USAGE;
+    }
+    return EXIT_DONE;
 }
+
+// The link's silent waits end at once on a stop signal, as they do for a transfer.
+struct CancellableWaits {
+    CancellableWaits() { link_waits_cancellable = 1; }
+    ~CancellableWaits() { link_waits_cancellable = 0; }
+    CancellableWaits(const CancellableWaits&) = delete;
+    CancellableWaits& operator=(const CancellableWaits&) = delete;
+};
 
 // Runs one link operation between begin_link and end_link.
 template <typename Op>
@@ -195,10 +218,10 @@ int read_option_bits() {
     const std::int16_t row = find_row_by_code("004");
     if (row == END_CMD_LIST_ROW) return 0;
     char text[PARAM_TEXT_SIZE];
-    for (int a = 0; a < TRANSFER_ATTEMPTS; ++a) {
+    for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a) {
         send_query(row, 1, 1);
         read_reply(text);
-        if (std::strcmp(status_text, "FAIL") == 0) continue;
+        if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(text)) continue;
         if (call_row_handler(text, 1, 1, row, nullptr)) return 1;
     }
     return 0;
@@ -207,6 +230,7 @@ int read_option_bits() {
 int identify(Session& s, std::FILE* out) {
     if (int r = check_port(s)) return r;
     int bits = 0;
+    CancellableWaits waits;
     const int connected = on_link(s, "identifying", nullptr, [&] {
         if (connect_unit() != 1) {
             close_link_port();
@@ -241,14 +265,18 @@ int read(Session& s) {
     if (s.opts.log.empty()) {
         const fs::path dir = fs::path(s.opts.file).parent_path();
         s.set_log((dir.empty() ? fs::path("transfer.log") : dir / "transfer.log").string());
+    } else {
+        s.set_log(s.opts.log);
     }
+    if (int r = check_log_path(s)) return r;
     if (int r = check_port(s)) return r;
     reset_config_image();
-    const int ok = on_link(s, "reading", [] { return table_rows(true); }, [] { return read_from_unit(); });
+    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
+    // Saved as Save File saves: never an image that could not be opened again.
     file_error_shown = 0;
-    if (!write_settings_file(s.opts.file.c_str())) {
-        s.services.say("kova-unit: %s: cannot write file", s.opts.file.c_str());
+    if (!save_settings_file(s.opts.file.c_str())) {
+        s.services.say("kova-unit: %s: not saved", s.opts.file.c_str());
         return EXIT_USAGE;
     }
     s.services.note("%s: read %u rows in %s, saved %s", port_name(s.opts), s.services.rows_done(),
@@ -275,12 +303,13 @@ int write(Session& s) {
         }
     }
     if (!s.opts.log.empty()) s.set_log(s.opts.log);
+    if (int r = check_log_path(s)) return r;
     if (int r = check_port(s)) return r;
     int ok;
     if (s.opts.changes.empty())
-        ok = on_link(s, "writing", [] { return table_rows(false); }, [] { return write_all_settings(); });
+        ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteAll); }, [] { return write_all_settings(); });
     else
-        ok = on_link(s, "writing", journal_rows, [] { return write_changes_only(); });
+        ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteChanges); }, [] { return write_changes_only(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the write");
     s.services.note("%s: wrote %u rows in %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str());
@@ -291,10 +320,11 @@ int verify(Session& s, std::FILE* out) {
     if (int r = load_file(s, s.opts.file)) return r;
     const std::vector<SettingsLine> expected = settings_lines();
     if (!s.opts.log.empty()) s.set_log(s.opts.log);
+    if (int r = check_log_path(s)) return r;
     if (int r = check_port(s)) return r;
     // The unit is read over the file's values, so that what a unit of its version does not
     // report (names before 3.0) is not taken for a difference.
-    const int ok = on_link(s, "reading", [] { return table_rows(true); }, [] { return read_from_unit(); });
+    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
     const std::vector<SettingsDifference> diffs = compare_settings(expected, settings_lines(), true);
     print_differences(out, diffs);
@@ -327,6 +357,7 @@ int unit_clock(Session& s, std::FILE* out) {
         t.tm_min = now.minute;
     }
     bool found = false;
+    CancellableWaits waits;
     const int ok = on_link(s, "clock", nullptr, [&] {
         if (!reconnect_unit()) return 0;
         found = true;

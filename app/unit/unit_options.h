@@ -8,9 +8,9 @@ enum ExitStatus {
     EXIT_DONE = 0,
     EXIT_DIFFERENT = 1,     // verify found differences
     EXIT_USAGE = 2,         // bad command line, or a file that cannot be read or written
-    EXIT_NO_UNIT = 3,       // the port cannot be opened, or no unit answers on it
+    EXIT_NO_UNIT = 3,       // the port cannot be opened, or no unit answers or can be identified
     EXIT_UNIT_FAILED = 4,   // the unit stopped answering or refused a setting mid-transfer
-    EXIT_INTERRUPTED = 5,   // SIGINT, SIGTERM or SIGHUP
+    EXIT_INTERRUPTED = 5,   // SIGINT, SIGTERM, SIGHUP or SIGQUIT
 };
 
 enum class Command { None, Identify, Read, Write, Verify, Clock, Help };

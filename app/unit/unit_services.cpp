@@ -149,7 +149,15 @@ void UnitServices::file_notice_dialog() {
     say("%s: cannot write the transfer log; the transfer goes on without it", port_.c_str());
 }
 
+void UnitServices::problem_notice(const char* heading, const char* detail) {
+    std::string h = heading ? heading : "";
+    for (char& c : h) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    say("kova-unit: %s: %s", h.c_str(), detail ? detail : "");
+}
+
 int UnitServices::poll_key() { return stop_signal_received() ? KEY_CODE_ESC : 0; }
+
+bool UnitServices::input_closed() { return stop_signal_received() != 0; }
 
 void UnitServices::say(const char* format, ...) {
     va_list args;

@@ -51,8 +51,14 @@ public:
     void link_aborted_dialog() override {}
     int save_changes_dialog() override { return 0; }
     int no_data_dialog() override { return 1; }
-    // Esc once a stop signal came in, so that the transfer ends as the user would end it.
+    // A notice that names its problem (a transfer log that is a directory, a settings file
+    // that is not saved and why): said on standard error at once.
+    void problem_notice(const char* heading, const char* detail) override;
+    // Esc once a stop signal came in, so that the transfer ends as the user would end it;
+    // and the input counts as gone, so that the link spends no more than one short try on
+    // signing the unit off.
     int poll_key() override;
+    bool input_closed() override;
 
     // A line of its own on standard error (the bar, if drawn, is finished first).
     void say(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -34,8 +35,18 @@ protected:
     void SetUp() override {
         if (!unitsim_built() || !std::filesystem::exists(program))
             GTEST_SKIP() << "kova-unit and kova-unitsim not built";
+        // The runs keep their private directories where the test can see what is left.
+        const char* old = std::getenv("TMPDIR");
+        had_tmpdir = old != nullptr;
+        if (old) old_tmpdir = old;
+        std::filesystem::create_directory(dir.file("tmp"));
+        setenv("TMPDIR", dir.file("tmp").c_str(), 1);
     }
-    void TearDown() override { sim.stop(); }
+    void TearDown() override {
+        sim.stop();
+        if (had_tmpdir) setenv("TMPDIR", old_tmpdir.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
 
     // Starts kova-unit with stdout and stderr in files (stderr a pipe when err_fd is given).
     pid_t spawn(std::vector<std::string> args, int err_fd = -1) {
@@ -89,7 +100,50 @@ protected:
         return text.substr(0, at) + label + std::string(50 - label.size(), ' ') + value + text.substr(end);
     }
 
+    // A run whose standard error is read as it comes, so that a test can act at a point of
+    // the transfer.
+    struct Watched {
+        pid_t pid = -1;
+        int fd = -1;
+        std::string err;
+    };
+    Watched start_watched(std::vector<std::string> args) {
+        Watched w;
+        int p[2];
+        if (pipe(p) != 0) return w;
+        w.pid = spawn(std::move(args), p[1]);
+        close(p[1]);
+        w.fd = p[0];
+        return w;
+    }
+    // Reads standard error until it holds text (true) or the program ends or time runs out.
+    static bool wait_for_text(Watched& w, const std::string& text, int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (w.err.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{w.fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[256];
+            const ssize_t n = read(w.fd, buf, sizeof buf);
+            if (n <= 0) break;
+            w.err.append(buf, static_cast<size_t>(n));
+        }
+        return w.err.find(text) != std::string::npos;
+    }
+    // Sends sig and waits for the program; its seconds from the signal to its end.
+    UnitRun stop_watched(Watched& w, int sig, double& seconds) {
+        kill(w.pid, sig);
+        const auto start = std::chrono::steady_clock::now();
+        UnitRun r = finish(w.pid);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wait_for_text(w, "\n<end>", 1);   // the rest of standard error
+        close(w.fd);
+        r.err = w.err;
+        return r;
+    }
+
     std::string program = std::string(KOVA_BINARY_DIR) + "/kova-unit";
+    bool had_tmpdir = false;
+    std::string old_tmpdir;
     TempDir dir;
     SimProcess sim;
 };
@@ -208,6 +262,8 @@ TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
         EXPECT_EQ(r.status, 3);
         EXPECT_NE(r.err.find("cannot open the port"), std::string::npos) << r.err;
     }
+    const std::string unusable = dir.file("unusable.cfg");
+    write_all(unusable, replace_value(read_all(rich_file()), "SYSTEM VERSION:", "V3.0"));
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -217,6 +273,7 @@ TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
         {{"read", "--port", sim.device(), "-o", dir.file("no/such/dir/unit.cfg")}, "cannot create file"},
         {{"write", "--port", sim.device(), rich_file(), "--changes", dir.file("none.dat")}, "cannot open journal"},
         {{"identify", "--port", "COM7"}, "PORT is COM1..COM4"},
+        {{"verify", "--port", sim.device(), unusable}, "(system version \"V3.0\" is not a number)"},
     };
     for (const Case& c : cases) {
         UnitRun r = run(c.args);
@@ -256,28 +313,13 @@ TEST_F(KovaUnit, UnitThatStopsMidReadExits4AndLeavesNoSettingsFile) {
 TEST_F(KovaUnit, InterruptedReadExits5AndFreesThePort) {
     ASSERT_EQ(sim.start({"--bit-time"}), 1);   // a read at the real pace of the line
     const std::string out = dir.file("unit.cfg");
-    int err_pipe[2];
-    ASSERT_EQ(pipe(err_pipe), 0);
-    pid_t pid = spawn({"read", "--port", sim.device(), "-o", out}, err_pipe[1]);
-    close(err_pipe[1]);
-    ASSERT_GT(pid, 0);
+    Watched w = start_watched({"read", "--port", sim.device(), "-o", out});
+    ASSERT_GT(w.pid, 0);
     // Interrupt once the first tenth of the rows is in.
-    std::string err;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (err.find("rows,") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{err_pipe[0], POLLIN, 0};
-        if (poll(&p, 1, 1000) <= 0) continue;
-        char buf[256];
-        ssize_t n = read(err_pipe[0], buf, sizeof buf);
-        if (n <= 0) break;
-        err.append(buf, static_cast<size_t>(n));
-    }
-    ASSERT_NE(err.find("rows,"), std::string::npos) << err;
-    kill(pid, SIGINT);
-    const auto start = std::chrono::steady_clock::now();
-    UnitRun r = finish(pid);
-    close(err_pipe[0]);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+    ASSERT_TRUE(wait_for_text(w, "rows,")) << w.err;
+    double seconds = 0;
+    UnitRun r = stop_watched(w, SIGINT, seconds);
+    EXPECT_LT(seconds, 15.0);
     EXPECT_EQ(r.status, 5);
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_NE(read_all(dir.file("transfer.log")).find("CANCELLED BY USER"), std::string::npos);
@@ -285,6 +327,162 @@ TEST_F(KovaUnit, InterruptedReadExits5AndFreesThePort) {
     // The port is free and the unit was left signed off: the next program finds it at once.
     UnitRun again = run({"identify", "--quiet", "--port", sim.device()});
     EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST_F(KovaUnit, StopSignalEndsASilentWaitWithinAboutASecond) {
+    // Each unit goes silent at a point of its command; the signal comes while the program
+    // waits for an answer that will not come (a reply is waited for 15 s and more).
+    struct Case {
+        const char* what;
+        int signal;
+        std::vector<std::string> sim_args;
+        std::vector<std::string> args;
+        const char* wait_for;   // on standard error, before the unit goes silent
+        int settle_ms;          // then this long, into the silence
+    };
+    const std::string out = dir.file("unit.cfg");
+    const std::vector<Case> cases = {
+        {"read, the unit silent after 400 lines", SIGTERM, {"--stop-after", "400"},
+         {"read", "-o", out}, "rows,", 300},
+        {"read, SIGQUIT cleans up like the others", SIGQUIT, {"--stop-after", "400"},
+         {"read", "-o", out}, "rows,", 300},
+        {"identify, the unit silent at its option bits", SIGINT, {"--stop-after", "4"},
+         {"identify"}, "trying 19200", 4500},
+        // Woken by the first probe, then silent: the sign-off after the cancel is tried
+        // once, not three times.
+        {"read, the unit silent once woken", SIGTERM, {"--stop-after", "1"},
+         {"read", "-o", out}, "trying 19200", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sim.start(c.sim_args), 1);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--port", sim.device()});
+        Watched w = start_watched(args);
+        ASSERT_GT(w.pid, 0);
+        ASSERT_TRUE(wait_for_text(w, c.wait_for)) << w.err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.settle_ms));
+        double seconds = 0;
+        UnitRun r = stop_watched(w, c.signal, seconds);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_LT(seconds, 2.9);
+        EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        sim.stop();
+    }
+    // Nothing of the runs is left behind in the temporary directory either.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp")));
+}
+
+TEST_F(KovaUnit, UnitThatCannotBeIdentifiedExits3AndNothingIsWrittenOrSent) {
+    const std::string rich = rich_file();
+    const std::string saved = dir.file("saved.cfg");
+    const std::string office = dir.file("office.cfg");
+    write_all(office, replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE"));
+    const std::string out = dir.file("unit.cfg");
+    struct Case {
+        std::vector<std::string> sim_args;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--version", "V3.0"}, {"read", "-o", out}, "cannot be identified: system version \"V3.0\" is not a number"},
+        {{"--version", "V3.0"}, {"write", office}, "cannot be identified"},
+        {{"--nak", "003"}, {"verify", office}, "did not give its type and version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> sim_args = {"--load", rich, "--save", saved};
+        sim_args.insert(sim_args.end(), c.sim_args.begin(), c.sim_args.end());
+        // What the unit saves when nobody talks to it.
+        ASSERT_EQ(sim.start(sim_args), 1);
+        sim.stop();
+        const std::string untouched = read_all(saved);
+        ASSERT_EQ(sim.start(sim_args), 1);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--quiet", "--port", sim.device()});
+        UnitRun r = run(args);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        sim.stop();
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(read_all(saved), untouched);
+    }
+    // The read's log says why.
+    EXPECT_NE(read_all(dir.file("transfer.log")).find("\"V3.0\" is not a number"), std::string::npos);
+}
+
+TEST_F(KovaUnit, RefusedValueExits4NamingWhatWasRefusedAndTheRowsBeforeIt) {
+    // Eight rows come before MENU TIMEOUT (108) in the walk.
+    const std::string rich = rich_file();
+    struct Case {
+        std::vector<std::string> args;
+        const char* rows;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {{"read", "-o", dir.file("unit.cfg")}, "the read failed after 8 of ", "(reply to 108: the unit refused the query)"},
+        {{"write", rich}, "the write failed after 8 of ", "(unit refused command 108)"},
+    };
+    ASSERT_EQ(sim.start({"--nak", "108"}), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--quiet", "--port", sim.device()});
+        UnitRun r = run(args);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_NE(r.err.find(c.rows), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
+}
+
+TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
+    const std::string rich = rich_file();
+    const std::string rich_text = read_all(rich);
+    const std::string journal = dir.file("changes.dat");
+    write_all(journal, "119:01:01\r\n");
+    ASSERT_EQ(sim.start({"--load", rich}), 1);
+    struct Case {
+        std::vector<std::string> args;
+        const char* overwritten;
+    };
+    // Each would have the transfer log created afresh over a file the command works on.
+    const std::vector<Case> cases = {
+        {{"verify", rich, "--log", rich}, "rich_3x.cfg"},
+        {{"write", rich, "--log", dir.file("sub/../rich_3x.cfg")}, "rich_3x.cfg"},
+        {{"write", rich, "--changes", journal, "--log", journal}, "changes.dat"},
+        {{"read", "-o", dir.file("transfer.log")}, "transfer.log"},
+        {{"read", "-o", dir.file("backup.cfg"), "--log", dir.file("backup.cfg")}, "backup.cfg"},
+    };
+    std::filesystem::create_directory(dir.file("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--quiet", "--port", sim.device()});
+        UnitRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string("would overwrite ")), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.overwritten), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_all(rich), rich_text);
+    EXPECT_EQ(read_all(journal), "119:01:01\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("backup.cfg")));
+
+    // A read's --log is where its log goes.
+    const std::string log = dir.file("logs.txt");
+    UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("backup.cfg"), "--log", log});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_all(log).find("DATA TRANSFER LOG"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("transfer.log")));
+
+    // A log that cannot be written is said; the read goes on.
+    std::filesystem::create_directory(dir.file("transfer.log"));
+    r = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("again.cfg")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("transfer.log is a directory"), std::string::npos) << r.err;
+    EXPECT_EQ(read_all(dir.file("again.cfg")), read_all(dir.file("backup.cfg")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // kova-unit's command line and the text of its progress bar.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ TEST(UnitOptions, RefusedCommandLines) {
         EXPECT_FALSE(parse(args, o, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(UnitOptions, HelpFitsAnEightyColumnTerminal) {
+    // A line of 80 characters or more wraps on the terminal it is read on.
+    std::istringstream text(unit_usage());
+    for (std::string line; std::getline(text, line);) EXPECT_LT(line.size(), 80u) << line;
 }
 
 TEST(UnitProgress, BarShowsRowsElapsedAndEstimate) {

@@ -136,6 +136,8 @@ int link_failure(const Session& s, const char* what) {
         if (*unit_identity_problem())
             s.services.say("kova-unit: %s: the unit cannot be identified: %s", port,
                            printable_text(unit_identity_problem()).c_str());
+        else if (cause.rfind("reply to ", 0) == 0)   // it answered, but refused its identity
+            s.services.say("kova-unit: %s: the unit did not give its type and version (%s)", port, cause.c_str());
         else if (!cause.empty())
             s.services.say("kova-unit: %s: no unit answers (%s)", port, cause.c_str());
         else

@@ -422,7 +422,7 @@ TEST_F(KovaUnit, RefusedValueExits4NamingWhatWasRefusedAndTheRowsBeforeIt) {
         const char* cause;
     };
     const std::vector<Case> cases = {
-        {{"read", "-o", dir.file("unit.cfg")}, "the read failed after 8 of ", "(reply to 108: the unit refused the query)"},
+        {{"read", "-o", dir.file("unit.cfg")}, "the read failed after 8 of ", "(reply to 108: refused by the unit)"},
         {{"write", rich}, "the write failed after 8 of ", "(unit refused command 108)"},
     };
     ASSERT_EQ(sim.start({"--nak", "108"}), 1);

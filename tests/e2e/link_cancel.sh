@@ -7,29 +7,6 @@
 e2e_init cancel "$@"
 [ -x "$build/kova-unitsim" ] || { echo "no kova-unitsim in $build"; exit 1; }
 
-sim_pid=""
-stop_sim() {
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null || true
-        wait "$sim_pid" 2>/dev/null || true
-        sim_pid=""
-    fi
-}
-e2e_at_exit stop_sim
-
-start_sim() {
-    stop_sim
-    : >"$work/sim.out"
-    "$build/kova-unitsim" "$@" --verbose >"$work/sim.out" 2>"$work/sim.err" &
-    sim_pid=$!
-    for _ in $(seq 50); do
-        device=$(head -n 1 "$work/sim.out")
-        [ -n "$device" ] && return 0
-        sleep 0.1
-    done
-    fail "kova-unitsim printed no device"
-}
-
 start_kova() {
     tmux kill-session -t "$session" 2>/dev/null || true
     rm -f "$work/run/transfer.log"
@@ -52,7 +29,7 @@ cp "$build/kova.hlp" "$work/run/"
 
 # A slow unit: each character 15 ms, so a reply takes a fair part of a second.
 for sig in TERM HUP QUIT; do
-    start_sim --load "$src/tests/files/fixtures/rich_3x.cfg" --char-delay-us 15000
+    start_sim "$build/kova-unitsim" --load "$src/tests/files/fixtures/rich_3x.cfg" --char-delay-us 15000 --verbose
     start_kova
     keys f; wait_for "<Read from Unit>"
     keys r
@@ -70,7 +47,7 @@ for sig in TERM HUP QUIT; do
 done
 
 # A unit that goes silent: Esc cancels at once rather than after the time-outs.
-start_sim --load "$src/tests/files/fixtures/rich_3x.cfg" --stop-after 40
+start_sim "$build/kova-unitsim" --load "$src/tests/files/fixtures/rich_3x.cfg" --stop-after 40 --verbose
 start_kova
 keys f; wait_for "<Read from Unit>"
 keys r

@@ -20,7 +20,8 @@ e2e_cleanup() {
 }
 
 # The unit simulator of a script: start_sim PROGRAM OPTIONS... starts it in the background
-# and sets device to the pseudo-terminal it prints first; stop_sim ends it (also at exit).
+# (ending one started before) and sets device to the pseudo-terminal it prints first; stop_sim
+# ends it (also at exit).
 sim_pid=""
 stop_sim() {
     if [ -n "$sim_pid" ]; then
@@ -32,6 +33,7 @@ stop_sim() {
 start_sim() {
     local program=$1
     shift
+    stop_sim
     : >"$work/sim.out"
     "$program" "$@" >"$work/sim.out" 2>"$work/sim.err" &
     sim_pid=$!

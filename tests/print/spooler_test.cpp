@@ -274,18 +274,25 @@ TEST_F(SpoolerTest, CleanupRemovesQueuesCopiesAndAlarmFile) {
     EXPECT_EQ(spooler_step(), 0);
 }
 
+// A private spool root with a file to print, its lock held by "another program" (the
+// descriptor returned) so that the spooler under test must move to a numbered subdirectory.
+int locked_spool_root(const fs::path& root) {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    EXPECT_EQ(::chmod(root.c_str(), 0700), 0);
+    write_all(root / "a.txt", "abc");
+    int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    return other;
+}
+
 TEST(SpoolDirectory, SecondProgramOfTheUserGetsADirectoryOfItsOwn) {
     ScopedMemoryPrinter printer;
     fs::path root = fs::temp_directory_path() / ("kova-spoolslot-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    ASSERT_EQ(::chmod(root.c_str(), 0700), 0);
-    write_all(root / "a.txt", "abc");
-
     // Another program runs its spooler on the directory: it holds the lock.
-    int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    int other = locked_spool_root(root);
     ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     ASSERT_EQ(spooler_start(1, root.c_str()), SPOOL_STARTED);
     EXPECT_EQ(fs::path(spooler_directory()), root / "1");
     ASSERT_EQ(queue_job((root / "a.txt").c_str(), 1, 0), 0);
@@ -326,13 +333,8 @@ TEST(SpoolDirectory, ASubdirectoryTakenForASecondProgramGoesWhenItEnds) {
         SCOPED_TRACE(c.name);
         ScopedMemoryPrinter printer;
         fs::path root = fs::temp_directory_path() / ("kova-spoolgone-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        ASSERT_EQ(::chmod(root.c_str(), 0700), 0);
-        write_all(root / "a.txt", "abc");
-        int other = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+        int other = locked_spool_root(root);
         ASSERT_GE(other, 0);
-        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
         ASSERT_EQ(spooler_start(1, root.c_str()), SPOOL_STARTED);
         ASSERT_EQ(fs::path(spooler_directory()), root / "1");
         ASSERT_EQ(queue_job((root / "a.txt").c_str(), 1, 0), 0);

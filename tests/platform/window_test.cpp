@@ -252,7 +252,7 @@ TEST_F(KitTest, WayOutPastAFailingField) {
         {"a number that passes is kept", 0, "42", 0, true, 1001, 42, 0, 3},
         {"hot key from the empty date", 1, "c", KEY_ENTER, false, 1001, 5, 0, 3},
         {"hot key drops a bad date typed", 1, "1340c", 0, false, -1, 5, 0, 3},
-        {"an ordinary button's hot key stays out of the date", 1, "s", 0, false, -1, 5, 0, 1},
+        {"an ordinary button's hot key is refused past the empty date", 1, "s", 0, false, -1, 5, 0, 1},
         {"Tab from the empty date is refused", 1, "", KEY_TAB, false, -1, 5, 0, 1},
     };
     set_empty_date_allowed(no_empty_date);

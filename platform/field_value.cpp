@@ -275,41 +275,105 @@ int point_column(const FieldSpec& f) {
 
 namespace {
 
-// Length of the whole part of an edit text (up to its point or its end).
-int whole_length(const char* text) {
+// Where the characters of a fixed-point edit text stand. Digits [whole_begin, whole_end)
+// are the whole part, [frac_begin, n) the decimals; without a typed point the last
+// `decimals` digits are the decimals.
+struct FixedParts {
+    int n = 0, sign = 0, dot = -1;
+    int whole_end = 0, frac_begin = 0;
+    int point = -1, decimals = 0, width = 0;
+    int lead = 0;           // first whole digit drawn (leading zeros are not)
+    bool digits = false;    // any digit typed
+};
+
+FixedParts fixed_parts(const FieldSpec& f, const char* text) {
+    FixedParts p;
+    p.n = static_cast<int>(std::strlen(text));
+    p.sign = text[0] == '-' ? 1 : 0;
+    p.point = point_column(f);
+    p.decimals = long_decimals(f);
+    p.width = width(f);
     const char* dot = std::strchr(text, '.');
-    return dot ? static_cast<int>(dot - text) : static_cast<int>(std::strlen(text));
+    p.dot = dot ? static_cast<int>(dot - text) : -1;
+    if (p.dot >= 0) {
+        p.whole_end = p.dot;
+        p.frac_begin = p.dot + 1;
+    } else {
+        p.whole_end = p.n - p.decimals > p.sign ? p.n - p.decimals : p.sign;
+        p.frac_begin = p.whole_end;
+    }
+    p.lead = p.sign;
+    while (p.lead < p.whole_end - 1 && text[p.lead] == '0') ++p.lead;
+    for (int i = 0; i < p.n; ++i) p.digits = p.digits || std::isdigit(static_cast<unsigned char>(text[i]));
+    return p;
+}
+
+// Column of character i of the text (i == n: the end).
+int fixed_column(const FixedParts& p, int i) {
+    if (i >= p.n) {
+        int c = p.dot >= 0 ? p.point + 1 + (p.n - p.frac_begin) : p.width - 1;
+        return c < p.width ? c : p.width - 1;
+    }
+    if (i == p.dot) return p.point;
+    if (i >= p.frac_begin) {
+        return p.dot >= 0 ? p.point + 1 + (i - p.frac_begin) : p.point + p.decimals - (p.n - 1 - i);
+    }
+    if (i >= p.sign) return p.point - (p.whole_end - i);
+    // The sign stands left of the first whole digit drawn ("0" when there is none).
+    int first = p.lead < p.whole_end ? p.point - (p.whole_end - p.lead) : p.point - 1;
+    return p.digits ? first - 1 : p.point - 1;
 }
 
 } // namespace
 
+void edit_text(const FieldSpec& f, char* out, int size) {
+    format(f, out, size);
+    if (point_column(f) < 0) return;
+    char* w = out;
+    bool leading = true;
+    for (const char* r = out; *r; ++r) {
+        if (*r == '.') continue;
+        if (leading && *r == '0') continue;
+        if (*r != '-') leading = false;
+        *w++ = *r;
+    }
+    *w = '\0';
+    if (std::strcmp(out, "-") == 0) out[0] = '\0';
+}
+
 bool fits(const FieldSpec& f, const char* text) {
     int n = static_cast<int>(std::strlen(text));
-    int point = point_column(f);
-    if (point >= 0) {
-        int whole = whole_length(text);
-        int decimals = n > whole ? n - whole - 1 : 0;
-        return whole <= point && decimals <= width(f) - point - 1;
+    if (point_column(f) >= 0) {
+        FixedParts p = fixed_parts(f, text);
+        if (p.dot >= 0 && p.n - p.frac_begin > p.decimals) return false;
+        int whole = p.whole_end - p.sign;
+        return p.sign + (whole > 1 ? whole : 1) <= p.point;
     }
     if (f.kind == FIELD_INT || f.kind == FIELD_LONG) return n <= width(f);
     return true;
 }
 
 int fixed_edit_column(const FieldSpec& f, const char* text, int pos) {
-    return point_column(f) + pos - whole_length(text);
+    return fixed_column(fixed_parts(f, text), pos);
 }
 
 void fixed_edit_text(const FieldSpec& f, const char* text, char* out, int size) {
     int w = width(f);
     if (w >= size) w = size - 1;
-    int point = point_column(f), n = static_cast<int>(std::strlen(text));
-    for (int c = 0; c < w; ++c) {
-        int i = c - point + whole_length(text);
-        if (c == point) out[c] = '.';
-        else if (i >= 0 && i < n && text[i] != '.') out[c] = text[i];
-        else out[c] = ' ';
-    }
-    if (w >= 0) out[w] = '\0';
+    if (w < 0) return;
+    FixedParts p = fixed_parts(f, text);
+    for (int c = 0; c < w; ++c) out[c] = ' ';
+    out[w] = '\0';
+    auto put = [&](int c, char ch) {
+        if (c >= 0 && c < w) out[c] = ch;
+    };
+    put(p.point, '.');
+    if (p.sign) put(fixed_column(p, 0), '-');
+    if (!p.digits) return;   // nothing typed yet: no number to show
+    if (p.lead >= p.whole_end) put(p.point - 1, '0');
+    for (int i = p.lead; i < p.whole_end; ++i) put(fixed_column(p, i), text[i]);
+    for (int k = 0; k < p.decimals; ++k) put(p.point + 1 + k, '0');
+    for (int i = p.frac_begin; i < p.n; ++i) put(fixed_column(p, i), text[i]);
 }
 
 bool accepts(const FieldSpec& f, const char* buf, int len, int pos, int ch) {
@@ -336,6 +400,11 @@ bool accepts(const FieldSpec& f, const char* buf, int len, int pos, int ch) {
     }
     default: return false;
     }
+}
+
+bool takes(const FieldSpec& f, int ch) {
+    if (is_picture(f.kind)) return ch >= '0' && ch <= '9';
+    return is_entry(f.kind) && accepts(f, "", 0, 0, ch);
 }
 
 int parse_range(const char* range, double& lo, double& hi) {
@@ -387,7 +456,9 @@ int store(const FieldSpec& f, const char* text, bool empty_date_ok) {
         long long v = 0;
         const char* t = text;
         while (*t == ' ') ++t;
-        if (*t && !parse_fixed(t, long_decimals(f), v)) return 0;
+        // Without a typed point the digits are the count itself ("123" is 12.3).
+        int d = std::strchr(t, '.') ? long_decimals(f) : 0;
+        if (*t && !parse_fixed(t, d, v)) return 0;
         if (!within(f, static_cast<double>(v), -2147483648.0, 2147483647.0)) return 0;
         if (f.i32) *f.i32 = static_cast<std::int32_t>(v);
         return 1;

@@ -27,15 +27,22 @@ void format(const FieldSpec& f, char* out, int size);
 void drawn_text(const FieldSpec& f, char* out, int size);
 // Column of the decimal point of a long field with a fixed point ("##.#" gives 2), or -1.
 int point_column(const FieldSpec& f);
-// Whether an edit text has room in the field: a number no longer than the field, and
-// around a fixed point no more digits on either side than the picture has positions.
+// The text editing starts from: the shown value, except that a fixed point is edited as
+// its count of tenths ("25.5" gives "255", 0 gives "").
+void edit_text(const FieldSpec& f, char* out, int size);
+// Whether an edit text has room in the field: a number no longer than the field; with a
+// fixed point, its digits in the positions of the picture.
 bool fits(const FieldSpec& f, const char* text);
-// Drawn text of an edit text around a fixed point (the point always in its column),
-// padded to width(), and the column of the cursor at position pos of the text.
+// An edit text of a fixed point as it is drawn, padded to width(): digits typed without a
+// point count in tenths (the last one typed is the last decimal, "123" is 12.3); a typed
+// point places them ("12." is 12.0). Also the column of position pos of the text; the end
+// stands on the next decimal position, or on the last position when there is none.
 void fixed_edit_text(const FieldSpec& f, const char* text, char* out, int size);
 int fixed_edit_column(const FieldSpec& f, const char* text, int pos);
 // Whether ch may be typed into an entry field holding buf (len chars) at pos.
 bool accepts(const FieldSpec& f, const char* buf, int len, int pos, int ch);
+// Whether ch is ever input for the field (a letter that is not is a hot key there).
+bool takes(const FieldSpec& f, int ch);
 // Parses "(lo,hi)". 1 ok, 0 malformed (then no limits apply).
 int parse_range(const char* range, double& lo, double& hi);
 // Checks the edited text and stores it into the bound value. 1 stored, 0 invalid

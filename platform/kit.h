@@ -35,11 +35,19 @@
 //   and refuses the move (Tab, arrows, Enter, clicks alike); a move onto an unchecked
 //   field (a way out such as CANCEL) drops the failing edit instead.
 // - The first printable key in a text or number field replaces the content; an
-//   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it.
-// - Hot keys work from fields that take no letters (buttons, items, choices, check
-//   boxes); in text, number, date and time fields a letter is typed or ignored, except
-//   that date and time fields pass it to the hot keys of unchecked fields.
-//   Alt+letter is the hot key from every field.
+//   editing key first (Left, Right, Home, End, Del, Backspace, Ins) keeps it. After a
+//   refusal the first printable key starts any field afresh (a date or time from its
+//   first digit); an editing key first keeps the refused text for mending.
+// - A field of n positions holds at most n characters and shows them all: when it is
+//   full the cursor stays on its last position and typing there replaces it. Only a
+//   text with max_length scrolls, showing the stretch around the cursor.
+// - A fixed point ("##.#") is typed in tenths: the last digit typed is the tenths
+//   ("123" is 12.3) unless a typed point places the digits ("12." is 12.0). What the
+//   field shows while typed is the value it stores.
+// - A letter the current field does not take (any letter in digits, numbers, dates
+//   and times; one past A-D in tone and phone numbers) is a hot key, as on buttons,
+//   items, choices and check boxes. Alt+letter is the hot key from every field,
+//   text fields included.
 // - F1 shows help topic (chapter, help_paragraph or else field number + 1).
 // - Numbers whose text does not fit the field are drawn as '*' in every position.
 // - Without a key hook the kit itself handles Esc (-1), Tab / Shift-Tab (no wrap),
@@ -58,7 +66,8 @@ enum FieldKind : std::uint8_t {
     FIELD_DTMF,          // str: 0-9 A-D a-d
     FIELD_DIGITS,        // str: 0-9
     FIELD_INT,           // i16, digits ("-" too when is_signed), range checked
-    FIELD_LONG,          // i32; picture text like "####.#" gives tenths; is_signed takes "-"
+    FIELD_LONG,          // i32; picture text like "####.#" gives tenths, typed as tenths
+                         // or placed by a typed "."; is_signed takes "-"
     FIELD_DECIMAL,       // f32 shown "%.3f", "-" first only, "." once; read back as "%lf"
     FIELD_DATE,          // day / month (0-11) / year (0-99), drawn "##/##/##" MM/DD/YY
     FIELD_TIME,          // hour / minute, picture "##:##" (text may give e.g. "##:##:00")
@@ -113,8 +122,7 @@ struct FieldSpec {
                                       // data field instead of ending the run
     bool unchecked = false;           // moving onto this field (a way out such as CANCEL) skips
                                       // the check of the field being left: an edit that fails
-                                      // it is dropped, one that passes is stored; its hot key
-                                      // also works from date and time fields
+                                      // it is dropped, one that passes is stored
     std::int16_t max_length = 0;      // FIELD_TEXT: characters held when more than width
                                       // (bounded by str_size); the text scrolls within
                                       // the width positions to keep the cursor in view

@@ -110,9 +110,9 @@ void Window::Impl::draw_texts(Window& w) {
 
 // A text longer than its field shows the stretch around the cursor; the cursor may stand
 // after the last character.
-void Window::Impl::keep_cursor_in_view(FieldState& st, int width) {
-    if (st.pos < st.scroll) st.scroll = st.pos;
-    if (st.pos >= st.scroll + width) st.scroll = st.pos - width + 1;
+void Window::Impl::keep_cursor_in_view(FieldState& st, int column, int width) {
+    if (column < st.scroll) st.scroll = column;
+    if (column >= st.scroll + width) st.scroll = column - width + 1;
     if (st.scroll > st.len) st.scroll = st.len;
     if (st.scroll < 0) st.scroll = 0;
 }
@@ -130,7 +130,7 @@ void Window::Impl::draw_field(Window& w, int n) {
     if (n == w.cur_ && st.editing && field::point_column(f) >= 0) {
         field::fixed_edit_text(f, st.buf, text, sizeof text);
     } else if (n == w.cur_ && st.editing) {
-        keep_cursor_in_view(st, width);
+        keep_cursor_in_view(st, edit_column(w, st.pos), width);
         std::snprintf(text, sizeof text, "%-*.*s", width, width, st.buf.data() + st.scroll);
     } else {
         field::drawn_text(f, text, sizeof text);
@@ -155,9 +155,14 @@ void Window::Impl::place_cursor(Window& w) {
     FieldState& st = w.state_[w.cur_];
     bool edit = field::is_entry(f.kind) || field::is_picture(f.kind);
     int width = field::width(f);
-    if (st.editing) keep_cursor_in_view(st, width);
-    int pos = st.editing ? st.pos - st.scroll : 0;
-    if (st.editing && field::point_column(f) >= 0) pos = field::fixed_edit_column(f, st.buf, st.pos);
+    int pos = 0;
+    if (st.editing && field::is_entry(f.kind)) {
+        int column = edit_column(w, st.pos);
+        keep_cursor_in_view(st, column, width);
+        pos = field::point_column(f) >= 0 ? column : column - st.scroll;
+    } else if (st.editing) {
+        pos = st.pos;
+    }
     if (pos >= width) pos = width - 1;
     if (pos < 0) pos = 0;
     s->set_cursor(x + pos, y, edit);
@@ -561,9 +566,10 @@ int Window::Impl::store_current(Window& w, bool report) {
         ok = st.editing && st.dirty ? field::store(f, st.buf, empty_ok) : field::check_bound(f, empty_ok);
     }
     if (!ok) {
-        // What is typed next replaces the refused text, as on entering the field; an
+        // What is typed next replaces the refused text in every kind of field; an
         // editing key keeps it for mending.
-        st.fresh = st.editing;
+        if (field::is_picture(f.kind)) enter_field(w);
+        st.fresh = true;
         if (report) {
             kit_beep();
             w.show_prompt("Invalid Entry");

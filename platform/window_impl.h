@@ -55,7 +55,8 @@ struct Window::Impl {
     static void draw_prompt(Window& w);
     static void draw_texts(Window& w);
     static void draw_field(Window& w, int n);
-    static void keep_cursor_in_view(FieldState& st, int width);
+    // Scrolls a text longer than its field so that the cursor's column is shown.
+    static void keep_cursor_in_view(FieldState& st, int column, int width);
     static void place_cursor(Window& w);
     // Scrolls so that the current field is shown; true when the view moved.
     static bool follow_cursor(Window& w);
@@ -72,11 +73,12 @@ struct Window::Impl {
     static void choose(Window& w, int n);
     static void select_choice(Window& w, int n);
     static void choice_by_letter(Window& w, int n, int ch);
-    // unchecked_only: only unchecked fields (a letter typed in a date or time field).
-    static bool hot_key(Window& w, int ch, bool unchecked_only = false);
+    static bool hot_key(Window& w, int ch);
     // Keys typed into an entry field. True when the key was the field's.
     static bool entry_key(Window& w, int key);
     static bool edit_key(Window& w, int key);
+    static int edit_column(const Window& w, int pos);
+    static bool put_char(Window& w, int ch);
     static bool picture_key(Window& w, int key);
     static void on_enter(Window& w);
     static void default_key(Window& w, int key);

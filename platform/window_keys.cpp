@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/kit_internal.h"
 #include "platform/window_impl.h"
@@ -24,7 +25,7 @@ void Window::Impl::enter_field(Window& w) {
     if (st.editing) return;
     if (!field::is_entry(f.kind) && !field::is_picture(f.kind)) return;
     if (field::is_entry(f.kind)) st.buf.reserve(field::capacity(f) + 1);
-    field::format(f, st.buf, st.buf.size());
+    field::edit_text(f, st.buf, st.buf.size());
     // A number the field cannot show (drawn as stars) is no text to edit: start empty.
     if (!field::fits(f, st.buf)) st.buf[0] = '\0';
     int cap = field::is_entry(f.kind) ? field::capacity(f) : static_cast<int>(std::strlen(field::picture(f)));
@@ -34,7 +35,8 @@ void Window::Impl::enter_field(Window& w) {
     st.pos = field::is_entry(f.kind) ? st.len : 0;
     if (field::is_picture(f.kind)) st.pos = next_digit(f, -1, 1);
     st.editing = true;
-    st.fresh = true;
+    // A picture is typed over from its first digit; an entry field is typed afresh.
+    st.fresh = field::is_entry(f.kind);
     st.dirty = false;
 }
 
@@ -97,13 +99,13 @@ void Window::Impl::choice_by_letter(Window& w, int n, int ch) {
     }
 }
 
-bool Window::Impl::hot_key(Window& w, int ch, bool unchecked_only) {
+bool Window::Impl::hot_key(Window& w, int ch) {
     if (w.nfields_ == 0) return false;
     int start = w.cur_ < 0 ? -1 : w.cur_;
     for (int i = 1; i <= w.nfields_; ++i) {
         int j = (start + i) % w.nfields_;
         const FieldSpec& f = w.specs_[j];
-        if (f.hot_key < 0 || !field::takes_cursor(f) || (unchecked_only && !f.unchecked)) continue;
+        if (f.hot_key < 0 || !field::takes_cursor(f)) continue;
         char text[field::BUF_SIZE];
         field::drawn_text(f, text, sizeof text);
         if (f.hot_key >= static_cast<int>(std::strlen(text))) continue;
@@ -137,12 +139,60 @@ bool Window::Impl::entry_key(Window& w, int key) {
     return mine;
 }
 
+// Column of position pos of the text being edited, before any scrolling. The end of a
+// text that fills the field stands on its last position.
+int Window::Impl::edit_column(const Window& w, int pos) {
+    const FieldSpec& f = w.specs_[w.cur_];
+    const FieldState& st = w.state_[w.cur_];
+    if (field::point_column(f) >= 0) return field::fixed_edit_column(f, st.buf, pos);
+    int cap = field::capacity(f);
+    return pos >= cap && cap > 0 ? cap - 1 : pos;
+}
+
+// Puts a typed character into the text at the cursor: inserted while there is room (in
+// insert mode, or at the end), else over the character under the cursor, and at the end
+// of a full field over its last one. False when the field has no room for it.
+bool Window::Impl::put_char(Window& w, int ch) {
+    const FieldSpec& f = w.specs_[w.cur_];
+    FieldState& st = w.state_[w.cur_];
+    const int cap = field::capacity(f);
+    const bool number = f.kind == FIELD_INT || f.kind == FIELD_LONG || f.kind == FIELD_DECIMAL;
+    std::string text(st.buf.data(), static_cast<std::size_t>(st.len));
+    auto take = [&](const std::string& t, int pos) {
+        if (static_cast<int>(t.size()) > cap || !field::fits(f, t.c_str())) return false;
+        std::memcpy(st.buf.data(), t.c_str(), t.size() + 1);
+        st.len = static_cast<int>(t.size());
+        st.pos = pos;
+        st.dirty = true;
+        return true;
+    };
+    if (kit_detail::insert_mode() || st.pos >= st.len) {
+        std::string t = text;
+        t.insert(static_cast<std::size_t>(st.pos), 1, static_cast<char>(ch));
+        if (take(t, st.pos + 1)) return true;
+    }
+    int at = st.pos < st.len ? st.pos : st.len - 1;
+    // In a number only a digit takes the place of a digit: a sign or a point moves the others.
+    if (at < 0 || (number && !(std::isdigit(ch) && std::isdigit(static_cast<unsigned char>(text[at])))))
+        return false;
+    std::string t = text;
+    t[static_cast<std::size_t>(at)] = static_cast<char>(ch);
+    return take(t, st.pos < st.len ? st.pos + 1 : st.len);
+}
+
 bool Window::Impl::edit_key(Window& w, int key) {
     const FieldSpec& f = w.specs_[w.cur_];
     FieldState& st = w.state_[w.cur_];
-    int cap = field::capacity(f);
     switch (key) {
-    case KEY_LEFT: if (st.pos > 0) --st.pos; st.fresh = false; return true;
+    case KEY_LEFT:
+        // Where the end shares the last position with the last character, one step
+        // moves off both.
+        if (st.pos > 0) {
+            --st.pos;
+            if (st.pos > 0 && st.pos == st.len - 1 && edit_column(w, st.pos) == edit_column(w, st.len)) --st.pos;
+        }
+        st.fresh = false;
+        return true;
     case KEY_RIGHT: if (st.pos < st.len) ++st.pos; st.fresh = false; return true;
     case KEY_HOME: st.pos = 0; st.fresh = false; return true;
     case KEY_END: st.pos = st.len; st.fresh = false; return true;
@@ -176,14 +226,7 @@ bool Window::Impl::edit_key(Window& w, int key) {
         st.len = st.pos = 0;
         st.fresh = false;
     }
-    bool insert = kit_detail::insert_mode() || st.pos >= st.len;
-    if (insert) {
-        if (st.len >= cap) return true;
-        std::memmove(st.buf + st.pos + 1, st.buf + st.pos, static_cast<size_t>(st.len - st.pos + 1));
-        ++st.len;
-    }
-    st.buf[st.pos++] = static_cast<char>(ch);
-    st.dirty = true;
+    put_char(w, ch);
     return true;
 }
 
@@ -193,15 +236,25 @@ bool Window::Impl::picture_key(Window& w, int key) {
     enter_field(w);
     switch (key) {
     case KEY_LEFT:
-    case KEY_BACKSPACE: st.pos = next_digit(f, st.pos, -1); return true;
-    case KEY_RIGHT: st.pos = next_digit(f, st.pos, 1); return true;
-    case KEY_HOME: st.pos = next_digit(f, -1, 1); return true;
-    case KEY_END: st.pos = next_digit(f, static_cast<int>(std::strlen(field::picture(f))), -1); return true;
-    case KEY_DEL: st.buf[st.pos] = '0'; st.dirty = true; return true;
+    case KEY_BACKSPACE: st.pos = next_digit(f, st.pos, -1); st.fresh = false; return true;
+    case KEY_RIGHT: st.pos = next_digit(f, st.pos, 1); st.fresh = false; return true;
+    case KEY_HOME: st.pos = next_digit(f, -1, 1); st.fresh = false; return true;
+    case KEY_END:
+        st.pos = next_digit(f, static_cast<int>(std::strlen(field::picture(f))), -1);
+        st.fresh = false;
+        return true;
+    case KEY_DEL: st.buf[st.pos] = '0'; st.dirty = true; st.fresh = false; return true;
     default: break;
     }
     int ch = key_char(key);
     if (!ch) return false;
+    if (ch >= '0' && ch <= '9' && st.fresh) {
+        // After a refusal the first digit starts the picture afresh.
+        for (int p = 0; p < st.len; ++p)
+            if (field::picture(f)[p] == '#') st.buf[p] = '0';
+        st.pos = next_digit(f, -1, 1);
+        st.fresh = false;
+    }
     if (ch >= '0' && ch <= '9' && st.pos < st.len) {
         st.buf[st.pos] = static_cast<char>(ch);
         st.dirty = true;
@@ -257,18 +310,21 @@ void Window::Impl::default_key(Window& w, int key) {
     }
     if (w.cur_ < 0) return;
     FieldSpec& f = w.specs_[w.cur_];
+    int ch = key_char(key);
+    // A letter the field does not take (in digits, numbers, dates, times; past A-D in a
+    // tone or phone number) is a hot key.
+    if (ch && std::isalpha(ch) && (field::is_entry(f.kind) || field::is_picture(f.kind)) && !field::takes(f, ch)) {
+        hot_key(w, ch);
+        return;
+    }
     if (field::is_entry(f.kind)) {
         if (entry_key(w, key)) draw_field(w, w.cur_);
         return;
     }
     if (field::is_picture(f.kind)) {
-        // A picture takes only digits: a letter may reach a way out past its check.
-        int ch = key_char(key);
-        if (ch && !std::isdigit(ch) && hot_key(w, ch, true)) return;
         if (picture_key(w, key)) draw_field(w, w.cur_);
         return;
     }
-    int ch = key_char(key);
     if (ch == ' ' && (f.kind == FIELD_CHOICE || f.kind == FIELD_CHECK || f.kind == FIELD_CHOICE_LIST)) {
         select_choice(w, w.cur_);
         return;

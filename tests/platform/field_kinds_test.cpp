@@ -17,7 +17,9 @@ struct Values {
     std::int16_t day = 0, month = 0, year = 0, hour = 0, minute = 0;
 };
 
-enum Kind { K_TEXT, K_PHONE, K_DTMF, K_DIGITS, K_INT, K_LONG_TENTHS, K_SLONG, K_DECIMAL, K_DATE, K_TIME };
+enum Kind {
+    K_TEXT, K_PHONE, K_DTMF, K_DIGITS, K_INT, K_INT2, K_TENTHS, K_LONG_TENTHS, K_SLONG, K_DECIMAL, K_DATE, K_TIME
+};
 
 FieldSpec make(Kind k, Values& v) {
     FieldSpec f;
@@ -29,6 +31,8 @@ FieldSpec make(Kind k, Values& v) {
     case K_DTMF: f.kind = FIELD_DTMF; f.width = 16; break;
     case K_DIGITS: f.kind = FIELD_DIGITS; f.width = 4; break;
     case K_INT: f.kind = FIELD_INT; f.width = 3; f.range = "(0,99)"; break;
+    case K_INT2: f.kind = FIELD_INT; f.width = 2; f.range = "(0,15)"; break;
+    case K_TENTHS: f.kind = FIELD_LONG; f.text = "##.#"; f.range = "(0,255)"; break;
     case K_LONG_TENTHS: f.kind = FIELD_LONG; f.text = "####.#"; f.range = "(2500,35000)"; break;
     case K_SLONG: f.kind = FIELD_LONG; f.width = 6; f.is_signed = true; break;
     case K_DECIMAL: f.kind = FIELD_DECIMAL; f.width = 12; f.range = "(-1000000,1000000)"; break;
@@ -52,8 +56,8 @@ std::string stored(Kind k, const Values& v) {
     char b[64];
     switch (k) {
     case K_TEXT: case K_PHONE: case K_DTMF: case K_DIGITS: return v.text;
-    case K_INT: std::snprintf(b, sizeof b, "%d", v.i16); return b;
-    case K_LONG_TENTHS: case K_SLONG: std::snprintf(b, sizeof b, "%d", static_cast<int>(v.i32)); return b;
+    case K_INT: case K_INT2: std::snprintf(b, sizeof b, "%d", v.i16); return b;
+    case K_TENTHS: case K_LONG_TENTHS: case K_SLONG: std::snprintf(b, sizeof b, "%d", static_cast<int>(v.i32)); return b;
     case K_DECIMAL: std::snprintf(b, sizeof b, "%.3f", v.f32); return b;
     case K_DATE: std::snprintf(b, sizeof b, "d%d m%d y%d", v.day, v.month, v.year); return b;
     case K_TIME: std::snprintf(b, sizeof b, "%02d:%02d", v.hour, v.minute); return b;
@@ -61,73 +65,160 @@ std::string stored(Kind k, const Values& v) {
     return "";
 }
 
+// Keys of a case: printable characters as typed, and \t Tab, \b Backspace, \x01 Home,
+// \x05 End, \x02 Left, \x0f Alt+O (the OK button's hot key).
+std::vector<int> keys_of(const char* typed) {
+    std::vector<int> keys;
+    for (const char* p = typed; *p; ++p) {
+        switch (*p) {
+        case '\t': keys.push_back(KEY_TAB); break;
+        case '\b': keys.push_back(KEY_BACKSPACE); break;
+        case '\x01': keys.push_back(KEY_HOME); break;
+        case '\x05': keys.push_back(KEY_END); break;
+        case '\x02': keys.push_back(KEY_LEFT); break;
+        case '\x0f': keys.push_back(alt_key('o')); break;
+        default: keys.push_back(static_cast<unsigned char>(*p)); break;
+        }
+    }
+    return keys;
+}
+
+constexpr int ON_OK = -1;   // `cursor` of a case whose keys moved the cursor to the OK button
+
 struct Case {
     const char* name;
     Kind kind;
-    const char* typed;
-    bool valid;
+    const char* typed;    // keys, see keys_of; a Tab among them is a move that may be refused
+    const char* shown;    // the field's positions after the keys
+    int cursor;           // cursor column inside the field after the keys, or ON_OK
+    bool valid;           // Tab and Enter then reach OK
     const char* expect;   // stored value when valid
 };
 
 const Case cases[] = {
-    {"text", K_TEXT, "Pump 3", true, "Pump 3"},
-    {"text cut to width", K_TEXT, "ABCDEFGHIJKLMN", true, "ABCDEFGHIJ"},
-    {"phone filters", K_PHONE, "9,(555)x-12P#*aE", true, "9(555)-12P#*a"},
-    {"dtmf filters", K_DTMF, "12*#abcdEF", true, "12abcd"},
-    {"digits filter", K_DIGITS, "1a2b3c45", true, "1234"},
-    {"int in range", K_INT, "42", true, "42"},
-    {"int upper limit", K_INT, "99", true, "99"},
-    {"int above range", K_INT, "100", false, ""},
-    {"int refuses minus", K_INT, "-5", true, "5"},
-    {"long tenths", K_LONG_TENTHS, "250.5", true, "2505"},
-    {"long tenths whole", K_LONG_TENTHS, "3500", true, "35000"},
-    {"long tenths low", K_LONG_TENTHS, "249.9", false, ""},
-    {"long tenths second decimal has no position", K_LONG_TENTHS, "300.25", true, "3002"},
-    {"signed long", K_SLONG, "-1234", true, "-1234"},
-    {"decimal", K_DECIMAL, "-12.5", true, "-12.500"},
-    {"decimal minus only first", K_DECIMAL, "1-2", true, "12.000"},
-    {"decimal one point", K_DECIMAL, "1.2.3", true, "1.230"},
-    {"decimal lone point", K_DECIMAL, ".", false, ""},
-    {"decimal lone minus", K_DECIMAL, "-", false, ""},
-    {"decimal above range", K_DECIMAL, "1000000.5", false, ""},
-    {"date leap 96", K_DATE, "022996", true, "d29 m1 y96"},
-    {"date leap 00", K_DATE, "022900", true, "d29 m1 y0"},
-    {"date not leap 97", K_DATE, "022997", false, ""},
-    {"date april 31", K_DATE, "043101", false, ""},
-    {"date month 13", K_DATE, "130101", false, ""},
-    {"date dec 31", K_DATE, "123199", true, "d31 m11 y99"},
-    {"date empty", K_DATE, "000000", true, "d0 m0 y0"},
-    {"date day 0", K_DATE, "050099", false, ""},
-    {"date letters ignored", K_DATE, "0x7y0z499", true, "d4 m6 y99"},
-    {"time", K_TIME, "2359", true, "23:59"},
-    {"time hour 24", K_TIME, "2400", false, ""},
-    {"time minute 60", K_TIME, "1260", false, ""},
+    {"text", K_TEXT, "Pump 3", "Pump 3    ", 6, true, "Pump 3"},
+    {"text full: typing on replaces the last position", K_TEXT, "ABCDEFGHIJKLMN", "ABCDEFGHIN", 9, true, "ABCDEFGHIN"},
+    {"text full: backspace takes the last typed", K_TEXT, "ABCDEFGHIJ\b", "ABCDEFGHI ", 9, true, "ABCDEFGHI"},
+    {"text takes letters, alt is the hot key", K_TEXT, "go\x0f", "go        ", ON_OK, true, "go"},
+    {"phone filters", K_PHONE, "9,(555)x-12P#*aE", "9(555)-12P#*a   ", 13, true, "9(555)-12P#*a"},
+    {"phone letter it does not take is a hot key", K_PHONE, "9po", "9p              ", ON_OK, true, "9p"},
+    {"dtmf filters", K_DTMF, "12*#abcdEF", "12abcd          ", 6, true, "12abcd"},
+    {"dtmf letter past D is a hot key", K_DTMF, "12do", "12d             ", ON_OK, true, "12d"},
+    {"digits filter, full field replaces its last", K_DIGITS, "1a2b3c45", "1235", 3, true, "1235"},
+    {"digits letter is a hot key", K_DIGITS, "12o", "12  ", ON_OK, true, "12"},
+    {"int in range", K_INT, "42", "42 ", 2, true, "42"},
+    {"int upper limit", K_INT, "99", "99 ", 2, true, "99"},
+    {"int above range", K_INT, "100", "100", 2, false, ""},
+    {"int refuses minus", K_INT, "-5", "5  ", 1, true, "5"},
+    {"int retyped after refusal", K_INT, "100\t50", "50 ", 2, true, "50"},
+    {"int letter is a hot key", K_INT, "42o", "42 ", ON_OK, true, "42"},
+    {"int full shows both digits", K_INT2, "16", "16", 1, false, ""},
+    {"int full: typing on replaces the last", K_INT2, "169", "19", 1, false, ""},
+    {"int full: backspace takes the last", K_INT2, "16\b", "1 ", 1, true, "1"},
+    {"int refused, home then typed over", K_INT2, "16\t\x01" "15", "15", 1, true, "15"},
+    {"int refused, typed afresh", K_INT2, "16\t9", "9 ", 1, true, "9"},
+    {"tenths: last digit typed is the tenths", K_TENTHS, "123", "12.3", 3, true, "123"},
+    {"tenths: two digits", K_TENTHS, "12", " 1.2", 3, true, "12"},
+    {"tenths: leading zero", K_TENTHS, "015", " 1.5", 3, true, "15"},
+    {"tenths: above range refused", K_TENTHS, "256", "25.6", 3, false, ""},
+    {"tenths: full, typing on replaces the tenths", K_TENTHS, "2567", "25.7", 3, false, ""},
+    {"tenths: typed point after the whole part", K_TENTHS, "12.", "12.0", 3, true, "120"},
+    {"tenths: typed point before the tenths", K_TENTHS, "2.5", " 2.5", 3, true, "25"},
+    {"tenths: backspace after the point", K_TENTHS, "12.5\b", "12.0", 3, true, "120"},
+    {"tenths retyped after refusal", K_TENTHS, "256\t123", "12.3", 3, true, "123"},
+    {"tenths refused, backspace mends", K_TENTHS, "256\t\b", " 2.5", 3, true, "25"},
+    {"tenths letter is a hot key", K_TENTHS, "12o", " 1.2", ON_OK, true, "12"},
+    {"long tenths", K_LONG_TENTHS, "250.5", " 250.5", 5, true, "2505"},
+    {"long tenths digits only", K_LONG_TENTHS, "3500", " 350.0", 5, true, "3500"},
+    {"long tenths whole", K_LONG_TENTHS, "3500.", "3500.0", 5, true, "35000"},
+    {"long tenths above range", K_LONG_TENTHS, "35001", "3500.1", 5, false, ""},
+    {"long tenths low", K_LONG_TENTHS, "249.9", " 249.9", 5, false, ""},
+    {"long tenths second decimal replaces the first", K_LONG_TENTHS, "300.25", " 300.5", 5, true, "3005"},
+    {"signed long", K_SLONG, "-1234", "-1234 ", 5, true, "-1234"},
+    {"decimal", K_DECIMAL, "-12.5", "-12.5       ", 5, true, "-12.500"},
+    {"decimal minus only first", K_DECIMAL, "1-2", "12          ", 2, true, "12.000"},
+    {"decimal one point", K_DECIMAL, "1.2.3", "1.23        ", 4, true, "1.230"},
+    {"decimal lone point", K_DECIMAL, ".", ".           ", 1, false, ""},
+    {"decimal lone minus", K_DECIMAL, "-", "-           ", 1, false, ""},
+    {"decimal above range", K_DECIMAL, "1000000.5", "1000000.5   ", 9, false, ""},
+    {"decimal letter is a hot key", K_DECIMAL, "1.5o", "1.500       ", ON_OK, true, "1.500"},
+    {"date leap 96", K_DATE, "022996", "02/29/96", 7, true, "d29 m1 y96"},
+    {"date leap 00", K_DATE, "022900", "02/29/00", 7, true, "d29 m1 y0"},
+    {"date not leap 97", K_DATE, "022997", "02/29/97", 7, false, ""},
+    {"date april 31", K_DATE, "043101", "04/31/01", 7, false, ""},
+    {"date month 13", K_DATE, "130101", "13/01/01", 7, false, ""},
+    {"date dec 31", K_DATE, "123199", "12/31/99", 7, true, "d31 m11 y99"},
+    {"date empty", K_DATE, "000000", "00/00/00", 7, true, "d0 m0 y0"},
+    {"date day 0", K_DATE, "050099", "05/00/99", 7, false, ""},
+    {"date letters of no hot key ignored", K_DATE, "0x7y0z499", "07/04/99", 7, true, "d4 m6 y99"},
+    {"date retyped after refusal", K_DATE, "1340\t070496", "07/04/96", 7, true, "d4 m6 y96"},
+    {"date letter is a hot key", K_DATE, "0704o", "07/04/00", ON_OK, true, "d4 m6 y0"},
+    {"time", K_TIME, "2359", "23:59", 4, true, "23:59"},
+    {"time hour 24", K_TIME, "2400", "24:00", 4, false, ""},
+    {"time minute 60", K_TIME, "1260", "12:60", 4, false, ""},
+    {"time retyped after refusal", K_TIME, "2460\t1700", "17:00", 4, true, "17:00"},
+    {"time refused, end and left mend in place", K_TIME, "1260\t\x05\x02" "50", "12:50", 4, true, "12:50"},
+    {"time letter is a hot key", K_TIME, "08o", "08:00", ON_OK, true, "08:00"},
 };
+
+// The field (at 12, 5), the cursor's column in it and the current field at each wait.
+struct Seen {
+    std::string text;
+    int cursor;
+    int field;
+};
+std::vector<Seen> kinds_seen;
+MemoryScreen* kinds_screen = nullptr;
+Window* kinds_window = nullptr;
+int kinds_width = 0;
+int record_kinds() {
+    kinds_seen.push_back({kinds_screen->text_at(12, 5, kinds_width), kinds_screen->cursor_col - 12,
+                          kinds_window->current_field()});
+    return 0;
+}
 
 class FieldKinds : public KitTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(FieldKinds, TypedTextIsCheckedWhenLeaving) {
+TEST_P(FieldKinds, TypedKeysShowAndStoreOrAreRefused) {
     const Case& c = GetParam();
     Values v;
     Window w(10, 5, 40, 5, "T", 0);
-    w.add_field(make(c.kind, v));
-    FieldSpec button{.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = " <OK> ", .value = 1000};
+    const FieldSpec spec = make(c.kind, v);
+    w.add_field(spec);
+    FieldSpec button{.row = 2, .col = 2, .kind = FIELD_BUTTON, .text = " <OK> ", .value = 1000, .hot_key = 2};
     w.add_field(button);
+    kinds_seen.clear();
+    kinds_screen = &scr;
+    kinds_window = &w;
+    kinds_width = field::width(spec);
+    set_idle_hook(record_kinds);
     Values before = v;
-    type(c.typed, KEY_TAB);
+    const std::vector<int> keys = keys_of(c.typed);
+    for (int k : keys) scr.push_key(k);
+    scr.push_key(KEY_TAB);
     scr.push_key(KEY_ENTER);
     int r = w.run();
+    ASSERT_GT(kinds_seen.size(), keys.size());
+    const Seen& after_keys = kinds_seen[keys.size()];
+    EXPECT_EQ(after_keys.text, c.shown);
+    EXPECT_EQ(after_keys.field, c.cursor == ON_OK ? 1 : 0);
+    if (c.cursor != ON_OK) {
+        EXPECT_EQ(after_keys.cursor, c.cursor);
+    }
     if (c.valid) {
-        EXPECT_EQ(r, 1000) << c.name;
-        EXPECT_EQ(stored(c.kind, v), c.expect) << c.name;
-        EXPECT_EQ(scr.beeps, 0) << c.name;
+        EXPECT_EQ(r, 1000);
+        EXPECT_EQ(stored(c.kind, v), c.expect);
+        // A number shows after leaving what it showed while typed (a decimal adds its places).
+        if (c.kind != K_DECIMAL) {
+            EXPECT_EQ(scr.text_at(12, 5, kinds_width), c.shown);
+        }
     } else {
         // Tab refused: the cursor stayed, Enter re-checked and the script ran dry.
-        EXPECT_EQ(r, -1) << c.name;
-        EXPECT_EQ(w.current_field(), 0) << c.name;
-        EXPECT_EQ(stored(c.kind, v), stored(c.kind, before)) << c.name;
-        EXPECT_GE(scr.beeps, 1) << c.name;
-        EXPECT_NE(prompt_line(w).find("Invalid Entry"), std::string::npos) << c.name;
+        EXPECT_EQ(r, -1);
+        EXPECT_EQ(w.current_field(), 0);
+        EXPECT_EQ(stored(c.kind, v), stored(c.kind, before));
+        EXPECT_GE(scr.beeps, 1);
+        EXPECT_NE(prompt_line(w).find("Invalid Entry"), std::string::npos);
     }
 }
 

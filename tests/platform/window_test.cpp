@@ -252,7 +252,7 @@ TEST_F(KitTest, WayOutPastAFailingField) {
         {"a number that passes is kept", 0, "42", 0, true, 1001, 42, 0, 3},
         {"hot key from the empty date", 1, "c", KEY_ENTER, false, 1001, 5, 0, 3},
         {"hot key drops a bad date typed", 1, "1340c", 0, false, -1, 5, 0, 3},
-        {"an ordinary button's hot key stays out of the date", 1, "s", 0, false, -1, 5, 0, 1},
+        {"an ordinary button's hot key is refused past the empty date", 1, "s", 0, false, -1, 5, 0, 1},
         {"Tab from the empty date is refused", 1, "", KEY_TAB, false, -1, 5, 0, 1},
     };
     set_empty_date_allowed(no_empty_date);
@@ -686,13 +686,14 @@ TEST_F(KitTest, FixedPointKeepsItsColumnShownAndWhileEdited) {
         {"full value", "##.#", false, 255, none, "25.5", 0, 255},
         {"wider picture", "####.#", false, 2505, none, " 250.5", 0, 2505},
         {"negative", "#####.#", true, -15, none, "   -1.5", 0, -15},
-        {"first digit before the point", "##.#", false, 255, text("2"), " 2. ", 2, 20},
+        {"one digit is the tenths", "##.#", false, 255, text("2"), " 0.2", 3, 2},
         {"whole and decimal", "##.#", false, 0, text("25.5"), "25.5", 3, 255},
-        {"no third whole digit", "##.#", false, 0, text("255"), "25. ", 2, 250},
-        {"no second decimal", "##.#", false, 0, text("1.23"), " 1.2", 3, 12},
+        {"digits count in tenths", "##.#", false, 0, text("255"), "25.5", 3, 255},
+        {"a second decimal replaces the first", "##.#", false, 0, text("1.23"), " 1.3", 3, 13},
         {"signed", "#####.#", true, 0, text("-2.5"), "   -2.5", 6, -25},
-        {"backspace keeps the point", "##.#", false, 255, {KEY_BACKSPACE}, "25. ", 3, 250},
-        {"point without room to close up stays", "##.#", false, 255, {KEY_LEFT, KEY_BACKSPACE}, "25.5", 3, 255},
+        {"backspace takes the tenths", "##.#", false, 255, {KEY_BACKSPACE}, " 2.5", 3, 25},
+        {"left leaves the last position", "##.#", false, 255, {KEY_LEFT}, "25.5", 1, 255},
+        {"backspace in place", "##.#", false, 255, {KEY_LEFT, KEY_BACKSPACE}, " 5.5", 1, 55},
         {"home before the whole part", "####.#", false, 2505, {KEY_HOME}, " 250.5", 1, 2505},
     };
     for (const auto& c : cases) {
@@ -724,7 +725,7 @@ TEST_F(KitTest, NumberShownAsStarsIsEditedFromAnEmptyField) {
         std::int32_t after;
     };
     const Case cases[] = {
-        {"tenths too wide", FIELD_LONG, "##.#", 0, 3000, KEY_END, "12", 120},
+        {"tenths too wide", FIELD_LONG, "##.#", 0, 3000, KEY_END, "12", 12},
         {"unshowable tenths", FIELD_LONG, "##.#", 0, 2147483647, KEY_LEFT, "4.5", 45},
         {"integer too wide", FIELD_INT, nullptr, 2, 100, KEY_BACKSPACE, "7", 7},
         {"nothing typed keeps the value", FIELD_LONG, "##.#", 0, 3000, KEY_END, "", 3000},
@@ -762,7 +763,7 @@ TEST_F(KitTest, TypingAfterInvalidEntryReplacesTheRefusedNumber) {
         {"full three digits", {.row = 0, .col = 2, .kind = FIELD_INT, .width = 3, .range = "(0,99)", .i16 = &n},
          "100", "50", 50},
         {"tenths", {.row = 0, .col = 2, .kind = FIELD_LONG, .text = "##.#", .range = "(0,255)", .i32 = &tenths},
-         "30", "2.5", 25},
+         "300", "2.5", 25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -178,7 +178,7 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
     EXPECT_EQ(d.status, 1) << d.err;
     std::string unit_set_point = text.substr(text.find("SET POINT:", point) + 50, 20);
     unit_set_point = unit_set_point.substr(0, unit_set_point.find(' '));
-    EXPECT_EQ(d.out, "MENU TIMEOUT:\t9\t5\nANALOG INPUT:  3. SET POINT:\t12.500\t" + unit_set_point + "\n");
+    EXPECT_EQ(d.out, "MENU TIMEOUT\t9\t5\nSET POINT[3]\t12.500\t" + unit_set_point + "\n");
 }
 
 TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {

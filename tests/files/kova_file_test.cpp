@@ -189,7 +189,7 @@ std::string pad(const std::string& label, const std::string& value) {
     return label + std::string(label.size() < 50 ? 50 - label.size() : 0, ' ') + value;
 }
 
-TEST_F(KovaFile, DiffNamesEachDifferingParameterAsTheFileShowsIt) {
+TEST_F(KovaFile, DiffNamesEachDifferingParameterByItsParameterName) {
     const std::string a = test::read_all(golden);
     struct Case {
         const char* what;
@@ -199,16 +199,19 @@ TEST_F(KovaFile, DiffNamesEachDifferingParameterAsTheFileShowsIt) {
     const std::vector<Case> cases = {
         {"a value of a point, named by the point",
          edit_line(a, "DIGITAL INPUT:  5.", "IO MODE:", pad("IO MODE:", "2")),
-         "DIGITAL INPUT:  5. IO MODE:\t1\t2\n"},
+         "IO MODE[5]\t1\t2\n"},
         {"a call of a list, named by both; the line its new type adds",
          edit_line(a, "CALLEE 103", "CALL TYPE:", pad("CALL TYPE:", "1")),
-         "CALL LIST NAME:  2. CALL NAME:  3. CALL TYPE:\t3\t1\n"
-         "CALL LIST NAME:  2. CALL NAME:  3. PHONE NUMBER:\t(none)\t\n"},
+         "CALL TYPE[2,3]\t3\t1\n"
+         "PHONE NUMBER[2,3]\t(none)\t\n"},
         {"a line missing: the value B gives once opened",
-         edit_line(a, "", "SYSTEM NAME:", ""), "SYSTEM NAME:\tNORTH RIVER PUMPS\t\n"},
+         edit_line(a, "", "SYSTEM NAME:", ""), "SYSTEM NAME\tNORTH RIVER PUMPS\t\n"},
+        {"the terminal a pager uses, which its line shows in the label part",
+         edit_line(a, "", "TAP PAGER ID:  3.", pad("TAP PAGER ID:  1.", "PAGER 8")),
+         "TAP PAGER ID[1,9]\t3. PAGER 8\t1. PAGER 8\n"},
         {"a password: shown masked, still reported",
          edit_line(a, "", "USERS:  2.", pad("USERS:  2.", " JO_SMITH2       1038          2")),
-         "USERS:  2.\t JO_SMITH2       ****          2\t JO_SMITH2       ****          2\n"},
+         "USERS[2]\tJO_SMITH2       ****          2\tJO_SMITH2       ****          2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,195 @@
+#include "files/settings_edit.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unordered_map>
+
+#include "config/config_image.h"
+#include "files/settings_diff.h"
+#include "files/settings_file.h"
+#include "files/settings_names.h"
+
+namespace kova {
+
+namespace {
+
+// No list of assignments comes near this; a larger file is not one.
+constexpr std::streamoff ASSIGNMENTS_MAX_BYTES = 4 << 20;
+
+std::string prefixed(const Assignment& a, const std::string& why) {
+    if (a.where_names_it) return a.where + ": " + why;
+    return (a.where.empty() ? std::string() : a.where + ": ") + printable_text(a.name) + ": " + why;
+}
+
+std::string collapsed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!out.empty() && out.back() != ' ') out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool as_number(const std::string& text, double& v) {
+    const std::string t = collapsed(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(t.c_str(), &end);
+    return end && *end == '\0';
+}
+
+// Whether the stored value is the one given, up to the blanks between its parts and the
+// digits a number is written with.
+bool same_value(const std::string& given, const SettingsLine& stored) {
+    if (collapsed(given) == collapsed(stored.value)) return true;
+    double a = 0, b = 0;
+    return value_kind(stored.row) == ValueKind::Number && as_number(given, a) && as_number(stored.value, b) && a == b;
+}
+
+struct SavedImage {
+    ConfigImage image = config;
+    double version = system_version;
+    std::int16_t no_data = no_data_loaded;
+    void restore() const {
+        config = image;
+        system_version = version;
+        no_data_loaded = no_data;
+    }
+};
+
+std::string joined_text(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) {
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+bool split_assignment(const std::string& text, Assignment& out, std::string& why) {
+    for (std::size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
+        if (!is_known_name(text.substr(0, eq))) continue;
+        out.name = text.substr(0, eq);
+        out.value = text.substr(eq + 1);
+        return true;
+    }
+    why = "\"" + printable_text(text.substr(0, 60)) + "\" is no NAME=VALUE with a known name (kova-file names FILE lists them)";
+    return false;
+}
+
+bool read_assignments_file(const char* path, std::vector<Assignment>& out, std::string& why) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        why = std::string(path) + ": cannot open file";
+        return false;
+    }
+    if (in.tellg() > ASSIGNMENTS_MAX_BYTES) {
+        why = std::string(path) + ": refused: over 4 MB";
+        return false;
+    }
+    in.seekg(0);
+    std::string line;
+    for (long number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        Assignment a;
+        a.where = std::string(path) + ":" + std::to_string(number);
+        std::string problem;
+        if (!split_assignment(line.substr(first), a, problem)) {
+            why = a.where + ": " + problem;
+            return false;
+        }
+        out.push_back(std::move(a));
+    }
+    if (in.bad()) {
+        why = std::string(path) + ": read error";
+        return false;
+    }
+    return true;
+}
+
+EditResult apply_assignments(const std::vector<Assignment>& assignments) {
+    EditResult result;
+    std::vector<Assignment> pending;
+    for (const Assignment& a : assignments) {
+        for (std::size_t k = 0; k < pending.size(); ++k)
+            if (pending[k].name == a.name) pending.erase(pending.begin() + static_cast<long>(k));
+        // A line end would start a line of its own, which could set any other parameter.
+        if (a.value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+            result.error = prefixed(a, "a value cannot hold a line end");
+            return result;
+        }
+        pending.push_back(a);
+    }
+
+    const SavedImage saved;
+    auto refuse = [&](std::string why) {
+        saved.restore();
+        result.error = std::move(why);
+        return result;
+    };
+    std::vector<Assignment> done;
+    while (!pending.empty()) {
+        std::vector<std::string> text;
+        const std::vector<SettingsLine> lines = settings_lines(&text);
+        std::unordered_map<std::string, const SettingsLine*> by_name;
+        for (const SettingsLine& l : lines) by_name.emplace(l.param, &l);
+
+        std::unordered_map<long, const Assignment*> at_line;   // 1-based, as the reader counts
+        std::vector<Assignment> later;
+        for (const Assignment& a : pending) {
+            auto it = by_name.find(a.name);
+            if (it == by_name.end()) {
+                later.push_back(a);
+                continue;
+            }
+            const SettingsLine& l = *it->second;
+            std::string line = line_with_value(l, text[l.text_line], a.value);
+            // A longer line is read in pieces: what follows would be read as a line of its own.
+            if (line.size() > static_cast<std::size_t>(SETTINGS_PIECE_MAX))
+                return refuse(prefixed(a, "too long for a settings line (" + std::to_string(line.size()) +
+                                              " characters with its label; at most " +
+                                              std::to_string(SETTINGS_PIECE_MAX) + ")"));
+            text[l.text_line] = std::move(line);
+            at_line[static_cast<long>(l.text_line) + 1] = &a;
+            done.push_back(a);
+        }
+        if (at_line.empty()) return refuse(prefixed(pending.front(), missing_parameter_reason(lines, pending.front().name)));
+
+        SettingsReadReport report;
+        if (!read_settings_text(joined_text(text), &report)) {
+            const std::string problem = printable_text(report.problem);
+            const std::string detail = problem.empty() ? std::string() : " (" + problem + ")";
+            auto it = at_line.find(report.line_number);
+            if (it != at_line.end()) {
+                const Assignment& a = *it->second;
+                const std::string shown = is_secret_row(by_name.at(a.name)->row) ? "value" : "\"" + printable_text(a.value) + "\"";
+                return refuse(prefixed(a, shown + " refused as Open File refuses its line" + detail));
+            }
+            return refuse("with the values given, " + read_failure_text(report));
+        }
+        pending = std::move(later);
+    }
+
+    // A value that changed what the file holds may have taken out a line set before it.
+    const std::vector<SettingsLine> lines = settings_lines();
+    std::unordered_map<std::string, const SettingsLine*> by_name;
+    for (const SettingsLine& l : lines) by_name.emplace(l.param, &l);
+    for (const Assignment& a : done) {
+        auto it = by_name.find(a.name);
+        if (it == by_name.end()) return refuse(prefixed(a, "left out by the other values: " + missing_parameter_reason(lines, a.name)));
+        if (!same_value(a.value, *it->second))
+            result.notes.push_back(prefixed(a, "stored as \"" + printable_text(it->second->shown) + "\""));
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace kova

@@ -1,10 +1,15 @@
 #include "files/settings_edit.h"
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <unordered_map>
 
 #include "config/config_image.h"
+#include "config/param_table.h"
 #include "files/settings_diff.h"
 #include "files/settings_file.h"
 #include "files/settings_names.h"
@@ -61,14 +66,7 @@ struct SavedImage {
     }
 };
 
-std::string joined_text(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) {
-        out += l;
-        out += '\n';
-    }
-    return out;
-}
+bool is_user_line(const SettingsLine& l) { return std::strcmp(ParamTable[l.row].label, "USERS") == 0; }
 
 } // namespace
 
@@ -142,7 +140,7 @@ EditResult apply_assignments(const std::vector<Assignment>& assignments) {
         std::unordered_map<std::string, const SettingsLine*> by_name;
         for (const SettingsLine& l : lines) by_name.emplace(l.param, &l);
 
-        std::unordered_map<long, const Assignment*> at_line;   // 1-based, as the reader counts
+        std::map<std::size_t, const Assignment*> changed;   // by line of the file
         std::vector<Assignment> later;
         for (const Assignment& a : pending) {
             auto it = by_name.find(a.name);
@@ -158,13 +156,40 @@ EditResult apply_assignments(const std::vector<Assignment>& assignments) {
                                               " characters with its label; at most " +
                                               std::to_string(SETTINGS_PIECE_MAX) + ")"));
             text[l.text_line] = std::move(line);
-            at_line[static_cast<long>(l.text_line) + 1] = &a;
+            changed[l.text_line] = &a;
             done.push_back(a);
         }
-        if (at_line.empty()) return refuse(prefixed(pending.front(), missing_parameter_reason(lines, pending.front().name)));
+        if (changed.empty()) return refuse(prefixed(pending.front(), missing_parameter_reason(lines, pending.front().name)));
+
+        // What is read back: the changed lines, each after the numbered lines that give it
+        // its indices (its point, list or terminal, and its call), and the user lines, which
+        // every read clears. The other values stay in the image as they are, so that a value
+        // that changes what an item holds (a call's type) leaves the lines it takes away unread.
+        std::set<std::size_t> read_back;
+        std::map<std::array<int, 3>, std::size_t> item_head, call_head;
+        for (const SettingsLine& l : lines) {
+            item_head.try_emplace({l.key[0], l.key[1], 0}, l.text_line);
+            if (l.key[2] > 0) call_head.try_emplace({l.key[0], l.key[1], l.key[2]}, l.text_line);
+            if (is_user_line(l)) read_back.insert(l.text_line);
+        }
+        for (const SettingsLine& l : lines) {
+            if (!changed.count(l.text_line)) continue;
+            read_back.insert(l.text_line);
+            if (ParamTable[l.key[0]].count1 > 1) read_back.insert(item_head.at({l.key[0], l.key[1], 0}));
+            if (l.key[2] > 0) read_back.insert(call_head.at({l.key[0], l.key[1], l.key[2]}));
+        }
+        std::string fragment;
+        std::unordered_map<long, const Assignment*> at_line;   // 1-based, as the reader counts
+        long number = 0;
+        for (std::size_t n : read_back) {
+            fragment += text[n];
+            fragment += '\n';
+            ++number;
+            if (auto c = changed.find(n); c != changed.end()) at_line[number] = c->second;
+        }
 
         SettingsReadReport report;
-        if (!read_settings_text(joined_text(text), &report)) {
+        if (!read_settings_text(fragment, &report)) {
             const std::string problem = printable_text(report.problem);
             const std::string detail = problem.empty() ? std::string() : " (" + problem + ")";
             auto it = at_line.find(report.line_number);
@@ -173,7 +198,8 @@ EditResult apply_assignments(const std::vector<Assignment>& assignments) {
                 const std::string shown = is_secret_row(by_name.at(a.name)->row) ? "value" : "\"" + printable_text(a.value) + "\"";
                 return refuse(prefixed(a, shown + " refused as Open File refuses its line" + detail));
             }
-            return refuse("with the values given, " + read_failure_text(report));
+            return refuse("with the values given, Open File would refuse the line \"" + printable_text(report.line_text) +
+                          "\"" + detail);
         }
         pending = std::move(later);
     }

@@ -135,12 +135,14 @@ std::string read_failure_text(const SettingsReadReport& report) {
     return "read error";
 }
 
-std::vector<SettingsLine> settings_lines(std::vector<std::string>* text) {
+std::vector<SettingsLine> settings_lines(std::vector<std::string>* text, bool shown_masked) {
     const std::vector<Chunk> exact = render_chunks();
     std::vector<Chunk> masked;
-    {
+    if (shown_masked) {
         MaskedPasswords guard;
         masked = render_chunks();
+    } else {
+        masked = exact;
     }
     std::vector<SettingsLine> out;
     if (text) text->clear();

@@ -31,8 +31,9 @@ struct SettingsLine {
 
 // The parameter lines the settings-file writer would produce for the configuration image
 // now in memory, in file order. With text, also every line of the file (line ends left
-// off, headings and empty lines included) as the writer puts them.
-std::vector<SettingsLine> settings_lines(std::vector<std::string>* text = nullptr);
+// off, headings and empty lines included) as the writer puts them. Without shown_masked,
+// shown is a copy of value (half the work, for callers that show no value).
+std::vector<SettingsLine> settings_lines(std::vector<std::string>* text = nullptr, bool shown_masked = true);
 
 // The file line text_line (the line of line) with its value replaced by value, laid out as
 // the writer lays it out; value is taken as value_of gives it (the pager ID with its terminal).

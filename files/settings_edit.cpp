@@ -116,15 +116,16 @@ bool read_assignments_file(const char* path, std::vector<Assignment>& out, std::
 EditResult apply_assignments(const std::vector<Assignment>& assignments) {
     EditResult result;
     std::vector<Assignment> pending;
-    for (const Assignment& a : assignments) {
-        for (std::size_t k = 0; k < pending.size(); ++k)
-            if (pending[k].name == a.name) pending.erase(pending.begin() + static_cast<long>(k));
+    std::unordered_map<std::string, std::size_t> last;   // the last assignment of each name
+    for (std::size_t k = 0; k < assignments.size(); ++k) last[assignments[k].name] = k;
+    for (std::size_t k = 0; k < assignments.size(); ++k) {
+        const Assignment& a = assignments[k];
         // A line end would start a line of its own, which could set any other parameter.
         if (a.value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
             result.error = prefixed(a, "a value cannot hold a line end");
             return result;
         }
-        pending.push_back(a);
+        if (last[a.name] == k) pending.push_back(a);
     }
 
     const SavedImage saved;
@@ -136,7 +137,7 @@ EditResult apply_assignments(const std::vector<Assignment>& assignments) {
     std::vector<Assignment> done;
     while (!pending.empty()) {
         std::vector<std::string> text;
-        const std::vector<SettingsLine> lines = settings_lines(&text);
+        const std::vector<SettingsLine> lines = settings_lines(&text, false);
         std::unordered_map<std::string, const SettingsLine*> by_name;
         for (const SettingsLine& l : lines) by_name.emplace(l.param, &l);
 
@@ -205,14 +206,26 @@ EditResult apply_assignments(const std::vector<Assignment>& assignments) {
     }
 
     // A value that changed what the file holds may have taken out a line set before it.
-    const std::vector<SettingsLine> lines = settings_lines();
+    std::vector<std::string> text;
+    const std::vector<SettingsLine> lines = settings_lines(&text, false);
+    {
+        // What is saved must open again: the whole text read once over a copy of the image.
+        const SavedImage edited;
+        std::string whole;
+        for (const std::string& l : text) whole += l + "\n";
+        SettingsReadReport report;
+        const bool opens = read_settings_text(whole, &report) == 1;
+        edited.restore();
+        if (!opens) return refuse("with the values given, the file would not open again: " + read_failure_text(report));
+    }
     std::unordered_map<std::string, const SettingsLine*> by_name;
     for (const SettingsLine& l : lines) by_name.emplace(l.param, &l);
     for (const Assignment& a : done) {
         auto it = by_name.find(a.name);
         if (it == by_name.end()) return refuse(prefixed(a, "left out by the other values: " + missing_parameter_reason(lines, a.name)));
         if (!same_value(a.value, *it->second))
-            result.notes.push_back(prefixed(a, "stored as \"" + printable_text(it->second->shown) + "\""));
+            result.notes.push_back(prefixed(a, it->second->secret ? "stored otherwise than given (a password line)"
+                                                                  : "stored as \"" + printable_text(it->second->value) + "\""));
     }
     result.ok = true;
     return result;

@@ -17,7 +17,10 @@ namespace kova {
 
 namespace {
 
+// Written in file order; read into the sorted form, whose lookups do not search (the
+// import does not depend on the order of the names).
 using Json = nlohmann::ordered_json;
+using ReadJson = nlohmann::json;
 
 constexpr const char* FORMAT = "kova-settings 1";
 // The import's JSON is three levels deep; anything much deeper is not one.
@@ -50,8 +53,9 @@ Json value_json(ValueKind kind, const std::string& text) {
     return Json(text);
 }
 
-std::string dumped(const Json& j, int indent) {
-    return j.dump(indent, ' ', false, Json::error_handler_t::replace);
+template <class J>
+std::string dumped(const J& j, int indent) {
+    return j.dump(indent, ' ', false, J::error_handler_t::replace);
 }
 
 // A JSON path: $.parameters["IO MODE[5]"].
@@ -63,24 +67,29 @@ std::string key_path(const std::string& object, const std::string& key) {
     return object + "[" + dumped(Json(printable_text(key)), -1) + "]";
 }
 
-const char* type_name(const Json& j) {
+const char* type_name(const ReadJson& j) {
     switch (j.type()) {
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "true or false";
-    case Json::value_t::null: return "null";
+    case ReadJson::value_t::object: return "an object";
+    case ReadJson::value_t::array: return "an array";
+    case ReadJson::value_t::string: return "a string";
+    case ReadJson::value_t::boolean: return "true or false";
+    case ReadJson::value_t::null: return "null";
     default: return "a number";
     }
 }
 
 // The value text a JSON value stands for, or false and why.
-bool value_text(const Json& j, ValueKind kind, std::string& text, std::string& why) {
+bool value_text(const ReadJson& j, ValueKind kind, std::string& text, std::string& why) {
     if (kind == ValueKind::Text) {
         if (!j.is_string()) {
             why = std::string("expected a string, found ") + type_name(j);
             return false;
         }
+        text = j.get<std::string>();
+        return true;
+    }
+    // The few number lines that hold no number (an empty field) are exported as text.
+    if (j.is_string() && (j.get<std::string>().empty() || !plain_number(j.get<std::string>()))) {
         text = j.get<std::string>();
         return true;
     }
@@ -121,7 +130,7 @@ struct Refused : std::runtime_error {
 
 // Parses text, refusing nesting deeper than DEPTH_MAX and a key given twice in one object
 // (one of the two would be dropped without a word).
-Json parse_checked(const std::string& text) {
+ReadJson parse_checked(const std::string& text) {
     struct Level {
         std::set<std::string> keys;
         std::string key;   // the key now being read, "" in an array
@@ -132,7 +141,7 @@ Json parse_checked(const std::string& text) {
         for (std::size_t k = 0; k + 1 < levels.size(); ++k) p = levels[k].key.empty() ? p + "[]" : key_path(p, levels[k].key);
         return p;
     };
-    auto callback = [&](int depth, nlohmann::json::parse_event_t event, Json& parsed) {
+    auto callback = [&](int depth, nlohmann::json::parse_event_t event, ReadJson& parsed) {
         using E = nlohmann::json::parse_event_t;
         if ((event == E::object_start || event == E::array_start) && depth >= DEPTH_MAX)
             throw Refused(path() + ": nested deeper than " + std::to_string(DEPTH_MAX) + " levels");
@@ -145,13 +154,13 @@ Json parse_checked(const std::string& text) {
         }
         return true;
     };
-    return Json::parse(text, callback, true, false);
+    return ReadJson::parse(text, callback, true, false);
 }
 
 } // namespace
 
 std::string export_settings_json(bool with_passwords) {
-    const std::vector<SettingsLine> lines = settings_lines();
+    const std::vector<SettingsLine> lines = settings_lines(nullptr, !with_passwords);
     Json identity = Json::object();
     identity["type"] = config.system.system_type;
     identity["version"] = config.system.version_text;
@@ -166,8 +175,11 @@ std::string export_settings_json(bool with_passwords) {
     }
     identity["option_bits"] = bits;
     Json params = Json::object();
+    // The names are unique: appended without the ordered map's search for each key.
+    auto& members = static_cast<Json::object_t::Container&>(params.get_ref<Json::object_t&>());
+    members.reserve(lines.size());
     for (const SettingsLine& l : lines)
-        params[l.param] = value_json(value_kind(l.row), with_passwords ? l.value : l.shown);
+        members.emplace_back(l.param, value_json(value_kind(l.row), with_passwords ? l.value : l.shown));
     Json out = Json::object();
     out["format"] = FORMAT;
     out["identity"] = identity;
@@ -185,7 +197,7 @@ JsonImport import_settings_json(const std::string& text) {
         return result;
     };
     if (text.size() > JSON_MAX_BYTES) return refuse("$: refused: over 32 MB");
-    Json j;
+    ReadJson j;
     try {
         j = parse_checked(text);
     } catch (const Refused& e) {
@@ -203,8 +215,8 @@ JsonImport import_settings_json(const std::string& text) {
         return refuse(std::string("$.format: expected \"") + FORMAT + "\"");
     if (!j.contains("identity") || !j["identity"].is_object()) return refuse("$.identity: expected an object");
     if (!j.contains("parameters") || !j["parameters"].is_object()) return refuse("$.parameters: expected an object");
-    const Json& identity = j["identity"];
-    const Json& params = j["parameters"];
+    const ReadJson& identity = j["identity"];
+    const ReadJson& params = j["parameters"];
 
     bool secrets = false;
     for (const auto& [name, value] : params.items()) {
@@ -215,7 +227,7 @@ JsonImport import_settings_json(const std::string& text) {
         if (parse_parameter_name(name, parsed, why) && (parsed.label == "USERS" || parsed.label == "TAP PASSWORD"))
             secrets = true;
     }
-    const Json passwords = j.value("passwords", Json());
+    const ReadJson passwords = j.value("passwords", ReadJson());
     if (passwords != "masked" && passwords != "included") return refuse("$.passwords: expected \"masked\" or \"included\"");
     if (secrets && passwords == "masked")
         return refuse("$.passwords: this export's passwords are masked; import needs one made with --with-passwords");

@@ -66,7 +66,7 @@ ValueKind value_kind(std::int16_t row) {
     if (row < 0 || row >= PARAM_ROW_COUNT) return ValueKind::Text;
     static const ParamHandler numbers[] = {h_integer,     h_message,       h_count,     h_read_only_int, h_delay,
                                            h_tenths,      h_float,         h_rs232_speed, h_pocsag_speed, h_pocsag_type,
-                                           h_call_type,   h_voice_plays,   h_siren,     h_capcode,       h_function_code};
+                                           h_call_type,   h_voice_plays,   h_siren,     h_function_code};
     for (ParamHandler h : numbers)
         if (ParamTable[row].handler == h) return ValueKind::Number;
     return ValueKind::Text;

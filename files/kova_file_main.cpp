@@ -72,17 +72,22 @@ int check(const char* path) {
     return EXIT_OK;
 }
 
-int normalize(const char* in, const char* out) {
-    int status = load(in);
-    if (status != EXIT_OK) return status;
+// Writes the image to out with writer (write_settings_file or save_settings_file).
+int write_out(const char* out, int (*writer)(const char*)) {
     kova::file_error_shown = 0;
-    if (kova::write_settings_file(out)) return EXIT_OK;
+    if (writer(out)) return EXIT_OK;
     if (kova::file_error_shown) {
         std::fprintf(stderr, "kova-file: %s: cannot create file\n", out);
         return EXIT_UNUSABLE;
     }
     std::fprintf(stderr, "kova-file: %s: error writing file\n", out);
     return EXIT_REJECTED;
+}
+
+int normalize(const char* in, const char* out) {
+    int status = load(in);
+    if (status != EXIT_OK) return status;
+    return write_out(out, kova::write_settings_file);
 }
 
 // The parameters whose values differ, one line each in file order: the parameter name,
@@ -136,14 +141,7 @@ int save(const char* out) {
         std::fprintf(stderr, "kova-file: %s: cannot overwrite program files\n", out);
         return EXIT_UNUSABLE;
     }
-    kova::file_error_shown = 0;
-    if (kova::save_settings_file(out)) return EXIT_OK;
-    if (kova::file_error_shown) {
-        std::fprintf(stderr, "kova-file: %s: cannot create file\n", out);
-        return EXIT_UNUSABLE;
-    }
-    std::fprintf(stderr, "kova-file: %s: error writing file\n", out);
-    return EXIT_REJECTED;
+    return write_out(out, kova::save_settings_file);
 }
 
 void print_notes(const std::vector<std::string>& notes) {

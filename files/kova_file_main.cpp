@@ -141,6 +141,12 @@ int save(const char* out) {
         std::fprintf(stderr, "kova-file: %s: cannot overwrite program files\n", out);
         return EXIT_UNUSABLE;
     }
+    // Save File refuses what Open File would refuse; say why rather than "cannot create".
+    const std::string why = kova::identity_problem(kova::config.system.system_type, kova::config.system.version_text);
+    if (!why.empty()) {
+        std::fprintf(stderr, "kova-file: %s: not saved: the settings have %s\n", out, why.c_str());
+        return EXIT_UNUSABLE;
+    }
     return write_out(out, kova::save_settings_file);
 }
 

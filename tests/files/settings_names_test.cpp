@@ -312,8 +312,26 @@ TEST_F(SettingsNames, JsonNumbersAreNumbersAndTextsStrings) {
                               "\"RADIO ACCESS CODE\": \"4711\",", "\"LOW VALUE[1]\": -12.5,", "\"USERS[1]\": \"OPERATOR1       ****          1\",",
                               "\"options\": 1023,", "\"passwords\": \"masked\""})
         EXPECT_NE(json.find(piece), std::string::npos) << piece;
+    EXPECT_NE(json.find("\"POCSAG PAGER CAPCODE[1,8]\": \"1234507\","), std::string::npos);   // an ID, not a count
     EXPECT_EQ(json.find("PASS01"), std::string::npos);
     EXPECT_NE(export_settings_json(true).find("\"TAP PASSWORD[1]\": \"PASS01\""), std::string::npos);
+}
+
+TEST_F(SettingsNames, AFreshConfigurationExportsAndImportsAgain) {
+    // Only the identity given: every other value as a fresh image holds it (empty texts in
+    // lines that hold numbers elsewhere, such as a capcode), and its export imports again.
+    for (const char* identity : {R"("type": "M8420", "version": "3.10", "options": 1023)",
+                                 R"("type": "M8420", "version": "1.50", "options": 0)"}) {
+        SCOPED_TRACE(identity);
+        const JsonImport first = import_settings_json(with_parameters("", identity));
+        ASSERT_TRUE(first.ok) << first.error;
+        const std::string text = written();
+        const std::string json = export_settings_json(true);
+        const JsonImport again = import_settings_json(json);
+        ASSERT_TRUE(again.ok) << again.error;
+        EXPECT_EQ(export_settings_json(true), json);
+        EXPECT_EQ(written(), text);
+    }
 }
 
 } // namespace

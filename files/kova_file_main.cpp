@@ -1,16 +1,31 @@
-// kova-file: checks a settings file, or rewrites it in the program's own layout, using the
-// same reader and writer as Open File and Save File.
+// kova-file: checks a settings file, rewrites it in the program's own layout, compares two,
+// and reads and sets its parameters by name, using the same reader and writer as Open File
+// and Save File.
 //
 //   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
 //   kova-file normalize IN OUT   exit 0 written, 1 rejected line or write error, 2 unopenable
-//   kova-file diff A B           exit 0 equal, 1 the differing parameters, 2 one unreadable
+//   kova-file diff [--json] A B  exit 0 equal, 1 the differing parameters, 2 one unreadable
+//   kova-file names FILE         every parameter name of the file with its value
+//   kova-file get FILE NAME...   the values, one a line; 2 for a name the file has not
+//   kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]
+//                                exit 0 written, 2 a value refused (nothing written)
+//   kova-file export FILE        the file as JSON on stdout
+//   kova-file import JSON -o OUT the settings file a JSON export gives; 2 a value refused
+// names, get and export mask passwords unless given --with-passwords.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "config/config_image.h"
 #include "files/settings_diff.h"
+#include "files/settings_edit.h"
 #include "files/settings_file.h"
+#include "files/settings_json.h"
+#include "files/settings_names.h"
 
 namespace {
 
@@ -22,7 +37,17 @@ int usage() {
     std::fprintf(stderr,
                  "usage: kova-file check FILE\n"
                  "       kova-file normalize IN OUT\n"
-                 "       kova-file diff A B\n");
+                 "       kova-file diff [--json] A B\n"
+                 "       kova-file names [--with-passwords] FILE\n"
+                 "       kova-file get [--with-passwords] FILE NAME...\n"
+                 "       kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]\n"
+                 "       kova-file export [--with-passwords] FILE\n"
+                 "       kova-file import JSON -o OUT\n"
+                 "NAME is a label as the file shows it, with the item's indices where it has\n"
+                 "them: SYSTEM NAME, IO MODE[5], CALL LIST NAME[3], PHONE NUMBER[3,2].\n"
+                 "VARS holds one NAME=VALUE a line ('#' starts a comment line). JSON may be -\n"
+                 "for standard input; import needs an export made with --with-passwords\n"
+                 "when it holds user or TAP passwords.\n");
     return EXIT_UNUSABLE;
 }
 
@@ -47,11 +72,10 @@ int check(const char* path) {
     return EXIT_OK;
 }
 
-int normalize(const char* in, const char* out) {
-    int status = load(in);
-    if (status != EXIT_OK) return status;
+// Writes the image to out with writer (write_settings_file or save_settings_file).
+int write_out(const char* out, int (*writer)(const char*)) {
     kova::file_error_shown = 0;
-    if (kova::write_settings_file(out)) return EXIT_OK;
+    if (writer(out)) return EXIT_OK;
     if (kova::file_error_shown) {
         std::fprintf(stderr, "kova-file: %s: cannot create file\n", out);
         return EXIT_UNUSABLE;
@@ -60,16 +84,154 @@ int normalize(const char* in, const char* out) {
     return EXIT_REJECTED;
 }
 
-// The parameters whose values differ, one line each in file order: the name as the file
-// shows it, the value in A, the value in B (TAB-separated; passwords as asterisks).
-int diff(const char* a, const char* b) {
+int normalize(const char* in, const char* out) {
+    int status = load(in);
+    if (status != EXIT_OK) return status;
+    return write_out(out, kova::write_settings_file);
+}
+
+// The parameters whose values differ, one line each in file order: the parameter name,
+// the value in A, the value in B (TAB-separated; passwords as asterisks), or as JSON.
+int diff(const char* a, const char* b, bool json) {
     if (load(a) != EXIT_OK) return EXIT_UNUSABLE;
     const std::vector<kova::SettingsLine> lines_a = kova::settings_lines();
     if (load(b) != EXIT_OK) return EXIT_UNUSABLE;
     const std::vector<kova::SettingsLine> lines_b = kova::settings_lines();
     const std::vector<kova::SettingsDifference> diffs = kova::compare_settings(lines_a, lines_b);
-    kova::print_differences(stdout, diffs);
+    if (json)
+        std::fputs(kova::differences_json(diffs).c_str(), stdout);
+    else
+        kova::print_differences(stdout, diffs);
     return diffs.empty() ? EXIT_OK : EXIT_REJECTED;
+}
+
+std::string value_shown(const kova::SettingsLine& l, bool with_passwords) {
+    return kova::printable_text(with_passwords ? l.value : l.shown);
+}
+
+int names(const char* path, bool with_passwords) {
+    if (int status = load(path)) return status;
+    for (const kova::SettingsLine& l : kova::settings_lines())
+        std::printf("%s\t%s\n", l.param.c_str(), value_shown(l, with_passwords).c_str());
+    return EXIT_OK;
+}
+
+int get(const char* path, const std::vector<std::string>& wanted, bool with_passwords) {
+    if (int status = load(path)) return status;
+    const std::vector<kova::SettingsLine> lines = kova::settings_lines();
+    // All names are looked up before anything is printed: a script gets all values or none.
+    std::vector<const kova::SettingsLine*> found;
+    for (const std::string& name : wanted) {
+        const kova::SettingsLine* l = kova::find_parameter(lines, name);
+        if (!l) {
+            std::fprintf(stderr, "kova-file: %s: %s: %s\n", path, kova::printable_text(name).c_str(),
+                         kova::missing_parameter_reason(lines, name).c_str());
+            return EXIT_UNUSABLE;
+        }
+        found.push_back(l);
+    }
+    for (const kova::SettingsLine* l : found) std::printf("%s\n", value_shown(*l, with_passwords).c_str());
+    return EXIT_OK;
+}
+
+// Save File's rules for OUT: never a program file, never an image Open File would refuse,
+// the earlier file untouched unless the whole new one was written.
+int save(const char* out) {
+    if (kova::is_program_file_name(out)) {
+        std::fprintf(stderr, "kova-file: %s: cannot overwrite program files\n", out);
+        return EXIT_UNUSABLE;
+    }
+    // Save File refuses what Open File would refuse; say why rather than "cannot create".
+    const std::string why = kova::identity_problem(kova::config.system.system_type, kova::config.system.version_text);
+    if (!why.empty()) {
+        std::fprintf(stderr, "kova-file: %s: not saved: the settings have %s\n", out, why.c_str());
+        return EXIT_UNUSABLE;
+    }
+    return write_out(out, kova::save_settings_file);
+}
+
+void print_notes(const std::vector<std::string>& notes) {
+    for (const std::string& n : notes) std::fprintf(stderr, "kova-file: note: %s\n", n.c_str());
+}
+
+int set(const char* path, const char* out, const char* vars, const std::vector<std::string>& args) {
+    std::vector<kova::Assignment> assignments;
+    std::string why;
+    if (vars && !kova::read_assignments_file(vars, assignments, why)) {
+        std::fprintf(stderr, "kova-file: %s\n", why.c_str());
+        return EXIT_UNUSABLE;
+    }
+    for (const std::string& arg : args) {
+        kova::Assignment a;
+        if (!kova::split_assignment(arg, a, why)) {
+            std::fprintf(stderr, "kova-file: %s\n", why.c_str());
+            return EXIT_UNUSABLE;
+        }
+        assignments.push_back(std::move(a));
+    }
+    if (int status = load(path)) return status;
+    const kova::EditResult r = kova::apply_assignments(assignments);
+    if (!r.ok) {
+        std::fprintf(stderr, "kova-file: %s; nothing written\n", r.error.c_str());
+        return EXIT_UNUSABLE;
+    }
+    print_notes(r.notes);
+    return save(out);
+}
+
+int export_json(const char* path, bool with_passwords) {
+    if (int status = load(path)) return status;
+    std::fputs(kova::export_settings_json(with_passwords).c_str(), stdout);
+    return EXIT_OK;
+}
+
+int import_json(const char* path, const char* out) {
+    std::string text;
+    const bool from_stdin = std::strcmp(path, "-") == 0;
+    std::ifstream file;
+    if (!from_stdin) file.open(path, std::ios::binary);
+    std::istream& in = from_stdin ? std::cin : file;
+    if (!in) {
+        std::fprintf(stderr, "kova-file: %s: cannot open file\n", path);
+        return EXIT_UNUSABLE;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const kova::JsonImport r = kova::import_settings_json(text);
+    if (!r.ok) {
+        std::fprintf(stderr, "kova-file: %s: %s; nothing written\n", path, r.error.c_str());
+        return EXIT_UNUSABLE;
+    }
+    print_notes(r.notes);
+    return save(out);
+}
+
+// The arguments after the command: --with-passwords, --json, -o OUT and --from VARS taken
+// out, the rest in order.
+struct Arguments {
+    bool with_passwords = false;
+    bool json = false;
+    const char* out = nullptr;
+    const char* vars = nullptr;
+    std::vector<std::string> rest;
+    bool bad = false;
+};
+
+Arguments split_arguments(int argc, char** argv) {
+    Arguments a;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--with-passwords") == 0) {
+            a.with_passwords = true;
+        } else if (std::strcmp(argv[i], "--json") == 0) {
+            a.json = true;
+        } else if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--from") == 0) {
+            const char*& target = argv[i][1] == 'o' ? a.out : a.vars;
+            if (i + 1 >= argc || target) a.bad = true;
+            else target = argv[++i];
+        } else {
+            a.rest.emplace_back(argv[i]);
+        }
+    }
+    return a;
 }
 
 } // namespace
@@ -77,6 +239,21 @@ int diff(const char* a, const char* b) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "normalize") == 0) return normalize(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "diff") == 0) return diff(argv[2], argv[3]);
+    if (argc < 3) return usage();
+    const std::string command = argv[1];
+    const Arguments a = split_arguments(argc, argv);
+    if (a.bad || a.rest.empty()) return usage();
+    const bool plain = !a.out && !a.vars;
+    const char* first = a.rest[0].c_str();
+    if (command == "diff" && plain && !a.with_passwords && a.rest.size() == 2)
+        return diff(first, a.rest[1].c_str(), a.json);
+    if (a.json) return usage();
+    if (command == "names" && plain && a.rest.size() == 1) return names(first, a.with_passwords);
+    if (command == "get" && plain && a.rest.size() >= 2)
+        return get(first, std::vector<std::string>(a.rest.begin() + 1, a.rest.end()), a.with_passwords);
+    if (command == "export" && plain && a.rest.size() == 1) return export_json(first, a.with_passwords);
+    if (a.with_passwords || !a.out) return usage();
+    if (command == "set") return set(first, a.out, a.vars, std::vector<std::string>(a.rest.begin() + 1, a.rest.end()));
+    if (command == "import" && !a.vars && a.rest.size() == 1) return import_json(first, a.out);
     return usage();
 }

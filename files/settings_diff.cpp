@@ -44,18 +44,36 @@ std::vector<Chunk> render_chunks() {
     return chunks;
 }
 
-// The parameter lines of a chunk (headings, legends and empty lines left out).
-std::vector<std::string> parameter_lines(const std::string& text) {
-    std::vector<std::string> lines;
+// Handlers end every line they write with a line end.
+std::size_t line_count(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void append_lines(std::vector<std::string>& out, const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
+        out.push_back(text.substr(at, end - at));
         at = end + 1;
+    }
+}
+
+struct TextLine {
+    std::string text;
+    std::size_t number;   // within the chunk, 0-based
+};
+
+// The parameter lines of a chunk (headings, legends and empty lines left out).
+std::vector<TextLine> parameter_lines(const std::string& text) {
+    std::vector<std::string> all;
+    append_lines(all, text);
+    std::vector<TextLine> lines;
+    for (std::size_t n = 0; n < all.size(); ++n) {
+        const std::string& line = all[n];
         if (line.empty() || line.compare(0, 2, "**") == 0) continue;
         if (line.find(':') == std::string::npos) continue;
-        lines.push_back(std::move(line));
+        lines.push_back(TextLine{line, n});
     }
     return lines;
 }
@@ -72,22 +90,33 @@ std::size_t label_part_length(const std::string& line) {
     return n;
 }
 
-// The value text; the blanks some formats pad it with ("%-9.3f") are left off, so that a
-// printed difference ends where the value does.
-std::string value_of(const std::string& line) {
-    const std::size_t start = std::max(VALUE_COLUMN, label_part_length(line));
+// The value text; the blanks some formats pad it with ("%-9.3f", "%10s") are left off, so
+// that a printed difference ends where the value does. The pager ID line carries the terminal the
+// pager uses in its label part ("TAP PAGER ID:  3."): that number is part of its value
+// ("3. PAGER 8"), as the call is named by its list and number.
+std::string value_of(const std::string& line, std::int16_t row) {
+    const std::size_t label = label_part_length(line);
+    const std::size_t start = std::max(VALUE_COLUMN, label);
     std::string v = start < line.size() ? line.substr(start) : std::string();
     while (!v.empty() && v.back() == ' ') v.pop_back();
+    v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
+    const std::size_t colon = line.find(':');
+    if (ParamTable[row].handler == &h_tap_pager_id && label > colon + 1)
+        v = line.substr(colon + 3, label - colon - 3) + (v.empty() ? "" : " " + v);
     return v;
 }
 
-std::string joined(const std::string& a, const std::string& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return a + " " + b;
-}
-
 } // namespace
+
+std::string line_with_value(const SettingsLine& line, const std::string& text_line, const std::string& value) {
+    const std::size_t label = label_part_length(text_line);
+    const std::size_t colon = text_line.find(':');
+    if (ParamTable[line.row].handler == &h_tap_pager_id && label > colon + 1)
+        return text_line.substr(0, colon + 1) + "  " + value;
+    std::string out = text_line.substr(0, label);
+    if (out.size() < VALUE_COLUMN) out.resize(VALUE_COLUMN, ' ');
+    return out + value;
+}
 
 std::string printable_text(std::string text) {
     for (char& c : text)
@@ -106,53 +135,49 @@ std::string read_failure_text(const SettingsReadReport& report) {
     return "read error";
 }
 
-std::vector<SettingsLine> settings_lines() {
+std::vector<SettingsLine> settings_lines(std::vector<std::string>* text, bool shown_masked) {
     const std::vector<Chunk> exact = render_chunks();
     std::vector<Chunk> masked;
-    {
+    if (shown_masked) {
         MaskedPasswords guard;
         masked = render_chunks();
+    } else {
+        masked = exact;
     }
     std::vector<SettingsLine> out;
+    if (text) text->clear();
     if (masked.size() != exact.size()) return out;
 
+    NameIndices names;
     int group = 0;
-    std::string item;    // the numbered line that opens the current point, list, terminal
-    std::string inner;   // the numbered line that opens the current call of a list
+    std::size_t text_lines = 0;
     for (std::size_t c = 0; c < exact.size(); ++c) {
         const WalkCall& call = exact[c].call;
         const ParamRow& row = ParamTable[call.row];
-        if (call.group_start) {
-            group = call.row;
-            item.clear();
-            inner.clear();
-        }
-        const bool heads_item = call.row == group && ParamTable[group].count1 > 1;
-        const bool in_inner =
-            row.count3 > 1 || (row.count2 > 1 && row.count2 != ParamTable[group].count1);
-        const bool heads_inner = in_inner && row.count2 > 1;
+        if (call.group_start) group = call.row;
+        const NameIndices::Indices at = names.next(call);
 
-        const std::vector<std::string> lines = parameter_lines(exact[c].text);
-        const std::vector<std::string> shown = parameter_lines(masked[c].text);
+        const std::vector<TextLine> lines = parameter_lines(exact[c].text);
+        const std::vector<TextLine> shown = parameter_lines(masked[c].text);
         for (std::size_t k = 0; k < lines.size(); ++k) {
-            const std::string label = lines[k].substr(0, label_part_length(lines[k]));
+            const std::string& line = lines[k].text;
             SettingsLine l;
-            l.key = {group, call.index1, in_inner ? call.index2 : 0, call.row, static_cast<int>(k)};
-            if (heads_item && k == 0) {
-                item = label;
-                inner.clear();
-                l.name = label;
-            } else if (heads_inner && k == 0) {
-                inner = label;
-                l.name = joined(item, label);
-            } else {
-                l.name = joined(joined(item, in_inner ? inner : std::string()), label);
-            }
-            l.value = value_of(lines[k]);
-            l.shown = k < shown.size() ? value_of(shown[k]) : l.value;
+            l.key = {group, call.index1, at.inner > 0 ? call.index2 : 0, call.row, static_cast<int>(k)};
+            l.param = parameter_name(line.substr(0, line.find(':')), at.item, at.inner);
+            l.name = l.param;
+            l.value = value_of(line, call.row);
+            l.shown = k < shown.size() ? value_of(shown[k].text, call.row) : l.value;
             l.unit_owned = row.handler == &h_read_only_int;
+            l.secret = is_secret_row(call.row);
+            l.row = call.row;
+            l.index1 = call.index1;
+            l.index2 = call.index2;
+            l.text_line = text_lines + lines[k].number;
             out.push_back(std::move(l));
         }
+        const std::size_t n = line_count(exact[c].text);
+        text_lines += n;
+        if (text) append_lines(*text, exact[c].text);
     }
     return out;
 }
@@ -169,13 +194,13 @@ std::vector<SettingsDifference> compare_settings(const std::vector<SettingsLine>
             ++i;
             ++j;
             if (x->value == y->value || (skip_unit_owned && x->unit_owned)) continue;
-            diffs.push_back({x->name, x->shown, y->shown});
+            diffs.push_back({x->name, x->shown, y->shown, value_kind(x->row)});
         } else if (x && (!y || x->key < y->key)) {
             ++i;
-            if (!(skip_unit_owned && x->unit_owned)) diffs.push_back({x->name, x->shown, NO_LINE});
+            if (!(skip_unit_owned && x->unit_owned)) diffs.push_back({x->name, x->shown, NO_LINE, value_kind(x->row)});
         } else {
             ++j;
-            if (!(skip_unit_owned && y->unit_owned)) diffs.push_back({y->name, NO_LINE, y->shown});
+            if (!(skip_unit_owned && y->unit_owned)) diffs.push_back({y->name, NO_LINE, y->shown, value_kind(y->row)});
         }
     }
     return diffs;

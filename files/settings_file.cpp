@@ -162,6 +162,10 @@ int settings_file_exists(const char* path) {
     return 1;
 }
 
+namespace {
+int read_settings_stream(std::FILE* f, SettingsReadReport* report);
+} // namespace
+
 int read_settings_file(const char* path, SettingsReadReport* report) {
     ScopedHandlerMode mode(MODE_READ_FILE);
     if (report) *report = SettingsReadReport{};
@@ -187,6 +191,32 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
         file_error_shown = 1;
         return 0;
     }
+    return read_settings_stream(f, report);
+}
+
+int read_settings_text(const std::string& text, SettingsReadReport* report) {
+    ScopedHandlerMode mode(MODE_READ_FILE);
+    if (report) *report = SettingsReadReport{};
+    if (text.size() > static_cast<std::size_t>(SETTINGS_FILE_MAX_BYTES)) {
+        if (report) {
+            report->too_large = true;
+            note_problem(report, "text over " + std::to_string(SETTINGS_FILE_MAX_BYTES >> 20) + " MB");
+        }
+        return 0;
+    }
+    // fmemopen wants a buffer of at least one byte even for an empty text.
+    std::string buffer = text.empty() ? std::string(1, '\n') : text;
+    std::FILE* f = fmemopen(buffer.data(), buffer.size(), "r");
+    if (!f) {
+        if (report) report->read_failed = true;
+        return 0;
+    }
+    return read_settings_stream(f, report);
+}
+
+namespace {
+
+int read_settings_stream(std::FILE* f, SettingsReadReport* report) {
     ui().busy_open();
     clear_users();
 
@@ -271,6 +301,8 @@ int read_settings_file(const char* path, SettingsReadReport* report) {
     if (result) no_data_loaded = 0;
     return result;
 }
+
+} // namespace
 
 namespace {
 

@@ -41,6 +41,10 @@ std::string identity_problem(const char* system_type, const char* version_text);
 // fragment of settings), but its image cannot be saved: save_settings_file refuses it.
 int read_settings_file(const char* path, SettingsReadReport* report = nullptr);
 
+// The same reading over a settings file's text held in memory (no dialogs: a text cannot be
+// unopenable). Lines may end in LF or CR LF.
+int read_settings_text(const std::string& text, SettingsReadReport* report = nullptr);
+
 // Writes the configuration image as a settings file (in MODE_WRITE_FILE), CR LF line ends.
 // The target is replaced only when the whole file was written; after a failure the earlier
 // file is unchanged. 1 on success, 0 when the file cannot be created (file notice dialog,

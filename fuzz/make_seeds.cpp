@@ -7,12 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "files/journal.h"
+#include "files/settings_file.h"
+#include "files/settings_json.h"
 #include "fuzz/fuzz_support.h"
 #include "tools/unitsim/unit_model.h"
 
@@ -49,6 +52,29 @@ void settings_seeds(const fs::path& file, const fs::path& dir) {
     }
 }
 
+// A settings file's export as pieces: its identity and some 100 parameters each.
+void json_seeds(const fs::path& file, const fs::path& dir) {
+    reset_config_image();
+    if (!read_settings_file(file.string().c_str())) return;
+    std::vector<std::string> lines;
+    std::string head, line;
+    std::istringstream in(export_settings_json(true));
+    while (std::getline(in, line)) {
+        if (head.find("\"parameters\"") == std::string::npos) {
+            head += line + "\n";
+        } else if (line.rfind("    \"", 0) == 0) {
+            if (line.back() == ',') line.pop_back();
+            lines.push_back(line);
+        }
+    }
+    for (std::size_t start = 0; start < lines.size(); start += 100) {
+        std::string piece = head;
+        for (std::size_t k = start; k < lines.size() && k < start + 100; ++k)
+            piece += lines[k] + (k + 1 < lines.size() && k + 1 < start + 100 ? ",\n" : "\n");
+        put(dir / (file.stem().string() + "_" + std::to_string(start)), piece + "  }\n}\n");
+    }
+}
+
 // A help source as pieces of a few topics each.
 void help_seeds(const fs::path& file, const fs::path& dir) {
     std::string piece;
@@ -81,12 +107,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path source = argv[1], corpus = argv[2];
-    for (const char* d : {"settings_file", "help_file", "unit_reply", "journal", "unitsim_commands", "unitsim_options"})
+    for (const char* d : {"settings_file", "settings_json", "help_file", "unit_reply", "journal", "unitsim_commands", "unitsim_options"})
         fs::create_directories(corpus / d);
 
     for (const auto& e : fs::directory_iterator(source / "tests/files/fixtures"))
         if (e.path().extension() == ".cfg") settings_seeds(e.path(), corpus / "settings_file");
     settings_seeds(source / "examples/demo_unit.cfg", corpus / "settings_file");
+    // Each valid seed is a whole import: two generations are enough to start from.
+    for (const char* f : {"rich_1x.cfg", "rich_3x.cfg"}) json_seeds(source / "tests/files/fixtures" / f, corpus / "settings_json");
     for (const auto& e : fs::directory_iterator(source / "help"))
         if (e.path().extension() == ".txt") help_seeds(e.path(), corpus / "help_file");
 

@@ -15,6 +15,7 @@
 #include "files/journal.h"
 #include "files/replace_file.h"
 #include "files/settings_diff.h"
+#include "files/settings_json.h"
 #include "files/settings_file.h"
 #include "link/transfer_log.h"
 #include "link/transfers.h"
@@ -329,7 +330,10 @@ int verify(Session& s, std::FILE* out) {
     const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
     const std::vector<SettingsDifference> diffs = compare_settings(expected, settings_lines(), true);
-    print_differences(out, diffs);
+    if (s.opts.json)
+        std::fputs(differences_json(diffs).c_str(), out);
+    else
+        print_differences(out, diffs);
     std::fflush(out);
     if (diffs.empty()) {
         s.services.note("%s: the unit holds %s", port_name(s.opts), s.opts.file.c_str());

@@ -57,6 +57,8 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
             opts.quiet = true;
         } else if (std::strcmp(a, "--set-pc-time") == 0) {
             opts.set_pc_time = true;
+        } else if (std::strcmp(a, "--json") == 0) {
+            opts.json = true;
         } else if ((r = value_of("--port", opts.port)) != 0) {
             if (r < 0) return false;
         } else if ((r = value_of("--changes", opts.changes)) != 0) {
@@ -123,6 +125,10 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--changes is for write only";
         return false;
     }
+    if (opts.json && opts.command != Command::Verify) {
+        error = "--json is for verify only";
+        return false;
+    }
     if (opts.set_pc_time && opts.command != Command::Clock) {
         error = "--set-pc-time is for clock only";
         return false;
@@ -143,7 +149,7 @@ const char* unit_usage() {
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"
-           "  verify   --port PORT FILE            read the unit, list where it differs\n"
+           "  verify   --port PORT FILE [--json]   read the unit, list where it differs\n"
            "  clock    --port PORT [--set-pc-time] show the unit's clock, or set it to this\n"
            "                                       computer's\n"
            "\n"
@@ -154,6 +160,7 @@ const char* unit_usage() {
            "  --log LOG    write transfer.log to LOG (default: beside the FILE of read;\n"
            "               write and verify keep no log unless asked); LOG may not be\n"
            "               FILE or JOURNAL\n"
+           "  --json       verify: the differences as JSON (as kova-file diff --json)\n"
            "  --quiet      no progress on standard error (errors are still reported)\n"
            "  --help       this text\n"
            "\n"
@@ -161,8 +168,8 @@ const char* unit_usage() {
            "plain lines. Standard output holds only results:\n"
            "  identify  PORT: type \"M8420\", version \"3.10\", options 0x03FF\n"
            "  clock     PORT: MM/DD/YY HH:MM   (with --set-pc-time: PORT: clock set to ...)\n"
-           "  verify    one line per differing parameter: its name as the settings file\n"
-           "            shows it, TAB, the value in FILE, TAB, the value in the unit;\n"
+           "  verify    one line per differing parameter: its name (as kova-file names\n"
+           "            lists them), TAB, the value in FILE, TAB, the value in the unit;\n"
            "            \"(none)\" where one side has no such line. Passwords are shown as\n"
            "            asterisks; the unit's free voice memory is not compared.\n"
            "write --changes leaves JOURNAL as it is.\n"

@@ -23,6 +23,7 @@ struct UnitOptions {
     std::string changes;       // --changes JOURNAL of write
     std::string log;           // --log FILE: where transfer.log goes
     bool set_pc_time = false;  // clock --set-pc-time
+    bool json = false;         // verify --json
     bool quiet = false;
 };
 

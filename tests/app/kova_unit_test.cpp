@@ -178,7 +178,17 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
     EXPECT_EQ(d.status, 1) << d.err;
     std::string unit_set_point = text.substr(text.find("SET POINT:", point) + 50, 20);
     unit_set_point = unit_set_point.substr(0, unit_set_point.find(' '));
-    EXPECT_EQ(d.out, "MENU TIMEOUT:\t9\t5\nANALOG INPUT:  3. SET POINT:\t12.500\t" + unit_set_point + "\n");
+    EXPECT_EQ(d.out, "MENU TIMEOUT\t9\t5\nSET POINT[3]\t12.500\t" + unit_set_point + "\n");
+    // The same differences under the same names for other tools, numbers as numbers
+    // ("50.000" is 50.0).
+    std::string unit_number = unit_set_point.substr(0, unit_set_point.find_last_not_of('0') + 1);
+    if (unit_number.back() == '.') unit_number += '0';
+    UnitRun j = run({"verify", "--quiet", "--json", "--port", sim.device(), office});
+    EXPECT_EQ(j.status, 1) << j.err;
+    EXPECT_EQ(j.out, "{\n  \"differences\": [\n"
+                     "    {\n      \"param\": \"MENU TIMEOUT\",\n      \"a\": 9,\n      \"b\": 5\n    },\n"
+                     "    {\n      \"param\": \"SET POINT[3]\",\n      \"a\": 12.5,\n      \"b\": " +
+                         unit_number + "\n    }\n  ]\n}\n");
 }
 
 TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {

@@ -34,6 +34,7 @@ TEST(UnitOptions, AcceptedCommandLines) {
         {{"write", "--port", "COM3", "t.cfg"}, Command::Write, 3, "t.cfg", "", "", false, false},
         {{"write", "t.cfg", "--changes", "changes.dat", "--port", "COM1"}, Command::Write, 1, "t.cfg", "changes.dat", "", false, false},
         {{"verify", "--port", "COM1", "--", "-odd.cfg"}, Command::Verify, 1, "-odd.cfg", "", "", false, false},
+        {{"verify", "--json", "--port", "COM1", "a.cfg"}, Command::Verify, 1, "a.cfg", "", "", false, false},
         {{"clock", "--port", "COM1", "--set-pc-time", "-q"}, Command::Clock, 1, "", "", "", true, true},
         {{"read", "--help"}, Command::Help, 0, "", "", "", false, false},
     };
@@ -69,6 +70,7 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"identify", "--port", "COM1", "--changes", "c"},
         {"read", "--port", "COM1", "-o", "a", "--set-pc-time"},
         {"clock", "--port", "COM1", "--log", "l"},
+        {"read", "--port", "COM1", "-o", "a", "--json"},
         {"identify", "--port", "COM1", "--verbose"},
     };
     for (const auto& args : cases) {

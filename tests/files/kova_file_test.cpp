@@ -189,7 +189,7 @@ std::string pad(const std::string& label, const std::string& value) {
     return label + std::string(label.size() < 50 ? 50 - label.size() : 0, ' ') + value;
 }
 
-TEST_F(KovaFile, DiffNamesEachDifferingParameterAsTheFileShowsIt) {
+TEST_F(KovaFile, DiffNamesEachDifferingParameterByItsParameterName) {
     const std::string a = test::read_all(golden);
     struct Case {
         const char* what;
@@ -199,16 +199,19 @@ TEST_F(KovaFile, DiffNamesEachDifferingParameterAsTheFileShowsIt) {
     const std::vector<Case> cases = {
         {"a value of a point, named by the point",
          edit_line(a, "DIGITAL INPUT:  5.", "IO MODE:", pad("IO MODE:", "2")),
-         "DIGITAL INPUT:  5. IO MODE:\t1\t2\n"},
+         "IO MODE[5]\t1\t2\n"},
         {"a call of a list, named by both; the line its new type adds",
          edit_line(a, "CALLEE 103", "CALL TYPE:", pad("CALL TYPE:", "1")),
-         "CALL LIST NAME:  2. CALL NAME:  3. CALL TYPE:\t3\t1\n"
-         "CALL LIST NAME:  2. CALL NAME:  3. PHONE NUMBER:\t(none)\t\n"},
+         "CALL TYPE[2,3]\t3\t1\n"
+         "PHONE NUMBER[2,3]\t(none)\t\n"},
         {"a line missing: the value B gives once opened",
-         edit_line(a, "", "SYSTEM NAME:", ""), "SYSTEM NAME:\tNORTH RIVER PUMPS\t\n"},
+         edit_line(a, "", "SYSTEM NAME:", ""), "SYSTEM NAME\tNORTH RIVER PUMPS\t\n"},
+        {"the terminal a pager uses, which its line shows in the label part",
+         edit_line(a, "", "TAP PAGER ID:  3.", pad("TAP PAGER ID:  1.", "PAGER 8")),
+         "TAP PAGER ID[1,9]\t3. PAGER 8\t1. PAGER 8\n"},
         {"a password: shown masked, still reported",
          edit_line(a, "", "USERS:  2.", pad("USERS:  2.", " JO_SMITH2       1038          2")),
-         "USERS:  2.\t JO_SMITH2       ****          2\t JO_SMITH2       ****          2\n"},
+         "USERS[2]\tJO_SMITH2       ****          2\tJO_SMITH2       ****          2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,6 +275,133 @@ TEST_F(KovaFile, DiffOfAnUnreadableFileNamesItsLine) {
     ProgramRun m = run({"diff", dir.file("missing.cfg"), golden});
     EXPECT_EQ(m.status, 2);
     EXPECT_EQ(m.err, "kova-file: " + dir.file("missing.cfg") + ": cannot open file\n");
+}
+
+TEST_F(KovaFile, GetPrintsValuesOrNamesWhatTheFileLacks) {
+    ProgramRun r = run({"get", golden, "SYSTEM NAME", "IO MODE[5]", "USERS[2]", "PHONE NUMBER[1,2]"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "NORTH RIVER PUMPS\n1\nJO_SMITH2       ****          2\n9,1-555-867-0001\n");
+    r = run({"get", "--with-passwords", golden, "USERS[2]"});
+    EXPECT_EQ(r.out, "JO_SMITH2       1037          2\n");
+    // All or nothing: a script never reads the values of the names before a bad one.
+    struct Case {
+        std::string file;
+        const char* name;
+        const char* reason;
+    };
+    const std::string fixtures = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/";
+    for (const Case& c : std::vector<Case>{
+             {golden, "NO SUCH", "NO SUCH: unknown name"},
+             {golden, "IO MODE[65]", "IO MODE[65]: index 65 out of range 1 to 64"},
+             {fixtures + "rich_1x.cfg", "TAP PASSWORD[2]", "only in files of version 2.0 and later"},
+             {fixtures + "no_options_3x.cfg", "ENABLED DAYS[1]", "needs system option 0x0004"}}) {
+        SCOPED_TRACE(c.name);
+        r = run({"get", c.file, "SYSTEM NAME", c.name});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(KovaFile, NamesListsEveryNameWithItsValuePasswordsMasked) {
+    ProgramRun r = run({"names", golden});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("SYSTEM TYPE\tM8420\nSYSTEM NAME\tNORTH RIVER PUMPS\n", 0), 0u);
+    EXPECT_NE(r.out.find("\nTAP PASSWORD[1]\t******\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nPHONE NUMBER[1,2]\t9,1-555-867-0001\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("PASS01"), std::string::npos);
+}
+
+TEST_F(KovaFile, SetWritesTheFileAsSaveFileDoes) {
+    const std::string out = dir.file("site.cfg");
+    const std::string vars = dir.file("site.vars");
+    test::write_all(vars, "# site 7\nSYSTEM NAME=SITE 7\nMENU TIMEOUT=9\n");
+    ProgramRun r = run({"set", golden, "-o", out, "--from", vars, "MENU TIMEOUT=12", "CALL TYPE[1,1]=1",
+                        "PHONE NUMBER[1,1]=5550101"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The file is what Save File writes for those values: the same edits by hand, normalized.
+    std::string by_hand = edit_line(test::read_all(golden), "", "SYSTEM NAME:", pad("SYSTEM NAME:", "SITE 7"));
+    by_hand = edit_line(by_hand, "", "MENU TIMEOUT:", pad("MENU TIMEOUT:", "12"));
+    by_hand = edit_line(by_hand, "CALLEE 1\r", "CALL TYPE:", pad("CALL TYPE:", "1") + "\r\n" + pad("PHONE NUMBER:", "5550101"));
+    const std::string hand = dir.file("hand.cfg"), normal = dir.file("normal.cfg");
+    test::write_all(hand, by_hand);
+    ASSERT_EQ(run({"normalize", hand, normal}).status, 0);
+    EXPECT_EQ(test::read_all(out), test::read_all(normal));
+    r = run({"get", out, "SYSTEM NAME", "MENU TIMEOUT", "PHONE NUMBER[1,1]"});
+    EXPECT_EQ(r.out, "SITE 7\n12\n5550101\n");
+    // A value stored otherwise than given is noted.
+    r = run({"set", out, "-o", out, "SYSTEM NAME=A NAME OF TWENTY FIVE CH"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "kova-file: note: SYSTEM NAME: stored as \"A NAME OF TWENTY FIV\"\n");
+}
+
+TEST_F(KovaFile, ARefusedValueWritesNothing) {
+    const std::string out = dir.file("out.cfg");
+    const std::string copy = dir.file("copy.cfg");
+    test::write_all(copy, test::read_all(golden));
+    const std::string vars = dir.file("bad.vars");
+    test::write_all(vars, "SYSTEM NAME=OK\nSYSTEM NAM=typo\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {{"set", golden, "-o", out, "SYSTEM NAME=OK", "HOLIDAYS[2]=31/31/31x", "MENU TIMEOUT=x"},
+         "kova-file: MENU TIMEOUT: \"x\" refused as Open File refuses its line; nothing written\n"},
+        {{"set", golden, "-o", out, "--from", vars}, "bad.vars:2: \"SYSTEM NAM=typo\" is no NAME=VALUE"},
+        {{"set", golden, "-o", out, "PHONE NUMBER[1,1]=1"}, "PHONE NUMBER[1,1]: not written for a call of type 0"},
+        {{"set", golden, "-o", out, "SYSTEM VERSION=V3"}, "(system version \"V3\" is not a number)"},
+        {{"set", copy, "-o", copy, "MENU TIMEOUT=soon"}, "MENU TIMEOUT: \"soon\" refused"},
+        {{"set", golden, "-o", "kova.exe", "MENU TIMEOUT=1"}, "kova.exe: cannot overwrite program files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        ProgramRun r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("kova.exe")));
+        EXPECT_EQ(test::read_all(copy), test::read_all(golden));
+    }
+}
+
+TEST_F(KovaFile, ExportThenImportGivesTheSameFile) {
+    const std::string fixtures = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/";
+    for (const std::string& file : {fixtures + "rich_1x.cfg", fixtures + "rich_2x.cfg", fixtures + "rich_3x.cfg",
+                                    fixtures + "no_options_3x.cfg", fixtures + "partial_banks_3x.cfg",
+                                    std::string(KOVA_SOURCE_DIR) + "/examples/demo_unit.cfg"}) {
+        SCOPED_TRACE(file);
+        const std::string json = dir.file("unit.json"), back = dir.file("back.cfg"), normal = dir.file("normal.cfg");
+        ProgramRun e = run({"export", "--with-passwords", file});
+        ASSERT_EQ(e.status, 0) << e.err;
+        test::write_all(json, e.out);
+        ProgramRun i = run({"import", json, "-o", back});
+        ASSERT_EQ(i.status, 0) << i.err;
+        EXPECT_EQ(i.err, "");
+        ASSERT_EQ(run({"normalize", file, normal}).status, 0);
+        EXPECT_EQ(test::read_all(back), test::read_all(normal));
+        EXPECT_EQ(test::read_all(back), test::read_all(file));   // the fixtures are in the program's layout
+    }
+    // Without --with-passwords the passwords are asterisks, and such an export is not imported.
+    ProgramRun e = run({"export", golden});
+    EXPECT_EQ(e.out.find("PASS01"), std::string::npos);
+    test::write_all(dir.file("masked.json"), e.out);
+    ProgramRun i = run({"import", dir.file("masked.json"), "-o", dir.file("masked.cfg")});
+    EXPECT_EQ(i.status, 2);
+    EXPECT_NE(i.err.find("$.passwords: this export's passwords are masked"), std::string::npos) << i.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("masked.cfg")));
+}
+
+TEST_F(KovaFile, DiffAsJsonUsesTheSameNames) {
+    const std::string b = dir.file("b.cfg");
+    test::write_all(b, edit_line(test::read_all(golden), "DIGITAL INPUT:  5.", "IO MODE:", pad("IO MODE:", "2")));
+    ProgramRun r = run({"diff", "--json", golden, b});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "{\n  \"differences\": [\n    {\n      \"param\": \"IO MODE[5]\",\n      \"a\": 1,\n      \"b\": 2\n    }\n  ]\n}\n");
+    r = run({"diff", "--json", golden, golden});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{\n  \"differences\": []\n}\n");
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 //   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
 //   kova-file normalize IN OUT   exit 0 written, 1 rejected line or write error, 2 unopenable
 //   kova-file diff A B           exit 0 equal, 1 the differing parameters, 2 one unreadable
+//   kova-file report FILE -o OUT [--with-passwords]
+//                                exit 0 written, 1 rejected line, 2 unopenable or not written
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "config/config_image.h"
+#include "files/html_report.h"
 #include "files/settings_diff.h"
 #include "files/settings_file.h"
 
@@ -22,7 +26,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: kova-file check FILE\n"
                  "       kova-file normalize IN OUT\n"
-                 "       kova-file diff A B\n");
+                 "       kova-file diff A B\n"
+                 "       kova-file report FILE -o REPORT.html [--with-passwords]\n");
     return EXIT_UNUSABLE;
 }
 
@@ -72,11 +77,38 @@ int diff(const char* a, const char* b) {
     return diffs.empty() ? EXIT_OK : EXIT_REJECTED;
 }
 
+// The configuration as an HTML page (options in any order after the command).
+int report(int argc, char** argv) {
+    const char* in = nullptr;
+    const char* out = nullptr;
+    kova::HtmlReportOptions options;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && !out) out = argv[++i];
+        else if (std::strcmp(argv[i], "--with-passwords") == 0) options.with_passwords = true;
+        else if (argv[i][0] != '-' && !in) in = argv[i];
+        else return usage();
+    }
+    if (!in || !out) return usage();
+    std::error_code ec;
+    if (std::filesystem::equivalent(in, out, ec)) {
+        std::fprintf(stderr, "kova-file: %s: the report would overwrite the settings file\n", out);
+        return EXIT_UNUSABLE;
+    }
+    int status = load(in);
+    if (status != EXIT_OK) return status;
+    options.file_name = in;
+    options.file_date = kova::file_date_text(in);
+    if (kova::write_html_report(out, options)) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: cannot write the report\n", out);
+    return EXIT_UNUSABLE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "normalize") == 0) return normalize(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "diff") == 0) return diff(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "report") == 0) return report(argc, argv);
     return usage();
 }

@@ -264,14 +264,25 @@ std::string meaning_of(const SettingsLine& l) {
     return "";
 }
 
+// A TAP terminal without a phone number is not used: its lines are left out.
+bool unused_terminal_line(const SettingsLine& l) {
+    const int first = row_of("TAP PHONE NUMBER"), last = row_of("TAP FORMAT");
+    if (l.key[0] < first || l.key[0] > last) return false;
+    const int t = l.key[1];
+    return t < 1 || t > TAP_COUNT || config.tap[t - 1].phone_number[0] == 0;
+}
+
 void settings_table(Page& p, const LineRange& r, bool with_passwords, const char* absent) {
-    if (r.empty()) {
-        p.note(absent);
+    bool any = false;
+    r.each([&](const SettingsLine& l) { any = any || !unused_terminal_line(l); });
+    if (!any) {
+        p.note(r.empty() ? absent : "None in use.");
         return;
     }
     p.raw("<table>");
     p.head_row({"Parameter", "Value", "Meaning"});
     r.each([&](const SettingsLine& l) {
+        if (unused_terminal_line(l)) return;
         p.row({report_parameter_name(l), with_passwords ? l.value : l.shown, meaning_of(l)});
     });
     p.raw("</table>\n");
@@ -772,7 +783,7 @@ std::string html_report(const HtmlReportOptions& options) {
            "order the unit makes them.");
     for (const ChainSource& s : chain) chain_source(p, s);
     const std::string silent = silent_sources();
-    if (!silent.empty()) p.note("In use but reporting no alarms: " + silent + ".");
+    if (!silent.empty()) p.note("Reporting no alarms (alarm disabled, or an output): " + silent + ".");
     p.raw("</section>\n");
 
     p.raw("<section id=\"points\">\n");

@@ -196,9 +196,10 @@ std::string message_for(int type, const CallEntry& c, int source) {
     if (voice_call(type))
         return "voice " + message_text(config.alarms[source].alarm_message) + ", " +
                plays_text(c.v.voice.voice_plays) + (c.v.voice.siren ? ", siren" : "");
-    if (type == CALL_POCSAG && config.pocsag.pocsag_format < 3) return "numeric page";
     if (type == CALL_POCSAG || type == CALL_TAP) {
         if (!has_paging_text()) return "page";
+        if (type == CALL_POCSAG && has_option(OPT_TWO_TONE_POCSAG) && config.pocsag.pocsag_format < 3)
+            return "numeric page";
         const char* text = config.paging_text[source];
         return text[0] ? std::string("paging text \"") + text + "\"" : "page (no paging text)";
     }

@@ -11,16 +11,20 @@
 //                                exit 0 written, 2 a value refused (nothing written)
 //   kova-file export FILE        the file as JSON on stdout
 //   kova-file import JSON -o OUT the settings file a JSON export gives; 2 a value refused
-// names, get and export mask passwords unless given --with-passwords.
+//   kova-file report FILE -o OUT [--with-passwords]
+//                                exit 0 written, 1 rejected line, 2 unopenable or not written
+// names, get, export and report mask passwords unless given --with-passwords.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <filesystem>
 #include <vector>
 
 #include "config/config_image.h"
+#include "files/html_report.h"
 #include "files/settings_diff.h"
 #include "files/settings_edit.h"
 #include "files/settings_file.h"
@@ -38,6 +42,7 @@ int usage() {
                  "usage: kova-file check FILE\n"
                  "       kova-file normalize IN OUT\n"
                  "       kova-file diff [--json] A B\n"
+                 "       kova-file report FILE -o REPORT.html [--with-passwords]\n"
                  "       kova-file names [--with-passwords] FILE\n"
                  "       kova-file get [--with-passwords] FILE NAME...\n"
                  "       kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]\n"
@@ -234,6 +239,24 @@ Arguments split_arguments(int argc, char** argv) {
     return a;
 }
 
+// The configuration as an HTML page.
+int report(const char* in, const char* out, bool with_passwords) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(in, out, ec)) {
+        std::fprintf(stderr, "kova-file: %s: the report would overwrite the settings file\n", out);
+        return EXIT_UNUSABLE;
+    }
+    int status = load(in);
+    if (status != EXIT_OK) return status;
+    kova::HtmlReportOptions options;
+    options.with_passwords = with_passwords;
+    options.file_name = in;
+    options.file_date = kova::file_date_text(in);
+    if (kova::write_html_report(out, options)) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: cannot write the report\n", out);
+    return EXIT_UNUSABLE;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +275,8 @@ int main(int argc, char** argv) {
     if (command == "get" && plain && a.rest.size() >= 2)
         return get(first, std::vector<std::string>(a.rest.begin() + 1, a.rest.end()), a.with_passwords);
     if (command == "export" && plain && a.rest.size() == 1) return export_json(first, a.with_passwords);
+    if (command == "report" && !a.vars && a.out && a.rest.size() == 1)
+        return report(first, a.out, a.with_passwords);
     if (a.with_passwords || !a.out) return usage();
     if (command == "set") return set(first, a.out, a.vars, std::vector<std::string>(a.rest.begin() + 1, a.rest.end()));
     if (command == "import" && !a.vars && a.rest.size() == 1) return import_json(first, a.out);

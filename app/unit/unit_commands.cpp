@@ -12,6 +12,7 @@
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "config/param_table.h"
+#include "files/html_report.h"
 #include "files/journal.h"
 #include "files/replace_file.h"
 #include "files/settings_diff.h"
@@ -181,7 +182,7 @@ bool same_file(const std::string& a, const std::string& b) {
 // The transfer log is created afresh by every transfer: it must not be the settings file
 // or the journal the command works on.
 int check_log_path(const Session& s) {
-    for (const std::string* other : {&s.opts.file, &s.opts.changes}) {
+    for (const std::string* other : {&s.opts.file, &s.opts.changes, &s.opts.report}) {
         if (other->empty() || !same_file(s.log, *other)) continue;
         s.services.say("kova-unit: %s: the transfer log would overwrite %s; give --log another name",
                        s.log.c_str(), other->c_str());
@@ -258,10 +259,10 @@ int identify(Session& s, std::FILE* out) {
 
 int read(Session& s) {
     // A target that cannot be written is found before the unit is read for a minute.
-    {
+    for (const std::string* target : {&s.opts.file, &s.opts.report}) {
         ReplacementFile probe;
-        if (!probe.open(s.opts.file.c_str())) {
-            s.services.say("kova-unit: %s: cannot create file", s.opts.file.c_str());
+        if (!target->empty() && !probe.open(target->c_str())) {
+            s.services.say("kova-unit: %s: cannot create file", target->c_str());
             return EXIT_USAGE;
         }
     }
@@ -272,6 +273,10 @@ int read(Session& s) {
         s.set_log(s.opts.log);
     }
     if (int r = check_log_path(s)) return r;
+    if (!s.opts.report.empty() && same_file(s.opts.report, s.opts.file)) {
+        s.services.say("kova-unit: %s: the report would overwrite %s", s.opts.report.c_str(), s.opts.file.c_str());
+        return EXIT_USAGE;
+    }
     if (int r = check_port(s)) return r;
     reset_config_image();
     const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
@@ -284,6 +289,13 @@ int read(Session& s) {
     }
     s.services.note("%s: read %u rows in %s, saved %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str(), s.opts.file.c_str());
+    if (!s.opts.report.empty()) {
+        HtmlReportOptions report{s.opts.file, file_date_text(s.opts.file.c_str()), false};
+        if (!write_html_report(s.opts.report.c_str(), report)) {
+            s.services.say("kova-unit: %s: cannot write the report", s.opts.report.c_str());
+            return EXIT_USAGE;
+        }
+    }
     return EXIT_DONE;
 }
 

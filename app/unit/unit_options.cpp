@@ -65,6 +65,8 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
             if (r < 0) return false;
         } else if ((r = value_of("--log", opts.log)) != 0) {
             if (r < 0) return false;
+        } else if ((r = value_of("--report", opts.report)) != 0) {
+            if (r < 0) return false;
         } else if ((r = value_of("-o", opts.file)) != 0) {
             if (r < 0) return false;
             have_file_option = true;
@@ -133,6 +135,10 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--set-pc-time is for clock only";
         return false;
     }
+    if (!opts.report.empty() && opts.command != Command::Read) {
+        error = "--report is for read only";
+        return false;
+    }
     const bool transfers = opts.command == Command::Read || takes_file;
     if (!opts.log.empty() && !transfers) {
         error = "--log is for read, write and verify";
@@ -146,6 +152,8 @@ const char* unit_usage() {
            "\n"
            "  identify --port PORT                 type, version and option bits\n"
            "  read     --port PORT -o FILE         Read from Unit, then save it as FILE\n"
+           "  read     --port PORT -o FILE --report REPORT.html\n"
+           "                                       and the configuration as an HTML page\n"
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"

@@ -22,6 +22,7 @@ struct UnitOptions {
     std::string file;          // -o FILE of read; FILE of write and verify
     std::string changes;       // --changes JOURNAL of write
     std::string log;           // --log FILE: where transfer.log goes
+    std::string report;        // --report FILE of read: the configuration as an HTML page
     bool set_pc_time = false;  // clock --set-pc-time
     bool json = false;         // verify --json
     bool quiet = false;

@@ -191,6 +191,26 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
                          unit_number + "\n    }\n  ]\n}\n");
 }
 
+TEST_F(KovaUnit, ReadWithReportWritesThePageOfWhatWasRead) {
+    ASSERT_EQ(sim.start({"--load", rich_file()}), 1);
+    const std::string backup = dir.file("backup.cfg"), page = dir.file("site.html");
+    UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", backup, "--report", page});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string html = read_all(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(html.find("<td>" + backup + "</td>"), std::string::npos);
+    EXPECT_NE(html.find("id=\"chain-0\""), std::string::npos) << "the panic key's chain";
+    // Passwords of the unit's users stay masked.
+    EXPECT_EQ(html.find(">1037<"), std::string::npos);
+
+    // A page that cannot be written is found before the unit is read.
+    UnitRun bad = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("b.cfg"), "--report",
+                       dir.file("no/such/dir/r.html")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("cannot create file"), std::string::npos) << bad.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("b.cfg")));
+}
+
 TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {
     const std::string saved = dir.file("unit.cfg");
     ASSERT_EQ(sim.start({"--save", saved}), 1);
@@ -465,6 +485,10 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
         {{"write", rich, "--changes", journal, "--log", journal}, "changes.dat"},
         {{"read", "-o", dir.file("transfer.log")}, "transfer.log"},
         {{"read", "-o", dir.file("backup.cfg"), "--log", dir.file("backup.cfg")}, "backup.cfg"},
+        // Nor may the report page.
+        {{"read", "-o", dir.file("backup.cfg"), "--report", dir.file("backup.cfg")}, "backup.cfg"},
+        {{"read", "-o", dir.file("backup.cfg"), "--report", dir.file("r.html"), "--log", dir.file("r.html")},
+         "r.html"},
     };
     std::filesystem::create_directory(dir.file("sub"));
     for (const Case& c : cases) {

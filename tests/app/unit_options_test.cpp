@@ -54,6 +54,14 @@ TEST(UnitOptions, AcceptedCommandLines) {
     }
 }
 
+TEST(UnitOptions, ReadTakesAReportPage) {
+    UnitOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"read", "--port", "COM1", "-o", "a.cfg", "--report=site a.html"}, o, error)) << error;
+    EXPECT_EQ(o.file, "a.cfg");
+    EXPECT_EQ(o.report, "site a.html");
+}
+
 TEST(UnitOptions, RefusedCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
         {},
@@ -72,6 +80,8 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"clock", "--port", "COM1", "--log", "l"},
         {"read", "--port", "COM1", "-o", "a", "--json"},
         {"identify", "--port", "COM1", "--verbose"},
+        {"write", "--port", "COM1", "t.cfg", "--report", "r.html"},
+        {"read", "--port", "COM1", "-o", "a", "--report"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

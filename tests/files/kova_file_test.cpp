@@ -404,5 +404,48 @@ TEST_F(KovaFile, DiffAsJsonUsesTheSameNames) {
     EXPECT_EQ(r.out, "{\n  \"differences\": []\n}\n");
 }
 
+TEST_F(KovaFile, ReportWritesThePageAndNeverOverTheSettingsFile) {
+    const std::string page = dir.file("site.html");
+    ProgramRun r = run({"report", golden, "-o", page});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string html = test::read_all(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(html.find("<td>" + golden + "</td>"), std::string::npos);
+    EXPECT_EQ(html.find(">1037<"), std::string::npos) << "a user's password in the clear";
+    ProgramRun clear = run({"report", "--with-passwords", "-o", page, golden});
+    EXPECT_EQ(clear.status, 0) << clear.err;
+    EXPECT_NE(test::read_all(page).find("<td>1037</td>"), std::string::npos);
+
+    const std::string copy = dir.file("copy.cfg");
+    test::write_all(copy, test::read_all(golden));
+    const std::string bad = dir.file("bad.cfg");
+    test::write_all(bad, "SYSTEM NAME: X\r\nMENU TIMEOUT: never\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"report", copy, "-o", copy}, 2, "kova-file: " + copy + ": the report would overwrite the settings file\n"},
+        {{"report", bad, "-o", dir.file("bad.html")}, 1, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: never\n"},
+        {{"report", golden, "-o", dir.file("no/such/dir/r.html")}, 2,
+         "kova-file: " + dir.file("no/such/dir/r.html") + ": cannot write the report\n"},
+        {{"report", golden}, 2, ""},
+        {{"report", golden, "-o", page, "--colour"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProgramRun e = run(c.args);
+        EXPECT_EQ(e.status, c.status);
+        if (!c.err.empty()) {
+            EXPECT_EQ(e.err, c.err);
+        } else {
+            EXPECT_NE(e.err.find("usage:"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(test::read_all(copy), test::read_all(golden));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bad.html")));
+}
+
 } // namespace
 } // namespace kova

@@ -38,6 +38,17 @@ protected:
         fs::remove_all(root);
     }
     static void lpt1(const std::string& dest) { ::setenv("KOVA_LPT1", dest.c_str(), 1); }
+    // Ends the job and waits (up to 5 s) for how it ended.
+    static int finish(PrinterDevice& d, std::string* why = nullptr) {
+        char buf[128] = "";
+        int r = PRINTER_FINISH_WAIT;
+        for (int i = 0; i < 500 && r == PRINTER_FINISH_WAIT; ++i) {
+            r = d.finish(buf, sizeof buf);
+            if (r == PRINTER_FINISH_WAIT) ::usleep(10000);
+        }
+        if (why) *why = buf;
+        return r;
+    }
     static int write_all(PrinterDevice& d, const std::string& s) {
         int taken = 0;
         int r = d.write(s.data(), static_cast<int>(s.size()), &taken);
@@ -74,12 +85,12 @@ TEST_F(PosixPrinterTest, FileDestinationAppendsEveryJob) {
     EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY) << "a new file in a writable directory";
     EXPECT_FALSE(fs::exists(out)) << "the status test creates nothing";
     {
-        auto dev = printer_driver().open(0);
+        auto dev = printer_driver().open(0, "job");
         ASSERT_TRUE(dev);
         EXPECT_EQ(write_all(*dev, "first\r\n"), 1);
         EXPECT_EQ(printer_driver().print_char(0, '\f'), PRINTER_STATUS_READY) << "through the open device";
     }
-    auto dev = printer_driver().open(0);
+    auto dev = printer_driver().open(0, "job");
     ASSERT_TRUE(dev);
     EXPECT_EQ(write_all(*dev, "second"), 1);
     dev.reset();
@@ -100,11 +111,11 @@ TEST_F(PosixPrinterTest, UnwritableDestinationsAreNotReady) {
         lpt1(c);
         EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_NOT_READY) << c;
         if (!c.empty()) {
-            EXPECT_FALSE(printer_driver().open(0)) << c;
+            EXPECT_FALSE(printer_driver().open(0, "job")) << c;
         }
     }
     EXPECT_EQ(printer_driver().status(7), PRINTER_STATUS_NOT_READY);
-    EXPECT_FALSE(printer_driver().open(-1));
+    EXPECT_FALSE(printer_driver().open(-1, "job"));
     // An empty setting is no setting: the port prints through the standard command.
     lpt1("");
     char buf[64];
@@ -115,7 +126,7 @@ TEST_F(PosixPrinterTest, UnwritableDestinationsAreNotReady) {
 TEST_F(PosixPrinterTest, ComPrinterUsesTheComDevicePath) {
     fs::path out = root / "com1.out";
     ::setenv("KOVA_COM1", out.c_str(), 1);
-    auto dev = printer_driver().open(3);
+    auto dev = printer_driver().open(3, "job");
     ASSERT_TRUE(dev);
     EXPECT_EQ(write_all(*dev, "via com1"), 1);
     dev.reset();
@@ -128,19 +139,19 @@ TEST_F(PosixPrinterTest, CommandGetsTheDataOnItsInputWithoutAShell) {
     lpt1("|tee " + outs[0].string() + " " + outs[1].string() + "  " + outs[2].string());
     EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY);
     {
-        auto dev = printer_driver().open(0);
+        auto dev = printer_driver().open(0, "job");
         ASSERT_TRUE(dev);
         EXPECT_EQ(write_all(*dev, "piped text\n"), 1);
+        // tee finishes once its input closes.
+        EXPECT_EQ(finish(*dev), PRINTER_FINISH_DONE);
     }
-    // tee finishes once its input closes.
-    for (int i = 0; i < 300 && read_all(outs[2]) != "piped text\n"; ++i) ::usleep(10000);
     for (const auto& o : outs) EXPECT_EQ(read_all(o), "piped text\n") << o;
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3);
 }
 
 TEST_F(PosixPrinterTest, CommandThatQuitsGivesAFailedWriteNotASignal) {
     lpt1("|true");
-    auto dev = printer_driver().open(0);
+    auto dev = printer_driver().open(0, "job");
     ASSERT_TRUE(dev);
     std::string block(4096, 'x');
     int r = PRINTER_WRITE_OK;
@@ -168,7 +179,7 @@ TEST_F(PosixPrinterTest, FifoReadyTestLeavesAOneShotReaderWaitingForTheJob) {
         EXPECT_EQ(errno, EAGAIN);
     }
     {
-        auto dev = printer_driver().open(0);
+        auto dev = printer_driver().open(0, "job");
         ASSERT_TRUE(dev);
         EXPECT_EQ(write_all(*dev, "the job"), 1);
         EXPECT_EQ(::read(reader, buf, sizeof buf), 7);
@@ -185,11 +196,11 @@ TEST_F(PosixPrinterTest, FifoNobodyReadsBlocksInsteadOfHanging) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     lpt1(fifo.string());
     EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_NOT_READY) << "no reader at all";
-    EXPECT_FALSE(printer_driver().open(0));
+    EXPECT_FALSE(printer_driver().open(0, "job"));
     int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);   // holds it open, never reads
     ASSERT_GE(reader, 0);
     EXPECT_EQ(printer_driver().status(0), PRINTER_STATUS_READY);
-    auto dev = printer_driver().open(0);
+    auto dev = printer_driver().open(0, "job");
     ASSERT_TRUE(dev);
     std::string piece(150, 'p');
     long total = 0;

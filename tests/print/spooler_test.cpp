@@ -62,7 +62,7 @@ protected:
     int spool_copies() const {
         int n = 0;
         for (auto& e : fs::directory_iterator(spool))
-            if (e.path().filename().string()[0] == 'X') ++n;
+            if (e.path().filename().string()[0] == 'X' && e.path().extension() == ".TMP") ++n;
         return n;
     }
     void run_until_idle(int channel, int limit = 1000) {
@@ -88,10 +88,13 @@ TEST_F(SpoolerTest, FourHundredBytesTakeThreeStepsAndAFourthFindsTheEnd) {
         EXPECT_EQ(drv.channels[0].output.size(), want);
         EXPECT_EQ(spooler_channel_state(0), CHANNEL_PRINTING);
     }
-    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
+    // The record stays until the job is over: a program killed now leaves it to the next.
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 138u);
+    EXPECT_EQ(spooler_queue_length(0), 0) << "the job printing is not waiting";
     EXPECT_EQ(spool_copies(), 1);
     ASSERT_EQ(spooler_step(), 0);
     EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
     EXPECT_EQ(spool_copies(), 0);
     EXPECT_EQ(drv.channels[0].output, text);
     EXPECT_TRUE(fs::exists(f)) << "the caller's file is never touched";

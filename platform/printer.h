@@ -86,9 +86,9 @@ void set_printer_driver(PrinterDriver* d);   // nullptr restores the POSIX drive
 
 // At exit: every print command still running is ended and waited for. One that has all
 // of its job gets grace_ms to finish; then it is asked to stop (SIGTERM), and killed
-// when it has not ended a second later. A device dropped before its job ended has
+// when it has not ended term_ms later. A device dropped before its job ended has
 // already asked its command to stop.
-void end_print_commands(int grace_ms = 2000);
+void end_print_commands(int grace_ms = 2000, int term_ms = 1000);
 
 // The destination text of a channel (KOVA_LPTn / "|lp" / the COM device path) into buf.
 void printer_destination(int channel, char* buf, int size);

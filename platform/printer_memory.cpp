@@ -45,6 +45,8 @@ public:
     }
 
     int finish(char* why, int size) override {
+        if (!finished_) ch_.output_at_finish = ch_.output;
+        finished_ = true;
         ++ch_.finishes;
         if (ch_.finish_waits > 0) {
             --ch_.finish_waits;
@@ -64,6 +66,7 @@ public:
 
 private:
     MemoryPrinterChannel& ch_;
+    bool finished_ = false;
 };
 
 } // namespace

@@ -32,6 +32,7 @@ struct MemoryPrinterChannel {
     std::string chars;           // characters sent through print_char
     std::vector<std::string> titles;   // the title of every open
     int finishes = 0;            // finish calls
+    std::string output_at_finish;   // what the channel had taken at the first finish of a job
     int discards = 0;
 };
 

@@ -232,7 +232,7 @@ public:
         : OpenDevice(channel), in_(in), back_(back), err_(err), child_(child) {}
     ~CommandDevice() override {
         // A job dropped before its end must not be printed cut short.
-        if (!input_closed_ && !reaped_) ::kill(child_, SIGTERM);
+        if (!input_closed_ && !reaped_) ::kill(-child_, SIGTERM);
         close_input();
         if (err_ >= 0) ::close(err_);
         if (!reaped_) unreaped.push_back(child_);
@@ -414,7 +414,10 @@ std::unique_ptr<PrinterDevice> open_command(int channel, Destination& d, const c
     sigemptyset(&def);
     sigaddset(&def, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &def);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    // A group of its own: stopping the command stops what it started (a script's
+    // programs), and the terminal's signals are the program's to pass on.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&fa);
@@ -426,10 +429,15 @@ std::unique_ptr<PrinterDevice> open_command(int channel, Destination& d, const c
         ::close(err[0]);
         return nullptr;
     }
-    set_nonblocking(in[0]);
+    // The read end kept here is opened anew: non-blocking is a property of an open file,
+    // and the command's own input must stay blocking.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", in[0]);
+    const int back = ::open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ::close(in[0]);
     set_nonblocking(in[1]);
     set_nonblocking(err[0]);
-    return std::make_unique<CommandDevice>(channel, in[1], in[0], err[0], pid);
+    return std::make_unique<CommandDevice>(channel, in[1], back, err[0], pid);
 }
 
 bool valid(int channel) { return channel >= 0 && channel < PRINTER_CHANNELS; }
@@ -489,7 +497,7 @@ bool printer_status_ready(int status) {
     return status != 0 && (status & (PRINTER_TIMEOUT | PRINTER_IO_ERROR | PRINTER_OUT_OF_PAPER)) == 0;
 }
 
-void end_print_commands(int grace_ms) {
+void end_print_commands(int grace_ms, int term_ms) {
     reap_children();
     const int step_ms = 20;
     auto wait_all = [](int ms) {
@@ -499,10 +507,10 @@ void end_print_commands(int grace_ms) {
         }
     };
     wait_all(grace_ms);
-    for (pid_t pid : unreaped) ::kill(pid, SIGTERM);
-    wait_all(1000);
+    for (pid_t pid : unreaped) ::kill(-pid, SIGTERM);
+    wait_all(term_ms);
     for (pid_t pid : unreaped) {
-        ::kill(pid, SIGKILL);
+        ::kill(-pid, SIGKILL);
         int st;
         while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
         }

@@ -43,7 +43,9 @@ bool usable_directory(const char* dir, std::string* problem) {
     int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        return refuse(err == ELOOP ? "a symbolic link" : std::strerror(err));
+        struct stat link;
+        if (::lstat(dir, &link) == 0 && S_ISLNK(link.st_mode)) return refuse("a symbolic link");
+        return refuse(std::strerror(err));
     }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);

@@ -66,10 +66,14 @@ void note_command_failure(const char* command, const char* message) {
     const std::string name = slash == std::string::npos ? word : word.substr(slash + 1);
     if (reason.compare(0, name.size() + 2, name + ": ") == 0) reason.erase(0, name.size() + 2);
     const std::size_t room = CAUSE_WIDTH - 2 - reason.size();
+    // The dialog keeps the reason whole and shortens a subject from its start to what is
+    // left, but not below a few characters.
+    constexpr std::size_t least = 10;
     const char* subject = "";
     if (reason.size() + 2 < CAUSE_WIDTH) {
         if (std::strlen(command) <= room) subject = command;
         else if (word.size() <= room) subject = word.c_str();
+        else if (room >= least) subject = command;
     }
     set_error_cause(subject, reason.c_str());
 }

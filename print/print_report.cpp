@@ -64,7 +64,17 @@ void note_command_failure(const char* command, const char* message) {
     std::string reason = message;
     const std::size_t slash = word.rfind('/');
     const std::string name = slash == std::string::npos ? word : word.substr(slash + 1);
+    // The standard command's "lp: Error - The printer or class does not exist." keeps its
+    // words: the dialog already says that printing failed, and where.
     if (reason.compare(0, name.size() + 2, name + ": ") == 0) reason.erase(0, name.size() + 2);
+    if (reason.compare(0, 8, "Error - ") == 0) reason.erase(0, 8);
+    if (reason.size() > CAUSE_WIDTH && reason.back() == '.') reason.pop_back();
+    if (reason.size() > CAUSE_WIDTH) {
+        // Cut at a word, marked, rather than inside one.
+        std::size_t cut = reason.rfind(' ', CAUSE_WIDTH - 3);
+        if (cut == std::string::npos || cut < CAUSE_WIDTH / 2) cut = CAUSE_WIDTH - 3;
+        reason = reason.substr(0, cut) + "...";
+    }
     const std::size_t room = CAUSE_WIDTH - 2 - reason.size();
     // The dialog keeps the reason whole and shortens a subject from its start to what is
     // left, but not below a few characters.

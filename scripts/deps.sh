@@ -2,8 +2,9 @@
 # Installs the Debian packages KOVA needs to build, test and run, when any is missing.
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets (scripts/fuzz.sh).
+# cups-daemon: the printing test runs a private print server (tests/e2e/print_cups.sh).
 pkgs=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term cups-client
-      clang libclang-rt-dev)
+      cups-daemon clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -169,7 +169,10 @@ TEST_F(PrintDialogTest, PrintErrorsNameThePrinterAndWhatWentWrong) {
     const CommandCase command_cases[] = {
         {"fits with the command", "|lp -d office", "lp: No default destination", "lp -d office: No default destination"},
         {"fits with its name", "|lp -d office", "ended by signal 9 (Killed)", "lp: ended by signal 9 (Killed)"},
-        {"fits alone", "|lp -d nosuch", "lp: The printer or class does not exist.", ": The printer or class does not exist."},
+        {"fits alone", "|lp -d nosuch", "lp: Error - The printer or class does not exist.",
+         ": The printer or class does not exist."},
+        {"cut at a word", "|lp -d bad", "lp: Destination \"bad\" is not accepting jobs.",
+         ": Destination \"bad\" is not accepting..."},
         {"another command", "|/usr/local/bin/myprint", "exited with status 3", "/usr/local/bin/myprint: exited with status 3"},
     };
     { std::ofstream("site.txt", std::ios::binary) << std::string(400, 'x'); }

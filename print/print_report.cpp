@@ -75,12 +75,12 @@ void note_command_failure(const char* command, const char* message) {
         if (cut == std::string::npos || cut < CAUSE_WIDTH / 2) cut = CAUSE_WIDTH - 3;
         reason = reason.substr(0, cut) + "...";
     }
-    const std::size_t room = CAUSE_WIDTH - 2 - reason.size();
     // The dialog keeps the reason whole and shortens a subject from its start to what is
     // left, but not below a few characters.
     constexpr std::size_t least = 10;
     const char* subject = "";
     if (reason.size() + 2 < CAUSE_WIDTH) {
+        const std::size_t room = CAUSE_WIDTH - 2 - reason.size();
         if (std::strlen(command) <= room) subject = command;
         else if (word.size() <= room) subject = word.c_str();
         else if (room >= least) subject = command;

@@ -71,9 +71,11 @@ exit_kova
 # --- 4. A slow print command: Esc stops feeding it at once, the form feed still comes ---
 cat >"$work/slow.sh" <<'SCRIPT'
 #!/bin/sh
-# Takes a line at a time, slowly, as a printer on a slow line would.
+# Takes a line at a time, slowly, as a printer on a slow line would; then lingers for $2
+# seconds, as a print system busy with the job would.
 while IFS= read -r line; do printf '%s\n' "$line" >>"$1"; sleep 0.01; done
 printf '%s' "$line" >>"$1"
+sleep "${2:-0}"
 SCRIPT
 chmod 755 "$work/slow.sh"
 size() { wc -c <"$1" 2>/dev/null || echo 0; }
@@ -91,7 +93,7 @@ signal_kova() {
 }
 print_slowly() {
     rm -f "$work/slow.out"
-    start_kova "|$work/slow.sh $work/slow.out" ""
+    start_kova "|$work/slow.sh $work/slow.out ${1:-0}" ""
     open_settings "rich.cfg"
     keys Escape
     open_print_dialog
@@ -110,10 +112,11 @@ sleep 1
 exit_kova
 
 # --- 5. kova stopped by SIGTERM while printing: its print command ends with it ---
-print_slowly
+print_slowly 30
 signal_kova TERM
 wait_session_end || fail "kova did not end on SIGTERM"
-pgrep -f "$work/slow.sh" >/dev/null && fail "the print command runs on after kova"
+# The script itself (a tmux server started for one of these sessions names it too).
+if pgrep -f "^/bin/sh $work/slow.sh" >/dev/null; then fail "the print command runs on after kova"; fi
 [ -z "$(ls -A "$work/run/kova")" ] || fail "spooler files left after SIGTERM: $(ls "$work/run/kova")"
 
 # --- 6. kova killed mid-job: the next kova prints the job again, whole ---

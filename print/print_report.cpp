@@ -157,7 +157,8 @@ void print_progress() {
     int step = 0;
     for (;;) {
         step = spooler_step();
-        if (spooler_job_sent(channel)) form_feed();
+        // The last job is this one; one left by an earlier run may be ahead of it.
+        if (spooler_job_sent(channel) && spooler_queue_length(channel) == 0) form_feed();
         if (step != 0 || !channel_has_work(channel)) break;
         bool moved = spooler_last_step_work() > 0;
         int key = wait_key(moved ? 0 : BLOCKED_WAIT_MS);

@@ -222,6 +222,19 @@ TEST_F(PrintDialogTest, NoSpoolDirectoryIsNamedWithTheSystemsReason) {
     EXPECT_FALSE(fs::exists("m8420.tmp"));
 }
 
+TEST_F(PrintDialogTest, TheFormFeedJoinsTheUsersJobNotOneAheadOfIt) {
+    lpt->one_job = true;
+    { std::ofstream("earlier.txt", std::ios::binary) << "left by an earlier run|"; }
+    { std::ofstream("site.txt", std::ios::binary) << "the user's job"; }
+    ASSERT_EQ(queue_job("earlier.txt", 1, 0), 0);
+    print_named("site.txt");
+    print_dialog();
+    EXPECT_STREQ(status_text, "PRINT DONE");
+    EXPECT_EQ(lpt->output, "left by an earlier run|the user's job\f");
+    EXPECT_EQ(lpt->output_at_finish, lpt->output) << "the form feed is inside the user's job";
+    EXPECT_EQ(lpt->titles, (std::vector<std::string>{"earlier.txt", "site.txt"}));
+}
+
 // Whatever the end, the form feed comes after what was printed and, on a print command,
 // before its input closes, so that it is part of the job.
 TEST_F(PrintDialogTest, AFormFeedEndsEveryJobDoneCancelledOrFailed) {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "config/handler_mode.h"

@@ -1,5 +1,7 @@
 #include "platform/printer_memory.h"
 
+#include <cstdio>
+
 namespace kova {
 
 namespace {
@@ -42,8 +44,29 @@ public:
         return result;
     }
 
+    int finish(char* why, int size) override {
+        if (!finished_) ch_.output_at_finish = ch_.output;
+        finished_ = true;
+        ++ch_.finishes;
+        if (ch_.finish_waits > 0) {
+            --ch_.finish_waits;
+            return PRINTER_FINISH_WAIT;
+        }
+        if (!ch_.finish_fails) return PRINTER_FINISH_DONE;
+        std::snprintf(why, static_cast<size_t>(size), "%s", ch_.finish_fails);
+        return PRINTER_FINISH_FAILED;
+    }
+    bool one_job() const override { return ch_.one_job; }
+    void discard() override {
+        ++ch_.discards;
+        const size_t held = static_cast<size_t>(ch_.held) < ch_.output.size() ? static_cast<size_t>(ch_.held) : ch_.output.size();
+        ch_.output.resize(ch_.output.size() - held);
+        ch_.held = 0;
+    }
+
 private:
     MemoryPrinterChannel& ch_;
+    bool finished_ = false;
 };
 
 } // namespace
@@ -63,9 +86,10 @@ int MemoryPrinterDriver::print_char(int printer, char c) {
     return channels[printer].status;
 }
 
-std::unique_ptr<PrinterDevice> MemoryPrinterDriver::open(int channel) {
+std::unique_ptr<PrinterDevice> MemoryPrinterDriver::open(int channel, const char* title) {
     if (!valid(channel) || channels[channel].open_fails) return nullptr;
     ++channels[channel].opens;
+    channels[channel].titles.emplace_back(title ? title : "");
     return std::make_unique<MemoryPrinterDevice>(channels[channel]);
 }
 

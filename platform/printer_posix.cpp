@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/printer.h"
 #include "platform/serial_port.h"
 
@@ -134,23 +137,17 @@ bool path_writable(int channel, const char* path) {
     return ::access(dir, W_OK) == 0;
 }
 
-// A closed command may still be running; it is reaped later without waiting.
-pid_t unreaped[16];
-int unreaped_count = 0;
+// Commands whose device has gone but which may still be running; reaped later without
+// waiting, and at exit by end_print_commands.
+std::vector<pid_t> unreaped;
 
 void reap_children() {
-    int kept = 0;
-    for (int i = 0; i < unreaped_count; ++i) {
+    std::vector<pid_t> kept;
+    for (pid_t pid : unreaped) {
         int st;
-        if (::waitpid(unreaped[i], &st, WNOHANG) == 0) unreaped[kept++] = unreaped[i];
+        if (::waitpid(pid, &st, WNOHANG) == 0) kept.push_back(pid);
     }
-    unreaped_count = kept;
-}
-
-void release_child(pid_t pid) {
-    int st;
-    if (pid <= 0 || ::waitpid(pid, &st, WNOHANG) != 0) return;
-    if (unreaped_count < 16) unreaped[unreaped_count++] = pid;
+    unreaped.swap(kept);
 }
 
 // A write to a pipe or FIFO whose reader has gone must fail, not end the program.
@@ -165,53 +162,188 @@ void ignore_broken_pipes() {
     }
 }
 
-class PosixPrinterDevice;
-PosixPrinterDevice* open_devices[PRINTER_CHANNELS] = {};
 
-class PosixPrinterDevice : public PrinterDevice {
+// Hands up to n bytes to a non-blocking descriptor.
+int write_some(int fd, const char* data, int n, int* taken) {
+    int done = 0;
+    int result = PRINTER_WRITE_OK;
+    while (done < n) {
+        ssize_t w = ::write(fd, data + done, static_cast<size_t>(n - done));
+        if (w > 0) {
+            done += static_cast<int>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        result = (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ? PRINTER_WRITE_BLOCKED : PRINTER_WRITE_FAILED;
+        break;
+    }
+    if (taken) *taken = done;
+    return result;
+}
+
+// One character, waiting a little for room (a form feed at the end of a job).
+bool put_char_on(PrinterDevice& d, int fd, char c) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int taken = 0;
+        int r = d.write(&c, 1, &taken);
+        if (r == PRINTER_WRITE_OK) return true;
+        if (r != PRINTER_WRITE_BLOCKED) return false;
+        struct pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+    }
+    return false;
+}
+
+// A device the channel has open; print_char sends its form feed through it.
+class OpenDevice : public PrinterDevice {
 public:
-    PosixPrinterDevice(int channel, int fd, pid_t child) : channel_(channel), fd_(fd), child_(child) {
-        open_devices[channel_] = this;
-    }
-    ~PosixPrinterDevice() override {
-        if (open_devices[channel_] == this) open_devices[channel_] = nullptr;
-        ::close(fd_);
-        release_child(child_);
-    }
-    int write(const char* data, int n, int* taken) override {
-        int done = 0;
-        int result = PRINTER_WRITE_OK;
-        while (done < n) {
-            ssize_t w = ::write(fd_, data + done, static_cast<size_t>(n - done));
-            if (w > 0) {
-                done += static_cast<int>(w);
-                continue;
-            }
-            if (w < 0 && errno == EINTR) continue;
-            result = (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ? PRINTER_WRITE_BLOCKED
-                                                                          : PRINTER_WRITE_FAILED;
-            break;
-        }
-        if (taken) *taken = done;
-        return result;
-    }
-    // One character, waiting a little for room (a form feed at the end of a job).
-    bool put_char(char c) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            int taken = 0;
-            int r = write(&c, 1, &taken);
-            if (r == PRINTER_WRITE_OK) return true;
-            if (r != PRINTER_WRITE_BLOCKED) return false;
-            struct pollfd p{fd_, POLLOUT, 0};
-            ::poll(&p, 1, 100);
-        }
-        return false;
-    }
+    explicit OpenDevice(int channel);
+    ~OpenDevice() override;
+    virtual bool put_char(char c) = 0;
+
+protected:
+    int channel_;
+};
+
+OpenDevice* open_devices[PRINTER_CHANNELS] = {};
+
+OpenDevice::OpenDevice(int channel) : channel_(channel) { open_devices[channel_] = this; }
+OpenDevice::~OpenDevice() {
+    if (open_devices[channel_] == this) open_devices[channel_] = nullptr;
+}
+
+class PosixPrinterDevice : public OpenDevice {
+public:
+    PosixPrinterDevice(int channel, int fd) : OpenDevice(channel), fd_(fd) {}
+    ~PosixPrinterDevice() override { ::close(fd_); }
+    int write(const char* data, int n, int* taken) override { return write_some(fd_, data, n, taken); }
+    bool put_char(char c) override { return put_char_on(*this, fd_, c); }
 
 private:
-    int channel_;
     int fd_;
+};
+
+// A print command's run: its input (a pipe of one page, so that little is in flight), the
+// read end of that pipe kept to take back what it has not read yet, and its standard error,
+// whose last line is the reason when it fails.
+class CommandDevice : public OpenDevice {
+public:
+    CommandDevice(int channel, int in, int back, int err, pid_t child)
+        : OpenDevice(channel), in_(in), back_(back), err_(err), child_(child) {}
+    ~CommandDevice() override {
+        // A job dropped before its end must not be printed cut short.
+        if (!input_closed_ && !reaped_) ::kill(-child_, SIGTERM);
+        close_input();
+        if (err_ >= 0) ::close(err_);
+        if (!reaped_) unreaped.push_back(child_);
+    }
+    int write(const char* data, int n, int* taken) override {
+        if (taken) *taken = 0;
+        collect_messages();
+        // The pipe's read end is held here, so a command that has gone shows only as ended.
+        if (input_closed_ || reap()) {
+            failed_write_ = true;
+            return PRINTER_WRITE_FAILED;
+        }
+        int r = write_some(in_, data, n, taken);
+        if (r == PRINTER_WRITE_FAILED) failed_write_ = true;
+        return r;
+    }
+    int finish(char* why, int size) override {
+        close_input();
+        collect_messages();
+        if (!reap()) return PRINTER_FINISH_WAIT;
+        drain_messages();
+        if (!failed_write_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0) return PRINTER_FINISH_DONE;
+        describe(why, size);
+        return PRINTER_FINISH_FAILED;
+    }
+    bool one_job() const override { return true; }
+    void discard() override {
+        if (back_ < 0) return;
+        char buf[4096];
+        while (::read(back_, buf, sizeof buf) > 0) {
+        }
+    }
+    bool put_char(char c) override { return in_ >= 0 && put_char_on(*this, in_, c); }
+
+private:
+    bool reap() {
+        if (reaped_) return true;
+        int st = 0;
+        pid_t r = ::waitpid(child_, &st, WNOHANG);
+        if (r == child_ || (r < 0 && errno == ECHILD)) {
+            reaped_ = true;
+            status_ = r == child_ ? st : 0;
+        }
+        return reaped_;
+    }
+    void close_input() {
+        if (in_ >= 0) ::close(in_);
+        if (back_ >= 0) ::close(back_);
+        in_ = back_ = -1;
+        input_closed_ = true;
+    }
+    // Keeps the last non-empty line the command wrote on its standard error.
+    void take(const char* p, ssize_t n) {
+        for (ssize_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(p[i]);
+            if (c == '\n') {
+                keep_line();
+            } else if (line_.size() < 200) {
+                line_.push_back(c == '\t' ? ' ' : c < 0x20 || c >= 0x7F ? '?' : static_cast<char>(c));
+            }
+        }
+    }
+    void keep_line() {
+        while (!line_.empty() && (line_.back() == ' ' || line_.back() == '?')) line_.pop_back();
+        if (!line_.empty()) last_line_ = line_;
+        line_.clear();
+    }
+    void collect_messages() {
+        if (err_ < 0) return;
+        char buf[1024];
+        for (;;) {
+            ssize_t n = ::read(err_, buf, sizeof buf);
+            if (n > 0) {
+                take(buf, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) {   // every writer has gone
+                ::close(err_);
+                err_ = -1;
+            }
+            return;
+        }
+    }
+    void drain_messages() {
+        collect_messages();
+        keep_line();
+    }
+    void describe(char* why, int size) {
+        if (!why || size <= 0) return;
+        const size_t room = static_cast<size_t>(size);
+        if (WIFSIGNALED(status_)) {
+            const int sig = WTERMSIG(status_);
+            const char* name = strsignal(sig);
+            std::snprintf(why, room, "ended by signal %d (%s)", sig, name ? name : "unknown");
+        } else if (!last_line_.empty()) {
+            std::snprintf(why, room, "%s", last_line_.c_str());
+        } else if (WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
+            std::snprintf(why, room, "exited with status %d", WEXITSTATUS(status_));
+        } else {
+            std::snprintf(why, room, "ended before it took the whole job");
+        }
+    }
+
+    int in_, back_, err_;
     pid_t child_;
+    bool input_closed_ = false;
+    bool reaped_ = false;
+    bool failed_write_ = false;
+    int status_ = 0;
+    std::string line_, last_line_;
 };
 
 std::unique_ptr<PrinterDevice> open_path(int channel, const char* path) {
@@ -219,43 +351,93 @@ std::unique_ptr<PrinterDevice> open_path(int channel, const char* path) {
     if (::stat(path, &st) == 0 && S_ISFIFO(st.st_mode) && holds(held_fifos[channel], st)) {
         int fd = held_fifos[channel].fd;
         held_fifos[channel] = HeldFifo{};
-        return std::make_unique<PosixPrinterDevice>(channel, fd, 0);
+        return std::make_unique<PosixPrinterDevice>(channel, fd);
     }
     release_fifo(channel);
     int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
-    return std::make_unique<PosixPrinterDevice>(channel, fd, 0);
+    return std::make_unique<PosixPrinterDevice>(channel, fd);
 }
 
-std::unique_ptr<PrinterDevice> open_command(int channel, Destination& d) {
+constexpr const char* TITLE_VARIABLE = "KOVA_PRINT_TITLE";
+
+// The standard print command takes the job's title as an option, unless the user's words
+// already give one.
+bool adds_title_option(const Destination& d) {
+    const char* base = std::strrchr(d.argv[0], '/');
+    base = base ? base + 1 : d.argv[0];
+    if (std::strcmp(base, "lp") != 0) return false;
+    for (int i = 1; i < d.argc; ++i)
+        if (std::strncmp(d.argv[i], "-t", 2) == 0) return false;
+    return true;
+}
+
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+std::unique_ptr<PrinterDevice> open_command(int channel, Destination& d, const char* title) {
     if (d.argc == 0 || !command_present(d.argv[0])) return nullptr;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+    const std::string job_title = title && *title ? title : "KOVA print job";
+    std::vector<char*> argv(d.argv, d.argv + d.argc);
+    std::string t_option = "-t";
+    if (adds_title_option(d)) {
+        argv.push_back(t_option.data());
+        argv.push_back(const_cast<char*>(job_title.c_str()));
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    const size_t prefix = std::strlen(TITLE_VARIABLE) + 1;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, TITLE_VARIABLE, prefix - 1) != 0 || (*e)[prefix - 1] != '=') env_text.emplace_back(*e);
+    env_text.push_back(std::string(TITLE_VARIABLE) + "=" + job_title);
+    std::vector<char*> env;
+    for (auto& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+
+    int in[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return nullptr;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return nullptr;
+    }
+    // One page in the pipe: what a cancel may still leave the command to read is small.
+    ::fcntl(in[1], F_SETPIPE_SZ, 4096);
     posix_spawn_file_actions_t fa;
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&fa);
     posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
-    // The command's messages would write over the screen.
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    // The command's output would write over the screen; its messages are kept for the reason.
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_adddup2(&fa, err[1], 2);
     sigset_t def;
     sigemptyset(&def);
     sigaddset(&def, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &def);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    // A group of its own: stopping the command stops what it started (a script's
+    // programs), and the terminal's signals are the program's to pass on.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, d.argv[0], &fa, &attr, d.argv, environ);
+    int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    ::close(fds[0]);
+    ::close(err[1]);
     if (rc != 0) {
-        ::close(fds[1]);
+        ::close(in[0]);
+        ::close(in[1]);
+        ::close(err[0]);
         return nullptr;
     }
-    int fl = ::fcntl(fds[1], F_GETFL);
-    ::fcntl(fds[1], F_SETFL, fl | O_NONBLOCK);
-    return std::make_unique<PosixPrinterDevice>(channel, fds[1], pid);
+    // The read end kept here is opened anew: non-blocking is a property of an open file,
+    // and the command's own input must stay blocking.
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", in[0]);
+    const int back = ::open(self, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ::close(in[0]);
+    set_nonblocking(in[1]);
+    set_nonblocking(err[0]);
+    return std::make_unique<CommandDevice>(channel, in[1], back, err[0], pid);
 }
 
 bool valid(int channel) { return channel >= 0 && channel < PRINTER_CHANNELS; }
@@ -277,7 +459,7 @@ public:
     }
     int print_char(int printer, char c) override {
         if (!valid(printer)) return PRINTER_IO_ERROR | PRINTER_TIMEOUT;
-        if (PosixPrinterDevice* dev = open_devices[printer])
+        if (OpenDevice* dev = open_devices[printer])
             return dev->put_char(c) ? PRINTER_STATUS_READY : PRINTER_IO_ERROR | PRINTER_TIMEOUT;
         Destination d;
         load_destination(printer, d);
@@ -290,13 +472,13 @@ public:
                    ? PRINTER_STATUS_READY
                    : PRINTER_IO_ERROR | PRINTER_TIMEOUT;
     }
-    std::unique_ptr<PrinterDevice> open(int channel) override {
+    std::unique_ptr<PrinterDevice> open(int channel, const char* title) override {
         reap_children();
         if (!valid(channel)) return nullptr;
         ignore_broken_pipes();
         Destination d;
         load_destination(channel, d);
-        return d.is_command ? open_command(channel, d) : open_path(channel, d.text);
+        return d.is_command ? open_command(channel, d, title) : open_path(channel, d.text);
     }
 };
 
@@ -313,6 +495,27 @@ const char* printer_channel_name(int channel) {
 
 bool printer_status_ready(int status) {
     return status != 0 && (status & (PRINTER_TIMEOUT | PRINTER_IO_ERROR | PRINTER_OUT_OF_PAPER)) == 0;
+}
+
+void end_print_commands(int grace_ms, int term_ms) {
+    reap_children();
+    const int step_ms = 20;
+    auto wait_all = [](int ms) {
+        for (int waited = 0; !unreaped.empty() && waited < ms; waited += step_ms) {
+            ::poll(nullptr, 0, step_ms);
+            reap_children();
+        }
+    };
+    wait_all(grace_ms);
+    for (pid_t pid : unreaped) ::kill(-pid, SIGTERM);
+    wait_all(term_ms);
+    for (pid_t pid : unreaped) {
+        ::kill(-pid, SIGKILL);
+        int st;
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+        }
+    }
+    unreaped.clear();
 }
 
 void printer_destination(int channel, char* buf, int size) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "config/handler_mode.h"
@@ -25,6 +26,8 @@ constexpr int NAME_MAX_LENGTH = PATH_MAX - 1;   // what it holds; it scrolls
 constexpr int JOB_VALUE = 1;
 constexpr int BLOCKED_WAIT_MS = 50;   // a destination that takes nothing now
 constexpr char FORM_FEED = 0x0C;
+constexpr int CAUSE_WIDTH = 37;       // the error dialog's bottom line
+constexpr const char* REPORT_TITLE = "KOVA configuration report";
 
 void show_status(const char* text) {
     set_status_text(text);
@@ -54,8 +57,55 @@ void note_print_cause(int channel, const char* for_command, const char* for_path
     set_error_cause(command ? destination + 1 : destination, command ? for_command : for_path);
 }
 
+// A print command that failed: its own message where it gave one, with as much of the
+// command as still fits beside it.
+void note_command_failure(const char* command, const char* message) {
+    std::string word(command, std::strcspn(command, " \t"));
+    std::string reason = message;
+    const std::size_t slash = word.rfind('/');
+    const std::string name = slash == std::string::npos ? word : word.substr(slash + 1);
+    // The standard command's "lp: Error - The printer or class does not exist." keeps its
+    // words: the dialog already says that printing failed, and where.
+    if (reason.compare(0, name.size() + 2, name + ": ") == 0) reason.erase(0, name.size() + 2);
+    if (reason.compare(0, 8, "Error - ") == 0) reason.erase(0, 8);
+    if (reason.size() > CAUSE_WIDTH && reason.back() == '.') reason.pop_back();
+    if (reason.size() > CAUSE_WIDTH) {
+        // Cut at a word, marked, rather than inside one.
+        std::size_t cut = reason.rfind(' ', CAUSE_WIDTH - 3);
+        if (cut == std::string::npos || cut < CAUSE_WIDTH / 2) cut = CAUSE_WIDTH - 3;
+        reason = reason.substr(0, cut) + "...";
+    }
+    // The dialog keeps the reason whole and shortens a subject from its start to what is
+    // left, but not below a few characters.
+    constexpr std::size_t least = 10;
+    const char* subject = "";
+    if (reason.size() + 2 < CAUSE_WIDTH) {
+        const std::size_t room = CAUSE_WIDTH - 2 - reason.size();
+        if (std::strlen(command) <= room) subject = command;
+        else if (word.size() <= room) subject = word.c_str();
+        else if (room >= least) subject = command;
+    }
+    set_error_cause(subject, reason.c_str());
+}
+
+void note_failure(int channel) {
+    const char* why = spooler_channel_error(channel);
+    char destination[256];
+    printer_destination(channel, destination, sizeof destination);
+    if (destination[0] == '|' && why[0]) note_command_failure(destination + 1, why);
+    else note_print_cause(channel, why[0] ? why : "stopped taking data", why[0] ? why : "write failed");
+}
+
 void note_queue_cause(const char* file) {
     const int err = errno;
+    if (!spooler_directory()[0] && spooler_start_problem()[0]) {
+        // No spool directory could be made: name it and the system's reason.
+        const std::string problem = spooler_start_problem();
+        const std::size_t cut = problem.rfind(": ");
+        if (cut == std::string::npos) set_error_cause("", problem.c_str());
+        else set_error_cause(problem.substr(0, cut).c_str(), problem.c_str() + cut + 2);
+        return;
+    }
     set_error_cause(file, err ? std::strerror(err) : "could not be queued for printing");
 }
 
@@ -70,7 +120,7 @@ bool channel_has_work(int channel) {
 // (the dialog for HandlerMode was shown).
 int print_file(const char* path) {
     errno = 0;
-    if (queue_job(path, JOB_VALUE, printer_port) != 0) {
+    if (queue_job(path, JOB_VALUE, printer_port, nullptr) != 0) {
         note_queue_cause(path);
         ui().general_error_dialog(HandlerMode);
         return 0;
@@ -97,9 +147,18 @@ void print_progress() {
     w.add_text(4, 0, " Press <ESC> to cancel print job...");
     w.open();
 
+    // Sent once, into the job's own stream where it is still open: a print command's job
+    // gets it before its input closes.
+    bool fed = false;
+    auto form_feed = [&] {
+        if (!fed) printer_driver().print_char(channel, FORM_FEED);
+        fed = true;
+    };
     int step = 0;
     for (;;) {
         step = spooler_step();
+        // The last job is this one; one left by an earlier run may be ahead of it.
+        if (spooler_job_sent(channel) && spooler_queue_length(channel) == 0) form_feed();
         if (step != 0 || !channel_has_work(channel)) break;
         bool moved = spooler_last_step_work() > 0;
         int key = wait_key(moved ? 0 : BLOCKED_WAIT_MS);
@@ -112,18 +171,23 @@ void print_progress() {
     const bool failed = stopped || (step != 0 && spooler_channel_state(channel) == CHANNEL_IDLE &&
                                     spooler_queue_length(channel) > 0);   // the device would not open
     if (failed) {
-        if (stopped) note_print_cause(channel, "stopped taking data", "write failed");
+        if (stopped) note_failure(channel);
         else note_print_cause(channel, "could not be started", "cannot be opened");
         show_status("PRINT ERROR");
         ui().general_error_dialog(MODE_PRINT);
+        form_feed();
         cancel_all_printing();
     } else if (channel_has_work(channel)) {
         show_status("PRINT CANCEL");
+        // What the destination has not taken yet is not printed; what it has ends on a
+        // form feed.
+        spooler_stop_feeding(channel);
+        form_feed();
         cancel_all_printing();
     } else {
         show_status("PRINT DONE");
+        form_feed();
     }
-    printer_driver().print_char(channel, FORM_FEED);
     w.close();
 }
 
@@ -170,7 +234,7 @@ void print_dialog(KeyHook key_hook) {
             }
             // The spooler prints from its own copy, so the report goes at once.
             errno = 0;
-            if (queue_job(REPORT_FILE_NAME, JOB_VALUE, printer_port) != 0) {
+            if (queue_job(REPORT_FILE_NAME, JOB_VALUE, printer_port, REPORT_TITLE) != 0) {
                 note_queue_cause(REPORT_FILE_NAME);
                 remove_report_file();
                 ui().general_error_dialog(HandlerMode);

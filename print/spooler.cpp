@@ -1,11 +1,13 @@
 #include "print/spooler.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -22,11 +24,18 @@ constexpr int PATH_SIZE = 640;
 constexpr int COPY_CHUNK = 32000;
 constexpr unsigned COPY_COUNTER_LIMIT = 0x10000000u;   // seven hex digits
 
+constexpr int TITLE_SIZE = 256;
+
 struct Channel {
     std::int16_t state = CHANNEL_IDLE;
     char job[SPOOL_NAME_SIZE] = "";         // spool copy of the current job
     std::int32_t position = 0;
     long jobs = 0;                          // records in the queue file
+    // The current job's record stays first in the queue file until the job has been
+    // handed over whole, so that a program killed meanwhile leaves it to the next.
+    bool holds_record = false;
+    bool sent = false;                      // all of the job's data is with the device
+    char why[128] = "";                     // what the device said when the job failed
     char queue_path[PATH_SIZE] = "";
     std::unique_ptr<PrinterDevice> device;
 };
@@ -36,6 +45,7 @@ bool started = false;
 char directory[512] = "";
 unsigned copy_counter = 0;
 long last_work = 0;
+std::string start_problem;      // why the latest start found no directory
 DirectoryLock directory_lock;   // held on the spool directory while the spooler runs
 constexpr int SPOOL_SLOTS = 9;   // further programs of the same user get a subdirectory each
 bool numbered_slot = false;      // the directory is one of those subdirectories
@@ -55,9 +65,41 @@ bool in_directory(const char* name, char* out) {
     return n > 0 && n < PATH_SIZE;
 }
 
+// The job's title is kept beside its copy: X<hex>.TTL for X<hex>.TMP.
+bool title_name(const char* copy, char* out) {
+    const size_t n = std::strlen(copy);
+    if (n < 4 || n >= SPOOL_NAME_SIZE || std::strcmp(copy + n - 4, ".TMP") != 0) return false;
+    std::snprintf(out, SPOOL_NAME_SIZE, "%.*s.TTL", static_cast<int>(n - 4), copy);
+    return true;
+}
+
 void remove_copy(const char* name) {
     char path[PATH_SIZE];
     if (in_directory(name, path)) std::remove(path);
+    char title[SPOOL_NAME_SIZE];
+    if (title_name(name, title) && in_directory(title, path)) std::remove(path);
+}
+
+void write_title(const char* copy, const char* title) {
+    char name[SPOOL_NAME_SIZE], path[PATH_SIZE];
+    if (!title_name(copy, name) || !in_directory(name, path)) return;
+    if (std::FILE* f = std::fopen(path, "wbx")) {
+        std::fputs(title, f);
+        std::fclose(f);
+    }
+}
+
+void read_title(const char* copy, char* title) {
+    std::snprintf(title, TITLE_SIZE, "%s", "KOVA print job");
+    char name[SPOOL_NAME_SIZE], path[PATH_SIZE];
+    if (!title_name(copy, name) || !in_directory(name, path)) return;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return;
+    char buf[TITLE_SIZE];
+    size_t got = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[got] = '\0';
+    if (got > 0) std::snprintf(title, TITLE_SIZE, "%s", buf);
 }
 
 long file_length(const char* path) {
@@ -89,8 +131,8 @@ void record_name(const unsigned char* rec, char* name) {
     name[SPOOL_NAME_SIZE - 1] = '\0';
 }
 
-// Takes the oldest record out of the queue file: the later ones move up one record.
-int pop_record(Channel& ch, char* name) {
+// The oldest record's spool copy name.
+int peek_record(Channel& ch, char* name) {
     std::vector<unsigned char> recs;
     long n = read_records(ch, recs);
     if (n <= 0) {
@@ -98,6 +140,17 @@ int pop_record(Channel& ch, char* name) {
         return 0;
     }
     record_name(recs.data(), name);
+    return 1;
+}
+
+// Takes the oldest record out of the queue file: the later ones move up one record.
+int pop_record(Channel& ch) {
+    std::vector<unsigned char> recs;
+    long n = read_records(ch, recs);
+    if (n <= 0) {
+        ch.jobs = n < 0 ? ch.jobs : 0;
+        return 0;
+    }
     std::FILE* f = std::fopen(ch.queue_path, "r+b");
     if (!f) return 0;
     size_t rest = recs.size() - SPOOL_RECORD_SIZE;
@@ -170,12 +223,40 @@ int copy_file(const char* source, char* name) {
     return ok ? 1 : 0;
 }
 
-void finish_job(Channel& ch) {
+// The current job is over, printed or not: its record and copy go.
+void end_current(Channel& ch) {
+    if (ch.holds_record && !pop_record(ch)) {
+        // A record that cannot be taken out would print the job again and again.
+        ch.state = CHANNEL_ERROR;
+        std::snprintf(ch.why, sizeof ch.why, "%s", "the print queue cannot be updated");
+    }
+    ch.holds_record = false;
     remove_copy(ch.job);
     ch.job[0] = '\0';
-    ch.state = CHANNEL_IDLE;
     ch.position = 0;
+    ch.sent = false;
+    // A print command's run is its one job.
+    if (ch.device && ch.device->one_job()) ch.device.reset();
     ++last_work;
+}
+
+void complete_job(Channel& ch) {
+    ch.state = CHANNEL_IDLE;
+    end_current(ch);
+}
+
+void fail_job(Channel& ch, int finish_result) {
+    if (finish_result != PRINTER_FINISH_FAILED) ch.why[0] = '\0';
+    ch.state = CHANNEL_ERROR;
+    end_current(ch);
+}
+
+// Learns whether the device printed the job whose data it has.
+void end_job(Channel& ch) {
+    int r = ch.device->finish(ch.why, sizeof ch.why);
+    if (r == PRINTER_FINISH_WAIT) return;
+    if (r == PRINTER_FINISH_DONE) complete_job(ch);
+    else fail_job(ch, r);
 }
 
 // Hands the next piece of the current job to the device.
@@ -183,7 +264,7 @@ void print_piece(Channel& ch) {
     char path[PATH_SIZE];
     std::FILE* f = in_directory(ch.job, path) ? std::fopen(path, "rb") : nullptr;
     if (!f) {   // unreadable copy: the job ends as if complete
-        finish_job(ch);
+        complete_job(ch);
         return;
     }
     char buf[SPOOL_STEP_BYTES];
@@ -191,7 +272,11 @@ void print_piece(Channel& ch) {
     if (std::fseek(f, ch.position, SEEK_SET) == 0) got = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
     if (got == 0) {
-        finish_job(ch);
+        ch.sent = true;
+        ++last_work;
+        // A print command's end is learnt from the next step on, so that the print
+        // progress can still add its form feed to the job.
+        if (!ch.device->one_job()) end_job(ch);
         return;
     }
     int n = static_cast<int>(got);
@@ -207,11 +292,40 @@ void print_piece(Channel& ch) {
     } else if (r == PRINTER_WRITE_SHORT && taken == n - 1 && buf[n - 1] == 0x1A) {
         ch.position += n;       // the device does not take the end-of-file mark
     } else {
-        ch.state = CHANNEL_ERROR;
+        fail_job(ch, ch.device->finish(ch.why, sizeof ch.why));
     }
 }
 
-void drop_channel(Channel& ch) {
+void start_job(Channel& ch, int channel, int& result) {
+    ch.device.reset();
+    char name[SPOOL_NAME_SIZE];
+    if (!peek_record(ch, name)) {
+        result = -1;
+        return;
+    }
+    char title[TITLE_SIZE];
+    read_title(name, title);
+    ch.device = printer_driver().open(channel, title);
+    if (!ch.device) {
+        result = -1;   // the job stays queued
+        return;
+    }
+    std::snprintf(ch.job, sizeof ch.job, "%s", name);
+    ch.holds_record = true;
+    ch.position = 0;
+    ch.sent = false;
+    ch.why[0] = '\0';
+    ch.state = CHANNEL_PRINTING;
+    ++last_work;
+}
+
+// finish_input: a cancel lets a print command end with what it has; otherwise (at exit)
+// a command whose job is not over is stopped.
+void drop_channel(Channel& ch, bool finish_input) {
+    if (ch.device && finish_input) {
+        char why[128];
+        ch.device->finish(why, sizeof why);
+    }
     ch.device.reset();
     if (ch.state != CHANNEL_IDLE && ch.job[0]) remove_copy(ch.job);
     ch.job[0] = '\0';
@@ -226,7 +340,47 @@ void drop_channel(Channel& ch) {
     ch.state = CHANNEL_IDLE;
     ch.position = 0;
     ch.jobs = 0;
+    ch.holds_record = false;
+    ch.sent = false;
+    ch.why[0] = '\0';
     ch.queue_path[0] = '\0';
+}
+
+// A spool copy (or its title) that no queue record names is left from a run that ended
+// between copying and queueing, or between printing and deleting.
+bool is_copy_name(const std::string& n) {
+    if (n.size() < 6 || n.size() > 12 || n[0] != 'X') return false;
+    const std::string ext = n.substr(n.size() - 4);
+    if (ext != ".TMP" && ext != ".TTL") return false;
+    for (size_t i = 1; i < n.size() - 4; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(n[i])) || std::isupper(static_cast<unsigned char>(n[i])))
+            return false;
+    return true;
+}
+
+void remove_unqueued_copies() {
+    std::vector<std::string> named;
+    for (auto& ch : channels) {
+        std::vector<unsigned char> recs;
+        long n = read_records(ch, recs);
+        for (long i = 0; i < n; ++i) {
+            char name[SPOOL_NAME_SIZE];
+            record_name(recs.data() + i * SPOOL_RECORD_SIZE, name);
+            named.emplace_back(name);
+        }
+    }
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(directory, ec)) {
+        const std::string n = e.path().filename().string();
+        if (!is_copy_name(n)) continue;
+        const std::string copy = n.substr(0, n.size() - 4) + ".TMP";
+        bool queued = false;
+        for (const auto& q : named) queued = queued || q == copy;
+        if (!queued) {
+            std::error_code rm;
+            std::filesystem::remove(e.path(), rm);
+        }
+    }
 }
 
 // The queue files belong to one running program: a second program of the same user
@@ -235,7 +389,8 @@ void drop_channel(Channel& ch) {
 // program that ended abnormally are printed by the next program that takes it.
 bool take_directory(const char* wanted) {
     numbered_slot = false;
-    if (!prepare_spool_directory(wanted, directory, sizeof directory)) return false;
+    if (!prepare_spool_directory(wanted, directory, sizeof directory, &start_problem)) return false;
+    start_problem.clear();   // a choice that gave way to the next is no failure
     if (directory_lock.acquire(directory)) return true;
     char base[sizeof directory];
     std::snprintf(base, sizeof base, "%s", directory);
@@ -248,6 +403,7 @@ bool take_directory(const char* wanted) {
             return true;
         }
     }
+    start_problem = std::string(base) + " and its numbered subdirectories are in use";
     return false;
 }
 
@@ -258,6 +414,9 @@ void release_all() {
         ch.job[0] = '\0';
         ch.position = 0;
         ch.jobs = 0;
+        ch.holds_record = false;
+        ch.sent = false;
+        ch.why[0] = '\0';
         ch.queue_path[0] = '\0';
     }
 }
@@ -283,20 +442,24 @@ int spooler_start(int keep, const char* spool_dir) {
         long len = f ? file_length(ch.queue_path) : -1;
         if (f) std::fclose(f);
         if (len < 0) {
+            start_problem = std::string(ch.queue_path) + ": " + std::strerror(errno);
             release_all();
             directory_lock.release();
             return SPOOL_QUEUE_FILE_FAILED;
         }
         ch.jobs = len / SPOOL_RECORD_SIZE;
     }
+    remove_unqueued_copies();
     started = true;
     return SPOOL_STARTED;
 }
 
-int queue_job(const char* file, int job_value, int channel) {
+int queue_job(const char* file, int job_value, int channel, const char* title) {
     if (!valid(channel) || !started || !file) return -1;
     char name[SPOOL_NAME_SIZE];
     if (!copy_file(file, name)) return -1;
+    const std::string base = std::filesystem::path(file).filename().string();
+    write_title(name, title && *title ? title : base.c_str());
     unsigned char rec[SPOOL_RECORD_SIZE] = {};
     std::memcpy(rec, name, std::strlen(name));
     put_le(rec + 132, static_cast<std::uint16_t>(job_value), 2);
@@ -315,24 +478,13 @@ int spooler_step() {
     for (int i = 0; i < SPOOL_CHANNELS; ++i) {
         Channel& ch = channels[i];
         if (ch.state == CHANNEL_IDLE) {
-            if (ch.jobs <= 0) {
-                ch.device.reset();
-            } else {
-                ch.device.reset();
-                ch.device = printer_driver().open(i);
-                if (!ch.device) {
-                    result = -1;
-                } else if (pop_record(ch, ch.job)) {
-                    ch.position = 0;
-                    ch.state = CHANNEL_PRINTING;
-                    ++last_work;
-                } else {
-                    ch.device.reset();
-                    result = -1;
-                }
-            }
+            if (ch.jobs <= 0) ch.device.reset();
+            else start_job(ch, i, result);
         }
-        if (ch.state == CHANNEL_PRINTING) print_piece(ch);
+        if (ch.state == CHANNEL_PRINTING) {
+            if (ch.sent) end_job(ch);
+            else print_piece(ch);
+        }
         if (ch.state == CHANNEL_ERROR) result = -1;
     }
     return result;
@@ -343,7 +495,7 @@ namespace {
 // Drops every queue and copy and lets go of the directory; keep_slot keeps a numbered
 // subdirectory for a restart in it.
 void clean_up(bool keep_slot) {
-    for (auto& ch : channels) drop_channel(ch);
+    for (auto& ch : channels) drop_channel(ch, keep_slot);
     if (directory[0]) {
         char alarm[PATH_SIZE];
         std::snprintf(alarm, sizeof alarm, "%s/ALARM.TMP", directory);
@@ -365,6 +517,7 @@ void clean_up(bool keep_slot) {
 void spooler_cleanup() {
     clean_up(false);
     numbered_slot = false;
+    end_print_commands();
 }
 
 void cancel_all_printing() {
@@ -389,7 +542,23 @@ std::int16_t spooler_channel_state(int channel) {
     return valid(channel) ? channels[channel].state : CHANNEL_IDLE;
 }
 
-long spooler_queue_length(int channel) { return valid(channel) ? channels[channel].jobs : 0; }
+long spooler_queue_length(int channel) {
+    if (!valid(channel)) return 0;
+    const Channel& ch = channels[channel];
+    return ch.jobs - (ch.holds_record ? 1 : 0);
+}
+
+bool spooler_job_sent(int channel) {
+    return valid(channel) && channels[channel].state == CHANNEL_PRINTING && channels[channel].sent;
+}
+
+void spooler_stop_feeding(int channel) {
+    if (valid(channel) && channels[channel].device) channels[channel].device->discard();
+}
+
+const char* spooler_channel_error(int channel) { return valid(channel) ? channels[channel].why : ""; }
+
+const char* spooler_start_problem() { return start_problem.c_str(); }
 
 long spooler_last_step_work() { return last_work; }
 

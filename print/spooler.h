@@ -1,8 +1,10 @@
 #pragma once
 // The background print spooler: seven channels (0 LPT1 .. 6 COM4), each with a job queue
 // on disk (PRMAN<n>.TMP, 138-byte job records) and a private spool copy of every queued
-// file (X<hex>.TMP), both in the spool directory. Each step moves at most 150 bytes per
-// channel, so the idle hook can print while the user works.
+// file (X<hex>.TMP, its title beside it in X<hex>.TTL), all in the spool directory. Each
+// step moves at most 150 bytes per channel, so the idle hook can print while the user
+// works. A job's record leaves its queue only when the job is over (printed, failed or
+// cancelled): one cut short by a kill is printed again whole by the next start.
 #include <cstdint>
 
 namespace kova {
@@ -25,22 +27,29 @@ constexpr int SPOOL_QUEUE_FILE_FAILED = 3;
 // them. spool_dir null: the user's private spool directory; tests pass their own. The
 // directory is locked while the spooler runs; when another program holds it, the first
 // free numbered subdirectory (1 to 9) is used instead. 0 started, 3 when no directory
-// can be used or a queue file cannot be opened.
+// can be used or a queue file cannot be opened (spooler_start_problem says why). Spool
+// copies that no queue names, left by an earlier run, are deleted.
 int spooler_start(int keep, const char* spool_dir = nullptr);
 
-// Copies the file and queues the copy on the channel. 0 queued, -1 failed (channel
-// outside 0..6, spooler not started, copy failed, queue file not written).
-int queue_job(const char* file, int job_value, int channel);
+// "DIRECTORY: reason" when the latest start failed, else "".
+const char* spooler_start_problem();
+
+// Copies the file and queues the copy on the channel, titled (null or "": the file's
+// name). 0 queued, -1 failed (channel outside 0..6, spooler not started, copy failed,
+// queue file not written).
+int queue_job(const char* file, int job_value, int channel, const char* title = nullptr);
 
 // One step on every channel. 0, or -1 when a channel is in the error state or a printer
 // device failed to open.
 int spooler_step();
 
 // Initialises printer number printer_port, drops every job (queue files emptied, spool
-// copies deleted) and starts again with every channel idle.
+// copies deleted; a print command keeps what it was given and ends with it) and starts
+// again with every channel idle.
 void cancel_all_printing();
 
-// At exit: deletes the queue files, the spool copies and ALARM.TMP.
+// At exit: deletes the queue files, the spool copies and ALARM.TMP; a print command
+// still at a job is stopped, and every print command is waited for (end_print_commands).
 void spooler_cleanup();
 
 // True while a channel has a job printing or waiting, or still holds its device: the
@@ -53,5 +62,14 @@ long spooler_queue_length(int channel);             // waiting jobs, not countin
 // the step could do nothing (a device that would block, or no work).
 long spooler_last_step_work();
 const char* spooler_directory();                    // "" before a successful start
+
+// True while the channel's current job has all of its data with the device and the
+// device has yet to say how it ended (a print command still running): a form feed sent
+// now is still part of the job.
+bool spooler_job_sent(int channel);
+// Esc: the device takes back what it was given but has not passed on.
+void spooler_stop_feeding(int channel);
+// Why the channel's latest job failed, as the device said it ("" when it did not say).
+const char* spooler_channel_error(int channel);
 
 } // namespace kova

@@ -3,9 +3,10 @@
 set -euo pipefail
 # clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets (scripts/fuzz.sh);
 # nlohmann-json3-dev is the JSON of kova-file export and import; chromium and poppler-utils
-# render and read the HTML report in its browser test.
+# render and read the HTML report in its browser test; cups-daemon: the printing test runs a
+# private print server (tests/e2e/print_cups.sh).
 pkgs=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term cups-client
-      clang libclang-rt-dev nlohmann-json3-dev chromium poppler-utils)
+      cups-daemon clang libclang-rt-dev nlohmann-json3-dev chromium poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

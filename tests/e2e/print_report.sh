@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # End to end: kova at 80x25 prints to LPT1 pointed at a file: the configuration report
 # (the settings text and a form feed, no m8420.tmp left) and a named file (unchanged);
-# then, with LPT1 a FIFO that nobody reads, Esc cancels the stuck job with PRINT CANCEL.
+# then, with LPT1 a FIFO that nobody reads, Esc cancels the stuck job with PRINT CANCEL;
+# with a slow print command, Esc stops feeding it within a second and its job ends on a
+# form feed, a SIGTERM to kova ends the command too, and a kova killed mid-job leaves the
+# job to the next kova, which prints it whole in the background.
 # Usage: print_report.sh BUILD_DIR
 . "$(dirname "$0")/lib/common.bash"
 e2e_init print "$@"
@@ -65,4 +68,72 @@ wait_for "PRINT CANCEL"
 [ -s "$work/big.txt" ] || fail "named file removed"
 exit_kova
 [ -z "$(ls -A "$work/run/kova")" ] || fail "spooler files left after cancel and exit"
+# --- 4. A slow print command: Esc stops feeding it at once, the form feed still comes ---
+cat >"$work/slow.sh" <<'SCRIPT'
+#!/bin/sh
+# Takes a line at a time, slowly, as a printer on a slow line would; then lingers for $2
+# seconds, as a print system busy with the job would.
+while IFS= read -r line; do printf '%s\n' "$line" >>"$1"; sleep 0.01; done
+printf '%s' "$line" >>"$1"
+sleep "${2:-0}"
+SCRIPT
+chmod 755 "$work/slow.sh"
+size() { wc -c <"$1" 2>/dev/null || echo 0; }
+wait_for_output() {
+    for _ in $(seq 100); do [ "$(size "$1")" -gt 2000 ] && return 0; sleep 0.1; done
+    fail "the print command got nothing"
+}
+# signal_kova SIGNAL: to the program of this script's own session (named exactly), never
+# another one.
+signal_kova() {
+    local pid
+    pid=$(tmux display -p -t "=$session:" '#{pane_pid}')
+    [ -n "$pid" ] || fail "no kova in session $session"
+    kill "-$1" "$pid"
+}
+print_slowly() {
+    rm -f "$work/slow.out"
+    start_kova "|$work/slow.sh $work/slow.out ${1:-0}" ""
+    open_settings "rich.cfg"
+    keys Escape
+    open_print_dialog
+    keys Enter
+    wait_for_output "$work/slow.out"
+}
+print_slowly
+keys Escape
+wait_for "PRINT CANCEL"
+sleep 1
+first=$(size "$work/slow.out")
+sleep 1
+[ "$(size "$work/slow.out")" -eq "$first" ] || fail "the command was still fed a second after Esc"
+[ "$first" -lt "$(size "$work/saved.cfg")" ] || fail "the whole report went to the command"
+[ "$(tail -c 1 "$work/slow.out" | od -An -c | tr -d ' ')" = '\f' ] || fail "no form feed after the cancel"
+exit_kova
+
+# --- 5. kova stopped by SIGTERM while printing: its print command ends with it ---
+print_slowly 30
+signal_kova TERM
+wait_session_end || fail "kova did not end on SIGTERM"
+# The script itself (a tmux server started for one of these sessions names it too).
+if pgrep -f "^/bin/sh $work/slow.sh" >/dev/null; then fail "the print command runs on after kova"; fi
+[ -z "$(ls -A "$work/run/kova")" ] || fail "spooler files left after SIGTERM: $(ls "$work/run/kova")"
+
+# --- 6. kova killed mid-job: the next kova prints the job again, whole ---
+# A named file of 300 lines: the slow command needs seconds for it, the background
+# printing of the next kova not too many.
+for i in $(seq 300); do printf 'line %03d %090d\n' "$i" 0; done >"$work/lines.txt"
+rm -f "$work/slow.out"
+start_kova "|$work/slow.sh $work/slow.out" ""
+open_print_dialog
+keys Tab; keys -l "lines.txt"; keys Tab; keys Enter
+wait_for_output "$work/slow.out"
+signal_kova KILL
+wait_session_end || fail "kova did not die"
+[ -s "$work/run/kova/PRMAN0.TMP" ] || fail "the killed kova's job record is gone"
+start_kova "$work/resumed.out" ""
+for _ in $(seq 300); do cmp -s "$work/lines.txt" "$work/resumed.out" && break; sleep 0.1; done
+cmp "$work/lines.txt" "$work/resumed.out" || fail "the job left by the killed kova was not printed whole"
+exit_kova
+[ -z "$(ls -A "$work/run/kova")" ] || fail "spooler files left after the resumed job: $(ls "$work/run/kova")"
 echo "print_report: ok"

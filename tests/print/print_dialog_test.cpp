@@ -160,6 +160,21 @@ TEST_F(PrintDialogTest, PrintErrorsNameThePrinterAndWhatWentWrong) {
         {"command would not start", "|lp", PRINTER_STATUS_READY, true, -1, "lp: could not be started"},
         {"command stopped", "|lp", PRINTER_STATUS_READY, false, 10, "lp: stopped taking data"},
     };
+    struct CommandCase {
+        const char* name;
+        const char* destination;
+        const char* says;    // what the command's end reports
+        const char* cause;   // the dialog's bottom line: the command's words, fitted
+    };
+    const CommandCase command_cases[] = {
+        {"fits with the command", "|lp -d office", "lp: No default destination", "lp -d office: No default destination"},
+        {"fits with its name", "|lp -d office", "ended by signal 9 (Killed)", "lp: ended by signal 9 (Killed)"},
+        {"fits alone", "|lp -d nosuch", "lp: Error - The printer or class does not exist.",
+         ": The printer or class does not exist."},
+        {"cut at a word", "|lp -d bad", "lp: Destination \"bad\" is not accepting jobs.",
+         ": Destination \"bad\" is not accepting..."},
+        {"another command", "|/usr/local/bin/myprint", "exited with status 3", "/usr/local/bin/myprint: exited with status 3"},
+    };
     { std::ofstream("site.txt", std::ios::binary) << std::string(400, 'x'); }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +195,91 @@ TEST_F(PrintDialogTest, PrintErrorsNameThePrinterAndWhatWentWrong) {
         ASSERT_TRUE(fake.saw("error 5"));
         EXPECT_EQ(fake.causes.back(), c.cause);
     }
+    for (const auto& c : command_cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::setenv("KOVA_LPT1", c.destination, 1), 0);
+        fake.causes.clear();
+        *lpt = MemoryPrinterChannel{};
+        lpt->one_job = true;
+        lpt->finish_fails = c.says;
+        print_named("site.txt");
+        print_dialog();
+        EXPECT_STREQ(status_text, "PRINT ERROR");
+        ASSERT_EQ(fake.causes.size(), 1u);
+        EXPECT_EQ(fake.causes.back(), c.cause);
+    }
     ::unsetenv("KOVA_LPT1");
+}
+
+TEST_F(PrintDialogTest, NoSpoolDirectoryIsNamedWithTheSystemsReason) {
+    const fs::path missing = root / "no-such" / "kova";
+    ASSERT_EQ(spooler_start(1, missing.c_str()), SPOOL_QUEUE_FILE_FAILED);
+    scr.push_key(KEY_ENTER);   // <Print Current Settings>: the dialog stays after the error
+    scr.push_key(KEY_ESC);
+    print_dialog();
+    ASSERT_FALSE(fake.causes.empty());
+    EXPECT_EQ(fake.causes.front(), missing.string() + ": No such file or directory");
+    EXPECT_FALSE(fs::exists("m8420.tmp"));
+}
+
+TEST_F(PrintDialogTest, TheFormFeedJoinsTheUsersJobNotOneAheadOfIt) {
+    lpt->one_job = true;
+    { std::ofstream("earlier.txt", std::ios::binary) << "left by an earlier run|"; }
+    { std::ofstream("site.txt", std::ios::binary) << "the user's job"; }
+    ASSERT_EQ(queue_job("earlier.txt", 1, 0), 0);
+    print_named("site.txt");
+    print_dialog();
+    EXPECT_STREQ(status_text, "PRINT DONE");
+    EXPECT_EQ(lpt->output, "left by an earlier run|the user's job\f");
+    EXPECT_EQ(lpt->output_at_finish, lpt->output) << "the form feed is inside the user's job";
+    EXPECT_EQ(lpt->titles, (std::vector<std::string>{"earlier.txt", "site.txt"}));
+}
+
+// Whatever the end, the form feed comes after what was printed and, on a print command,
+// before its input closes, so that it is part of the job.
+TEST_F(PrintDialogTest, AFormFeedEndsEveryJobDoneCancelledOrFailed) {
+    struct Case {
+        const char* name;
+        bool command;
+        int take_per_write;
+        long fail_after;
+        const char* fails;
+        bool esc;
+        int held;             // bytes in flight when Esc comes: taken back
+        const char* status;
+        size_t printed;       // of the job, before the form feed
+    };
+    const Case cases[] = {
+        {"done", false, -1, -1, nullptr, false, 0, "PRINT DONE", 400},
+        {"done on a command", true, -1, -1, nullptr, false, 0, "PRINT DONE", 400},
+        {"cancelled", false, 100, -1, nullptr, true, 0, "PRINT CANCEL", 100},
+        {"cancelled on a command", true, 100, -1, nullptr, true, 60, "PRINT CANCEL", 40},
+        {"failed", false, -1, 160, nullptr, false, 0, "PRINT ERROR", 160},
+        {"refused by a command", true, -1, -1, "lp: not accepting jobs", false, 0, "PRINT ERROR", 400},
+    };
+    { std::ofstream("site.txt", std::ios::binary) << std::string(400, 'x'); }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        *lpt = MemoryPrinterChannel{};
+        lpt->one_job = c.command;
+        lpt->take_per_write = c.take_per_write;
+        lpt->fail_after = c.fail_after;
+        lpt->finish_fails = c.fails;
+        lpt->held = c.held;
+        if (c.fail_after >= 0) lpt->fail_after = c.fail_after;
+        print_named("site.txt");
+        if (c.esc) scr.push_key(KEY_ESC);
+        print_dialog();
+        EXPECT_STREQ(status_text, c.status);
+        EXPECT_EQ(lpt->chars, "\f");
+        EXPECT_EQ(lpt->output, std::string(c.printed, 'x') + "\f");
+        if (c.command) {
+            EXPECT_EQ(lpt->output_at_finish, lpt->output) << "the form feed came after the input closed";
+        }
+        EXPECT_EQ(lpt->discards, c.esc ? 1 : 0);
+        EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
+        EXPECT_EQ(spooler_queue_length(0), 0);
+    }
 }
 
 TEST_F(PrintDialogTest, ALongFileNameIsPrintedWhole) {

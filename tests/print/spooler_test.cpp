@@ -62,7 +62,7 @@ protected:
     int spool_copies() const {
         int n = 0;
         for (auto& e : fs::directory_iterator(spool))
-            if (e.path().filename().string()[0] == 'X') ++n;
+            if (e.path().filename().string()[0] == 'X' && e.path().extension() == ".TMP") ++n;
         return n;
     }
     void run_until_idle(int channel, int limit = 1000) {
@@ -88,10 +88,13 @@ TEST_F(SpoolerTest, FourHundredBytesTakeThreeStepsAndAFourthFindsTheEnd) {
         EXPECT_EQ(drv.channels[0].output.size(), want);
         EXPECT_EQ(spooler_channel_state(0), CHANNEL_PRINTING);
     }
-    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
+    // The record stays until the job is over: a program killed now leaves it to the next.
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 138u);
+    EXPECT_EQ(spooler_queue_length(0), 0) << "the job printing is not waiting";
     EXPECT_EQ(spool_copies(), 1);
     ASSERT_EQ(spooler_step(), 0);
     EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
     EXPECT_EQ(spool_copies(), 0);
     EXPECT_EQ(drv.channels[0].output, text);
     EXPECT_TRUE(fs::exists(f)) << "the caller's file is never touched";
@@ -242,6 +245,85 @@ TEST_F(SpoolerTest, QueuedJobsSurviveARestartAndNewCopiesSkipTheirNames) {
     ASSERT_EQ(queue_job(make("d.txt", "dropped").c_str(), 1, 0), 0);
     ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
     EXPECT_EQ(spooler_queue_length(0), 0);
+}
+
+// A print command's job is over only when the command says so: the record and the copy
+// stay until then, the form feed can still join the job, and each job gets a run (and a
+// title) of its own. A background job follows the same rule as one the user watches.
+TEST_F(SpoolerTest, APrintCommandsJobEndsWhenTheCommandHasEnded) {
+    struct Case {
+        const char* name;
+        const char* fails;   // the reason the command gives, or null
+        std::int16_t state;
+    };
+    const Case cases[] = {{"printed", nullptr, CHANNEL_IDLE}, {"refused", "lp: not accepting jobs", CHANNEL_ERROR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cancel_all_printing();
+        MemoryPrinterChannel& ch = drv.channels[1] = MemoryPrinterChannel{};
+        ch.one_job = true;
+        ch.finish_waits = 3;
+        ch.finish_fails = c.fails;
+        ASSERT_EQ(queue_job(make("site.cfg", pattern(200)).c_str(), 1, 1), 0);
+        ASSERT_EQ(queue_job(make("b.txt", "second").c_str(), 1, 1, "Second title"), 0);
+        ASSERT_EQ(spooler_step(), 0);
+        ASSERT_EQ(spooler_step(), 0);
+        EXPECT_FALSE(spooler_job_sent(1));
+        ASSERT_EQ(spooler_step(), 0);   // finds the end of the data
+        EXPECT_TRUE(spooler_job_sent(1));
+        EXPECT_EQ(ch.finishes, 0) << "the end is asked for on the next step";
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(spooler_step(), 0);
+            EXPECT_EQ(spooler_channel_state(1), CHANNEL_PRINTING);
+            EXPECT_EQ(fs::file_size(spool / "PRMAN1.TMP"), 276u) << "both records stay";
+            EXPECT_EQ(spool_copies(), 2);
+        }
+        EXPECT_EQ(spooler_step(), c.fails ? -1 : 0);
+        EXPECT_EQ(spooler_channel_state(1), c.state);
+        EXPECT_STREQ(spooler_channel_error(1), c.fails ? c.fails : "");
+        EXPECT_EQ(fs::file_size(spool / "PRMAN1.TMP"), 138u) << "the job's record goes, printed or failed";
+        EXPECT_EQ(spool_copies(), 1);
+        EXPECT_EQ(ch.open_now, 0) << "a command's run ends with its job";
+        if (!c.fails) {
+            run_until_idle(1);
+            EXPECT_EQ(ch.output, pattern(200) + "second");
+            EXPECT_EQ(ch.titles, (std::vector<std::string>{"site.cfg", "Second title"}));
+            EXPECT_EQ(spool_copies(), 0);
+        }
+    }
+}
+
+TEST_F(SpoolerTest, AJobCutShortByAKillIsPrintedWholeByTheNextStart) {
+    const std::string text = pattern(400);
+    ASSERT_EQ(queue_job(make("a.txt", text).c_str(), 1, 0, "The title"), 0);
+    ASSERT_EQ(spooler_step(), 0);
+    ASSERT_EQ(spooler_step(), 0);
+    // Killed here: no clean-up. The next program starts on the same directory.
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_queue_length(0), 1);
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, text.substr(0, 300) + text);
+    EXPECT_EQ(drv.channels[0].titles, (std::vector<std::string>{"The title", "The title"}));
+    EXPECT_EQ(spool_copies(), 0);
+    EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
+}
+
+TEST_F(SpoolerTest, CopiesNoQueueNamesAreRemovedAtTheStart) {
+    ASSERT_EQ(queue_job(make("kept.txt", "kept").c_str(), 1, 0), 0);   // X0.TMP, queued
+    write_all(spool / "X5.TMP", "left by a run killed between printing and deleting");
+    write_all(spool / "X5.TTL", "its title");
+    write_all(spool / "X6.TTL", "a title alone");
+    write_all(spool / "notes.txt", "not the spooler's");
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_TRUE(fs::exists(spool / "X0.TMP"));
+    EXPECT_TRUE(fs::exists(spool / "X0.TTL"));
+    EXPECT_FALSE(fs::exists(spool / "X5.TMP"));
+    EXPECT_FALSE(fs::exists(spool / "X5.TTL"));
+    EXPECT_FALSE(fs::exists(spool / "X6.TTL"));
+    EXPECT_TRUE(fs::exists(spool / "notes.txt"));
+    // Without the keep flag no queue names anything.
+    ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spool_copies(), 0);
 }
 
 TEST_F(SpoolerTest, RecordsNamingPathsOutsideTheSpoolDirectoryAreNotFollowed) {
@@ -398,6 +480,52 @@ TEST(SpoolDirectory, OverlongEnvironmentDirectoryIsPassedOverNotCut) {
     for (const Saved& v : saved) {
         if (v.set) ::setenv(v.name.c_str(), v.value.c_str(), 1);
         else ::unsetenv(v.name.c_str());
+    }
+    fs::remove_all(root);
+}
+
+// A spool directory that cannot be made gives way to the next choice; when none can be
+// used, the failure names the directory and the system's reason.
+TEST(SpoolDirectory, AChoiceThatCannotBeMadeGivesWayToTheNext) {
+    fs::path root = fs::temp_directory_path() / ("kova-spoolnext-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "tmp");
+    const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR"};
+    std::string saved[2];
+    bool set[2];
+    for (int i = 0; i < 2; ++i)
+        if ((set[i] = std::getenv(names[i]) != nullptr)) saved[i] = std::getenv(names[i]);
+    const std::string uid = std::to_string(::getuid());
+
+    ::setenv("XDG_RUNTIME_DIR", (root / "missing").c_str(), 1);
+    ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    char dir[512];
+    std::string problem;
+    ASSERT_EQ(prepare_spool_directory(nullptr, dir, sizeof dir, &problem), 1);
+    EXPECT_EQ(fs::path(dir), root / "tmp" / ("kova-" + uid));
+    EXPECT_EQ(problem, (root / "missing" / "kova").string() + ": No such file or directory");
+    {
+        ScopedMemoryPrinter printer;
+        ASSERT_EQ(spooler_start(1), SPOOL_STARTED);
+        EXPECT_EQ(fs::path(spooler_directory()), root / "tmp" / ("kova-" + uid));
+        EXPECT_STREQ(spooler_start_problem(), "");
+        spooler_cleanup();
+    }
+    // TMPDIR naming a file: on to /tmp.
+    write_all(root / "file", "x");
+    ::setenv("TMPDIR", (root / "file").c_str(), 1);
+    ASSERT_EQ(prepare_spool_directory(nullptr, dir, sizeof dir, &problem), 1);
+    EXPECT_EQ(std::string(dir), "/tmp/kova-" + uid);
+
+    EXPECT_EQ(spooler_start(1, (root / "missing" / "kova").c_str()), SPOOL_QUEUE_FILE_FAILED);
+    EXPECT_EQ(std::string(spooler_start_problem()), (root / "missing" / "kova").string() + ": No such file or directory");
+    fs::create_symlink(root / "tmp", root / "link");
+    EXPECT_EQ(spooler_start(1, (root / "link").c_str()), SPOOL_QUEUE_FILE_FAILED);
+    EXPECT_EQ(std::string(spooler_start_problem()), (root / "link").string() + ": a symbolic link");
+
+    for (int i = 0; i < 2; ++i) {
+        if (set[i]) ::setenv(names[i], saved[i].c_str(), 1);
+        else ::unsetenv(names[i]);
     }
     fs::remove_all(root);
 }

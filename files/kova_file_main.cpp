@@ -2,10 +2,12 @@
 // same reader and writer as Open File and Save File.
 //
 //   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
-//   kova-file normalize IN OUT   exit 0 written, 1 rejected line or write error, 2 unopenable
+//   kova-file normalize IN OUT   exit 0 written, 1 rejected line, an image Save File refuses or
+//                                a write error, 2 unopenable
 //   kova-file diff A B           exit 0 equal, 1 the differing parameters, 2 one unreadable
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "config/config_image.h"
@@ -47,17 +49,18 @@ int check(const char* path) {
     return EXIT_OK;
 }
 
+// Written as Save File writes: an image Open File would refuse is not written at all.
 int normalize(const char* in, const char* out) {
     int status = load(in);
     if (status != EXIT_OK) return status;
     kova::file_error_shown = 0;
-    if (kova::write_settings_file(out)) return EXIT_OK;
-    if (kova::file_error_shown) {
-        std::fprintf(stderr, "kova-file: %s: cannot create file\n", out);
-        return EXIT_UNUSABLE;
-    }
-    std::fprintf(stderr, "kova-file: %s: error writing file\n", out);
-    return EXIT_REJECTED;
+    std::string problem;
+    if (kova::save_settings_file(out, &problem)) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: not written: %s\n", out, problem.c_str());
+    const kova::SystemSettings& s = kova::config.system;
+    if (!kova::identity_problem(s.system_type, s.version_text).empty()) return EXIT_REJECTED;
+    // Nothing could be created at that name: a bad output argument, not a bad input file.
+    return kova::file_error_shown ? EXIT_UNUSABLE : EXIT_REJECTED;
 }
 
 // The parameters whose values differ, one line each in file order: the name as the file

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
@@ -222,6 +223,21 @@ int write_changes_only() {
     if (!journal.open()) {
         ui().file_notice_dialog();
         t.close_connection();
+        return 0;
+    }
+    // An entry no unit of this version takes fails the write before anything is sent, and
+    // the journal is blamed, not the unit.
+    long bad_line = 0;
+    const std::string bad = journal_problem(nullptr, bad_line);
+    if (!bad.empty()) {
+        journal.close();
+        t.close_connection();
+        set_status_text("FAIL");
+        ui().redraw_status_field(2);
+        const char* slash = std::strrchr(journal_path(), '/');
+        const std::string where = std::string(slash ? slash + 1 : journal_path()) + " line " + std::to_string(bad_line);
+        set_error_cause(where.c_str(), bad.c_str());
+        ui().general_error_dialog(HandlerMode);
         return 0;
     }
     write_log_header();

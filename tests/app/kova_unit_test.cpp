@@ -477,10 +477,10 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
     EXPECT_NE(read_all(log).find("DATA TRANSFER LOG"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("transfer.log")));
 
-    // A log that cannot be written is said; the read goes on.
+    // A log that cannot be written is said; the read goes on and saves, but is not done.
     std::filesystem::create_directory(dir.file("transfer.log"));
     r = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("again.cfg")});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("transfer.log is a directory"), std::string::npos) << r.err;
     EXPECT_EQ(read_all(dir.file("again.cfg")), read_all(dir.file("backup.cfg")));
 }

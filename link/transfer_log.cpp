@@ -11,6 +11,7 @@
 #include "config/masked_passwords.h"
 #include "config/param_table.h"
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 #include "services/ui_services.h"
 
 namespace kova {
@@ -227,8 +228,14 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
 }
 
 void log_cancel_line() {
+    std::string line = CANCEL_LINE;
+    // Stopped by a signal, not by the user's Esc: the log says which.
+    if (const int sig = stop_signal_received()) {
+        const std::string user = "BY USER";
+        line.replace(line.find(user), user.size(), std::string("BY ") + stop_signal_name(sig));
+    }
     std::string text;
-    append_crlf(text, CANCEL_LINE, sizeof CANCEL_LINE - 1);
+    append_crlf(text, line.data(), line.size());
     put(text);
 }
 

@@ -362,7 +362,7 @@ TEST_F(KovaUnit, InterruptedReadExits5AndFreesThePort) {
     EXPECT_LT(seconds, 15.0);
     EXPECT_EQ(r.status, 5);
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_NE(read_all(dir.file("transfer.log")).find("CANCELLED BY USER"), std::string::npos);
+    EXPECT_NE(read_all(dir.file("transfer.log")).find("*** DATA TRANSFER CANCELLED BY SIGINT ***"), std::string::npos);
 
     // The port is free and the unit was left signed off: the next program finds it at once.
     UnitRun again = run({"identify", "--quiet", "--port", sim.device()});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include "files/temp_dir.h"
 #include "link/transfer_log.h"
 #include "link/transfers.h"
+#include "platform/stop_signals.h"
 #include "link_fixture.h"
 #include "tools/unitsim/unit_model.h"
 
@@ -271,6 +273,25 @@ TEST_F(TransferTest, EscBetweenRowsCancelsAndKeepsWhatWasLogged) {
     EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
     EXPECT_NE(l.find("SYSTEM NAME:"), std::string::npos);
     EXPECT_EQ(link_port, nullptr);
+}
+
+// A stop by signal ends the transfer as Esc does, but the log names the signal.
+TEST_F(TransferTest, CancelLineNamesTheSignalThatStoppedTheTransfer) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(stop_signal_name(sig));
+        rich_unit("3.10", 0x03FF);
+        reset_link_state();
+        lines_seen = 0;
+        esc_at_line = 30;   // the stop reaches the transfer through its key test
+        note_stop_signal(sig);
+        const int r = read_from_unit();
+        clear_stop_signal();
+        ASSERT_EQ(r, 0);
+        const std::string expected = std::string("\r\n\r\n\r\n*** DATA TRANSFER CANCELLED BY ") + stop_signal_name(sig) + " ***\r\n";
+        const std::string l = log();
+        ASSERT_GE(l.size(), expected.size());
+        EXPECT_EQ(l.substr(l.size() - expected.size()), expected);
+    }
 }
 
 TEST_F(TransferTest, ConnectionFailureAndCancelLeaveTheLogAlone) {

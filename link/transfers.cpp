@@ -30,7 +30,7 @@ bool read_skips_row(std::int16_t row) {
 }
 
 // The row of a journal entry, END_CMD_LIST_ROW for a code this version does not know (the
-// replay passes over it).
+// journal's check refuses such an entry before the replay).
 std::int16_t journal_row(const JournalEntry& e) { return find_row_by_code(e.code); }
 
 // What ended a walk early, so that the transfer knows which dialog was already shown.

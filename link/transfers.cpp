@@ -234,10 +234,12 @@ int write_changes_only() {
         t.close_connection();
         set_status_text("FAIL");
         ui().redraw_status_field(2);
+        // A notice of its own: the general error's text would send the user to the unit's
+        // power and cable, and its prompt line cannot hold the reason.
         const char* slash = std::strrchr(journal_path(), '/');
-        const std::string where = std::string(slash ? slash + 1 : journal_path()) + " line " + std::to_string(bad_line);
-        set_error_cause(where.c_str(), bad.c_str());
-        ui().general_error_dialog(HandlerMode);
+        const std::string detail = std::string(slash ? slash + 1 : journal_path()) + " line " +
+                                   std::to_string(bad_line) + ": " + bad + ".";
+        ui().problem_notice("CHANGES NOT WRITTEN", detail.c_str());
         return 0;
     }
     write_log_header();

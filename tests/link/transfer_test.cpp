@@ -492,8 +492,8 @@ TEST_F(TransferTest, ChangesOnlyReplaysEveryLine) {
     EXPECT_EQ(link_port, nullptr);
 }
 
-// An entry no unit takes, behind a good one: the write fails before anything is sent, the
-// dialog's cause names the journal's line and why, and the journal stays.
+// An entry no unit takes, behind a good one: the write fails before anything is sent, a
+// notice names the journal's line and why (not the unit), and the journal stays.
 TEST_F(TransferTest, BadJournalEntryFailsTheWriteBeforeAnythingIsSent) {
     const struct {
         const char* entry;
@@ -527,9 +527,9 @@ TEST_F(TransferTest, BadJournalEntryFailsTheWriteBeforeAnythingIsSent) {
         write_journal({"119:01:01", c.entry});
         EXPECT_EQ(write_changes_only(), 0);
         EXPECT_EQ(lines_starting("119"), 0) << "nothing is sent";
-        EXPECT_TRUE(ui.fake.saw("error 4"));
-        ASSERT_FALSE(ui.fake.causes.empty());
-        EXPECT_EQ(ui.fake.causes.back(), std::string("changes.dat line 10: ") + c.why);
+        EXPECT_FALSE(ui.fake.saw("error 4"));
+        EXPECT_EQ(ui.fake.first_starting("notice "),
+                  std::string("notice CHANGES NOT WRITTEN: changes.dat line 10: ") + c.why + ".");
         EXPECT_STREQ(status_text, "FAIL");
         EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
         EXPECT_EQ(journal_exists(), 1);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -280,10 +281,24 @@ TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
         {{"identify", "--port", "COM7"}, "PORT is COM1..COM4"},
         {{"verify", "--port", sim.device(), unusable}, "(system version \"V3.0\" is not a number)"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all = cases;
+    if (geteuid() == 0) {   // another user's link planted in a directory anyone may write to
+        const std::string shared = dir.file("shared");
+        std::filesystem::create_directory(shared);
+        chmod(shared.c_str(), 01777);
+        write_all(dir.file("victim"), "victim\n");
+        std::filesystem::create_symlink(dir.file("victim"), shared + "/unit.cfg");
+        lchown((shared + "/unit.cfg").c_str(), 4242, 4242);
+        all.push_back({{"read", "--port", sim.device(), "-o", shared + "/unit.cfg"},
+                       "cannot create file (is a symbolic link of another user in a shared directory)"});
+    }
+    for (const Case& c : all) {
         UnitRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    if (geteuid() == 0) {
+        EXPECT_EQ(read_all(dir.file("victim")), "victim\n");
     }
 }
 

@@ -140,11 +140,11 @@ std::int16_t h_two_tone(char* text, std::int16_t index1, std::int16_t index2, st
         double a = 0.0, b = 0.0;
         Scan s(text);
         if (!s.real(a) || !s.real(b)) return 0;
-        // Hertz to tenths, rounded half up, through the float the value was read into.
+        // Hertz to tenths, rounded to the nearest (halves away from zero, so that a negative
+        // value reads back as written), through the float the value was read into.
         auto tenths = [](double hz) {
-            double t = static_cast<double>(clamp_float(hz)) * 10.0 + 0.5;
-            return clamp32(
-                static_cast<long long>(std::trunc(std::fmax(std::fmin(t, 4e18), -4e18))));
+            double t = std::round(static_cast<double>(clamp_float(hz)) * 10.0);
+            return clamp32(static_cast<long long>(std::fmax(std::fmin(t, 4e18), -4e18)));
         };
         tones.tone_a = tenths(a);
         tones.tone_b = tenths(b);

@@ -22,14 +22,15 @@ std::int16_t h_pocsag_speed(char* text, std::int16_t, std::int16_t, std::int16_t
                    "**             1 = 1200 baud\n"
                    "**             2 = 2400 baud\n\n",
                    out);
-        return write_number_line(out, row, format >= 3 ? format - 3 : format);
+        // A format outside the table is written as it was read, never folded into it.
+        return write_number_line(out, row, format >= 3 && format < 6 ? format - 3 : format);
     case MODE_READ_FILE:
     case MODE_READ_UNIT: {
         long long n = 0;
         Scan s(text);
         if (!s.integer(n)) return 0;
         // A file carries the speed only; the alphanumeric part is kept.
-        if (HandlerMode == MODE_READ_FILE && format >= 3 && n < 3) n += 3;
+        if (HandlerMode == MODE_READ_FILE && format >= 3 && format < 6 && n >= 0 && n < 3) n += 3;
         format = clamp16(n);
         return 1;
     }
@@ -50,8 +51,9 @@ std::int16_t h_pocsag_type(char* text, std::int16_t, std::int16_t, std::int16_t 
         long long t = 0;
         Scan s(text);
         if (!s.integer(t)) return 0;
-        if (format >= 3 && t == 0) format = static_cast<std::int16_t>(format - 3);
-        else if (format < 3 && t == 1) format = static_cast<std::int16_t>(format + 3);
+        // Only a format of the table has a type to change; another stays as read.
+        if (format >= 3 && format < 6 && t == 0) format = static_cast<std::int16_t>(format - 3);
+        else if (format >= 0 && format < 3 && t == 1) format = static_cast<std::int16_t>(format + 3);
         return 1;
     }
     }

@@ -4,6 +4,7 @@
 // closed for every entry so that it is complete on disk after each change.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "files/line_reader.h"
 
@@ -15,8 +16,8 @@ void set_journal_path(const char* path);   // nullptr restores "changes.dat"
 
 // Appends "%3s:%02d:%02d" for (code, index1, index2), creating the journal with its header
 // first when it does not exist. Sets changes_pending once the entry is on disk. A journal
-// that cannot be created shows the file notice dialog; one that exists but cannot be
-// appended to loses the entry without a message.
+// that cannot be created shows the file notice dialog; a write that fails (a full disk)
+// shows a notice with the system's reason, and the entry is not recorded.
 void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index2);
 
 // Creates (truncates) the journal and writes its header. 1 created, 0 when it cannot be
@@ -38,6 +39,17 @@ struct JournalEntry {
 // Parses one journal line as "%3s:%2d:%2d". 0 for comment lines ("*..."), blank lines,
 // lines that do not match, and negative indices (no table has them).
 int parse_journal_line(const char* line, JournalEntry& entry);
+
+// Why an entry cannot be replayed to a unit of the current system_version ("310:11:01 is
+// outside the call lists", "999:01:01 names no parameter"); "" when it can. text is the
+// entry as the journal holds it.
+std::string journal_entry_problem(const JournalEntry& entry, const char* text);
+
+// The first line of the journal at path (nullptr: the journal) that is neither a comment,
+// a blank line nor an entry that can be replayed: why ("310:11:01 is outside the call
+// lists"), with its 1-based number in line; "" when there is none or the journal cannot
+// be read.
+std::string journal_problem(const char* path, long& line);
 
 // Reads the journal's entries in file order, skipping every line parse_journal_line refuses.
 // Lines are read at most 94 characters at a time; the rest of a longer line is dropped

@@ -3,7 +3,8 @@
 // and Save File.
 //
 //   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
-//   kova-file normalize IN OUT   exit 0 written, 1 rejected line or write error, 2 unopenable
+//   kova-file normalize IN OUT   exit 0 written, 1 rejected line, an image Save File refuses or
+//                                a write error, 2 unopenable
 //   kova-file diff [--json] A B  exit 0 equal, 1 the differing parameters, 2 one unreadable
 //   kova-file names FILE         every parameter name of the file with its value
 //   kova-file get FILE NAME...   the values, one a line; 2 for a name the file has not
@@ -77,22 +78,27 @@ int check(const char* path) {
     return EXIT_OK;
 }
 
-// Writes the image to out with writer (write_settings_file or save_settings_file).
-int write_out(const char* out, int (*writer)(const char*)) {
-    kova::file_error_shown = 0;
-    if (writer(out)) return EXIT_OK;
-    if (kova::file_error_shown) {
-        std::fprintf(stderr, "kova-file: %s: cannot create file\n", out);
-        return EXIT_UNUSABLE;
-    }
-    std::fprintf(stderr, "kova-file: %s: error writing file\n", out);
-    return EXIT_REJECTED;
-}
-
+// Written as Save File writes: an image Open File would refuse is not written at all.
 int normalize(const char* in, const char* out) {
     int status = load(in);
     if (status != EXIT_OK) return status;
-    return write_out(out, kova::write_settings_file);
+    kova::file_error_shown = 0;
+    std::string problem;
+    if (kova::save_settings_file(out, &problem)) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: not written: %s\n", out, problem.c_str());
+    const kova::SystemSettings& s = kova::config.system;
+    if (!kova::identity_problem(s.system_type, s.version_text).empty()) return EXIT_REJECTED;
+    // Nothing could be created at that name: a bad output argument, not a bad input file.
+    return kova::file_error_shown ? EXIT_UNUSABLE : EXIT_REJECTED;
+}
+
+// Writes the image to out as Save File does, saying why not.
+int write_out(const char* out) {
+    kova::file_error_shown = 0;
+    std::string problem;
+    if (kova::save_settings_file(out, &problem)) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: not written: %s\n", out, problem.c_str());
+    return kova::file_error_shown ? EXIT_UNUSABLE : EXIT_REJECTED;
 }
 
 // The parameters whose values differ, one line each in file order: the parameter name,
@@ -152,7 +158,7 @@ int save(const char* out) {
         std::fprintf(stderr, "kova-file: %s: not saved: the settings have %s\n", out, why.c_str());
         return EXIT_UNUSABLE;
     }
-    return write_out(out, kova::save_settings_file);
+    return write_out(out);
 }
 
 void print_notes(const std::vector<std::string>& notes) {

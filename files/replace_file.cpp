@@ -1,5 +1,6 @@
 #include "files/replace_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,19 +10,38 @@ namespace fs = std::filesystem;
 
 ReplacementFile::~ReplacementFile() { abandon(); }
 
+int ReplacementFile::fail(int error_number) {
+    problem_ = system_error_text(error_number);
+    return 0;
+}
+
+int ReplacementFile::refuse(const char* why) {
+    problem_ = why;
+    refused_name_ = true;
+    return 0;
+}
+
 int ReplacementFile::open(const char* path) {
     abandon();
     failed_ = false;
-    if (!path || !*path) return 0;
+    refused_name_ = false;
+    refused_link_ = false;
+    problem_.clear();
+    if (!path || !*path) return refuse("is no file name");
     std::error_code ec;
-    fs::path target(path);
-    // Write through a symbolic link rather than replacing the link itself.
-    if (fs::is_symlink(target, ec)) {
-        fs::path real = fs::weakly_canonical(target, ec);
-        if (!ec) target = real;
+    // A followed link stays a link: its target is replaced.
+    std::string resolved;
+    if (!resolve_save_target(path, resolved, problem_)) {
+        refused_name_ = refused_link_ = true;
+        return 0;
     }
-    if (target.filename().empty() || fs::is_directory(target, ec)) return 0;
-    if (!replacement_attributes(target.c_str(), attributes_)) return 0;
+    fs::path target(resolved);
+    if (target.filename().empty() || fs::is_directory(target, ec)) return refuse("is a directory");
+    errno = 0;
+    if (!replacement_attributes(target.c_str(), attributes_))
+        return errno == 0 ? refuse("is not a plain file")
+               : errno == EACCES || errno == EPERM ? refuse("may not be written")
+                                                   : fail(errno);
     target_ = target.string();
     const std::string dir = target.parent_path().string();
     if (file_.create_unnamed(dir.empty() ? "." : dir)) return 1;
@@ -29,7 +49,7 @@ int ReplacementFile::open(const char* path) {
     temp_name += target.filename().string();
     temp_name += ".XXXXXX";
     std::string temp = (target.parent_path() / temp_name).string();
-    if (!file_.create(temp)) return 0;
+    if (!file_.create(temp)) return fail(errno);
     temp_ = temp;
     return 1;
 }
@@ -38,7 +58,7 @@ int ReplacementFile::write(const char* data, std::size_t size) {
     if (!file_.is_open() || failed_) return 0;
     if (!file_.write(data, size)) {
         failed_ = true;
-        return 0;
+        return fail(errno);
     }
     return 1;
 }
@@ -47,17 +67,21 @@ int ReplacementFile::commit() {
     if (!file_.is_open()) return 0;
     if (file_.is_unnamed()) {
         const bool linked = !failed_ && file_.link_over(target_, attributes_);
+        const int err = errno;
         file_.close();
-        return linked ? 1 : 0;
+        if (linked) return 1;
+        return failed_ ? 0 : fail(err);
     }
-    const bool ok = !failed_ && file_.set_attributes(attributes_) && file_.finish(attributes_.mode);
+    bool ok = !failed_ && file_.set_attributes(attributes_) && file_.finish(attributes_.mode);
+    ok = ok && rename_durably(temp_.c_str(), target_.c_str());
+    const int err = errno;
     file_.close();
-    if (ok && rename_durably(temp_.c_str(), target_.c_str())) {
+    if (ok) {
         temp_.clear();
         return 1;
     }
     abandon();
-    return 0;
+    return failed_ ? 0 : fail(err);
 }
 
 void ReplacementFile::abandon() {

@@ -4,7 +4,8 @@
 // written. Until then, and after any failure, the earlier file stays as it was. Where the
 // file system allows it the temporary file has no name while it is written, so a process
 // killed during a save leaves no copy of the configuration behind. The replacement keeps
-// the earlier file's owner, group and permission bits (the owner where the process may).
+// the earlier file's owner, group and permission bits (the owner where the process may); a
+// new file is the user's own alone (0600).
 #include <cstddef>
 #include <string>
 
@@ -20,7 +21,8 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // 1 when the temporary file was created. 0 for an empty name, a directory, a target that
-    // exists but may not be written, or a directory where no file can be created.
+    // exists but may not be written, a symbolic link that may not be followed (see
+    // resolve_save_target), or a directory where no file can be created.
     int open(const char* path);
     // Appends bytes to the temporary file. 0 on a write error.
     int write(const char* data, std::size_t size);
@@ -29,10 +31,23 @@ public:
     int commit();
     // Removes the temporary file without touching the target.
     void abandon();
+    // Why the last open, write or commit failed: what stands at the name ("is a directory")
+    // or the system's words ("No space left on device"); "" after success.
+    const std::string& problem() const { return problem_; }
+    // True when the last open failed for what stands at the name, not for the system.
+    bool refused_name() const { return refused_name_; }
+    // True when that was a symbolic link that may not be followed.
+    bool refused_link() const { return refused_link_; }
 
 private:
+    int fail(int error_number);
+    int refuse(const char* why);
+
     UniqueFile file_;
     bool failed_ = false;
+    bool refused_name_ = false;
+    bool refused_link_ = false;
+    std::string problem_;
     std::string target_;
     std::string temp_;   // empty for an unnamed temporary file
     ReplacementAttributes attributes_;

@@ -2,6 +2,7 @@
 
 #include <stdio_ext.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,13 +307,29 @@ int read_settings_stream(std::FILE* f, SettingsReadReport* report) {
 
 namespace {
 
-int write_image(const char* path, bool identity_required) {
+// The name as a notice shows it: the last part of the path.
+std::string base_name(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash && slash[1] ? slash + 1 : path;
+}
+
+int write_image(const char* path, bool identity_required, std::string* problem) {
     ScopedHandlerMode mode(MODE_WRITE_FILE);
+    auto failed = [&](const std::string& why) {
+        if (problem) *problem = why;
+        return 0;
+    };
+    clear_error_cause();
     ReplacementFile file;
     if (!file.open(path)) {
-        ui().file_notice_dialog();
+        if (file.refused_link()) {
+            const std::string detail = base_name(path) + " " + file.problem() + ".";
+            ui().problem_notice("FILE NOT SAVED", detail.c_str());
+        } else {
+            ui().file_notice_dialog();
+        }
         file_error_shown = 1;
-        return 0;
+        return failed(file.problem());
     }
     if (identity_required) {
         // What Open File would refuse is never saved.
@@ -322,7 +339,7 @@ int write_image(const char* path, bool identity_required) {
             std::string detail = "The settings in memory have " + why + ".";
             ui().problem_notice("FILE NOT SAVED", detail.c_str());
             file_error_shown = 1;
-            return 0;
+            return failed("the settings in memory have " + why);
         }
     }
 
@@ -331,7 +348,7 @@ int write_image(const char* path, bool identity_required) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* mem = open_memstream(&buffer, &size);
-    if (!mem) return 0;
+    if (!mem) return failed(system_error_text(errno));
     __fsetlocking(mem, FSETLOCKING_BYCALLER);   // one thread; the labels are padded a blank at a time
 
     ui().busy_open();
@@ -344,23 +361,30 @@ int write_image(const char* path, bool identity_required) {
     const bool stream_ok = std::fflush(mem) == 0 && !std::ferror(mem);
     std::fclose(mem);
 
+    std::string why;
     if (result == 1 && stream_ok) {
         std::string out;
         append_with_crlf(out, buffer, size);
         result = file.write(out.data(), out.size()) && file.commit();
+        if (!result) {
+            // The system's words go to the dialog's prompt line.
+            why = file.problem();
+            set_error_cause(path, why.c_str());
+        }
     } else {
         result = 0;
+        why = "a value could not be written";
     }
     std::free(buffer);
     if (!result) file.abandon();
     ui().busy_close();
-    return result;
+    return result ? 1 : failed(why);
 }
 
 } // namespace
 
-int write_settings_file(const char* path) { return write_image(path, false); }
+int write_settings_file(const char* path, std::string* problem) { return write_image(path, false, problem); }
 
-int save_settings_file(const char* path) { return write_image(path, true); }
+int save_settings_file(const char* path, std::string* problem) { return write_image(path, true, problem); }
 
 } // namespace kova

@@ -48,14 +48,16 @@ int read_settings_text(const std::string& text, SettingsReadReport* report = nul
 // Writes the configuration image as a settings file (in MODE_WRITE_FILE), CR LF line ends.
 // The target is replaced only when the whole file was written; after a failure the earlier
 // file is unchanged. 1 on success, 0 when the file cannot be created (file notice dialog,
-// file_error_shown) or writing fails. Also used for printing and for the simulated unit,
-// whose images need not be complete.
-int write_settings_file(const char* path);
+// file_error_shown; a symbolic link that may not be followed gets a notice naming it) or
+// writing fails (the error cause names the file and the system's reason). problem (may be
+// null) receives why nothing was saved. A new file is created 0600. Also used for printing
+// and for the simulated unit, whose images need not be complete.
+int write_settings_file(const char* path, std::string* problem = nullptr);
 
 // Save File: as write_settings_file, but an image that read_settings_file would refuse (no
 // system type, or a version no unit has) is not saved: a notice says why, file_error_shown
 // is set, the target is untouched.
-int save_settings_file(const char* path);
+int save_settings_file(const char* path, std::string* problem = nullptr);
 
 // The names Save File refuses so that the program's own files are never overwritten
 // (compared exactly as typed).

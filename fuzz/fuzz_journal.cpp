@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
@@ -31,7 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CountingChannel channel;
     fuzz::fresh_image(size > 0 ? data[0] : 2, 0x03FF);
     JournalReader reader;
-    if (!reader.open(file.write(data, size))) std::abort();
+    const char* path = file.write(data, size);
+    if (!reader.open(path)) std::abort();
+    // The check before a replay: a line it names exists, and what it says is printable.
+    long bad_line = 0;
+    const std::string bad = journal_problem(path, bad_line);
+    if (bad.empty() != (bad_line == 0)) std::abort();
+    for (char c : bad)
+        if (c < ' ' || c > '~') std::abort();
     set_unit_channel(&channel);
     JournalEntry e{};
     char text[PARAM_TEXT_SIZE];

@@ -1,5 +1,6 @@
 #include "link/transfer_log.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "config/masked_passwords.h"
 #include "config/param_table.h"
 #include "platform/file_system.h"
+#include "platform/stop_signals.h"
 #include "services/ui_services.h"
 
 namespace kova {
@@ -21,30 +23,54 @@ std::FILE* log_file = nullptr;
 // A log that cannot be written is reported once per transfer, not once for each of its
 // two thousand entries.
 bool notice_shown = false;
+// Why the log of this transfer is missing or incomplete; "" while it is whole.
+std::string log_problem;
 
-void notice_once(FileProblem why = FileProblem::Other) {
+std::string log_name() {
+    std::string name = log_path;
+    std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    return name;
+}
+
+// The log could not be created: what stands at its name, or the system's reason.
+void open_notice(FileProblem why, int error_number) {
+    log_problem = file_problem_at_name(why) ? file_problem_text(why) : system_error_text(error_number);
     if (notice_shown) return;
     notice_shown = true;
     if (file_problem_at_name(why)) {
-        std::string name = log_path;
-        std::size_t slash = name.rfind('/');
-        if (slash != std::string::npos) name.erase(0, slash + 1);
-        std::string detail = name + " " + file_problem_text(why) + "; nothing is logged.";
+        std::string detail = log_name() + " " + file_problem_text(why) + "; nothing is logged.";
         ui().problem_notice("TRANSFER LOG NOT WRITTEN", detail.c_str());
     } else {
         ui().file_notice_dialog();
     }
 }
 
+// A write to the open log failed: the log stops short, and the notice says why.
+void write_notice(int error_number) {
+    if (!log_problem.empty()) return;
+    log_problem = system_error_text(error_number);
+    if (notice_shown) return;
+    notice_shown = true;
+    std::string detail = log_name() + ": " + log_problem + "; the log is incomplete.";
+    ui().problem_notice("TRANSFER LOG NOT WRITTEN", detail.c_str());
+}
+
 // One write per piece of text, flushed at once: the file is current after every entry.
 void put(const std::string& data) {
     if (!log_file) {
-        notice_once();
+        if (!notice_shown) open_notice(FileProblem::Other, EBADF);
         return;
     }
+    errno = 0;
     bool ok = std::fwrite(data.data(), 1, data.size(), log_file) == data.size();
     ok = std::fflush(log_file) == 0 && ok;
-    if (!ok) notice_once();
+    if (!ok) {
+        write_notice(errno ? errno : EIO);
+        // A buffer that could not be written is not tried again with the next entry.
+        std::fclose(log_file);
+        log_file = nullptr;
+    }
 }
 
 const char LOG_HEADER[] =
@@ -128,10 +154,12 @@ void set_transfer_log_path(const char* path) { log_path = path ? path : "transfe
 int write_log_header() {
     close_transfer_log();
     notice_shown = false;
+    log_problem.clear();
     FileProblem why = FileProblem::None;
+    errno = 0;
     log_file = open_plain_file(log_path.c_str(), PlainFileAccess::CreateTruncate, false, &why);
     if (!log_file) {
-        notice_once(why);
+        open_notice(why, errno ? errno : EIO);
         return 0;
     }
     // Large enough for any entry, so that each goes out as one write.
@@ -145,9 +173,12 @@ int write_log_header() {
 void close_transfer_log() {
     close_entry_stream();
     if (!log_file) return;
-    if (std::fclose(log_file) != 0) notice_once();
+    errno = 0;
+    if (std::fclose(log_file) != 0) write_notice(errno ? errno : EIO);
     log_file = nullptr;
 }
+
+const char* transfer_log_problem() { return log_problem.c_str(); }
 
 void log_identity_failure(const char* reason) {
     if (write_log_header()) {
@@ -164,7 +195,7 @@ void log_identity_failure(const char* reason) {
 void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
                std::int16_t restore_mode, bool first_of_block) {
     if (!log_file) {
-        notice_once();
+        if (!notice_shown) open_notice(FileProblem::Other, EBADF);
         return;
     }
     HandlerMode = MODE_WRITE_FILE;
@@ -197,8 +228,14 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
 }
 
 void log_cancel_line() {
+    std::string line = CANCEL_LINE;
+    // Stopped by a signal, not by the user's Esc: the log says which.
+    if (const int sig = stop_signal_received()) {
+        const std::string user = "BY USER";
+        line.replace(line.find(user), user.size(), std::string("BY ") + stop_signal_name(sig));
+    }
     std::string text;
-    append_crlf(text, CANCEL_LINE, sizeof CANCEL_LINE - 1);
+    append_crlf(text, line.data(), line.size());
     put(text);
 }
 

@@ -18,8 +18,13 @@ void set_transfer_log_path(const char* path);   // nullptr restores "transfer.lo
 // be written is reported once per transfer; the transfer goes on without its entries.
 int write_log_header();
 
-// Closes the log at the end of a transfer (nothing when it is not open).
+// Closes the log at the end of a transfer (nothing when it is not open). A write that
+// fails (a full disk) shows a notice with the system's reason; the log stops there.
 void close_transfer_log();
+
+// Why the log of the last transfer is missing or incomplete ("No space left on device",
+// "is a directory"); "" when it was written whole.
+const char* transfer_log_problem();
 
 // Ends a transfer that could not identify its unit: the header (the file is started afresh
 // as for any transfer past its connection) and a line saying why, then closes the log.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
@@ -29,7 +30,7 @@ bool read_skips_row(std::int16_t row) {
 }
 
 // The row of a journal entry, END_CMD_LIST_ROW for a code this version does not know (the
-// replay passes over it).
+// journal's check refuses such an entry before the replay).
 std::int16_t journal_row(const JournalEntry& e) { return find_row_by_code(e.code); }
 
 // What ended a walk early, so that the transfer knows which dialog was already shown.
@@ -222,6 +223,23 @@ int write_changes_only() {
     if (!journal.open()) {
         ui().file_notice_dialog();
         t.close_connection();
+        return 0;
+    }
+    // An entry no unit of this version takes fails the write before anything is sent, and
+    // the journal is blamed, not the unit.
+    long bad_line = 0;
+    const std::string bad = journal_problem(nullptr, bad_line);
+    if (!bad.empty()) {
+        journal.close();
+        t.close_connection();
+        set_status_text("FAIL");
+        ui().redraw_status_field(2);
+        // A notice of its own: the general error's text would send the user to the unit's
+        // power and cable, and its prompt line cannot hold the reason.
+        const char* slash = std::strrchr(journal_path(), '/');
+        const std::string detail = std::string(slash ? slash + 1 : journal_path()) + " line " +
+                                   std::to_string(bad_line) + ": " + bad + ".";
+        ui().problem_notice("CHANGES NOT WRITTEN", detail.c_str());
         return 0;
     }
     write_log_header();

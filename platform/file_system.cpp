@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -16,11 +17,7 @@ namespace kova {
 
 namespace {
 
-unsigned new_file_mode() {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666u & ~static_cast<unsigned>(mask);
-}
+constexpr unsigned NEW_FILE_MODE = 0600;
 
 void sync_directory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -118,7 +115,7 @@ bool replacement_mode(const char* path, unsigned& mode) {
 
 bool replacement_attributes(const char* path, ReplacementAttributes& attributes) {
     attributes = ReplacementAttributes{};
-    attributes.mode = new_file_mode();
+    attributes.mode = NEW_FILE_MODE;
     struct stat st;
     if (::stat(path, &st) != 0) return true;
     if (!S_ISREG(st.st_mode) || ::access(path, W_OK) != 0) return false;
@@ -127,6 +124,45 @@ bool replacement_attributes(const char* path, ReplacementAttributes& attributes)
     attributes.uid = st.st_uid;
     attributes.gid = st.st_gid;
     return true;
+}
+
+bool resolve_save_target(const std::string& path, std::string& target, std::string& problem) {
+    namespace fs = std::filesystem;
+    problem.clear();
+    fs::path at(path);
+    // As many links as the kernel follows in one lookup.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat lst;
+        if (::lstat(at.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) {
+            target = at.string();
+            return true;
+        }
+        const fs::path dir = at.parent_path().empty() ? fs::path(".") : at.parent_path();
+        struct stat dst;
+        if (::stat(dir.c_str(), &dst) == 0 && (dst.st_mode & S_ISVTX) && (dst.st_mode & S_IWOTH) &&
+            lst.st_uid != ::geteuid() && lst.st_uid != dst.st_uid) {
+            // Anyone may plant a link there: following it would replace whatever another
+            // user chose.
+            problem = "is a symbolic link of another user in a shared directory";
+            return false;
+        }
+        std::vector<char> buf(static_cast<std::size_t>(lst.st_size > 0 ? lst.st_size : 255) + 2);
+        const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size() - 1);
+        if (n < 0 || static_cast<std::size_t>(n) >= buf.size() - 1) {
+            problem = "is a symbolic link that cannot be read";
+            return false;
+        }
+        const fs::path next(std::string(buf.data(), static_cast<std::size_t>(n)));
+        at = next.is_absolute() ? next : dir / next;
+    }
+    problem = "leads through too many symbolic links";
+    return false;
+}
+
+std::string system_error_text(int error_number) {
+    char buf[128];
+    // The GNU strerror_r returns its text, which need not be in buf.
+    return ::strerror_r(error_number, buf, sizeof buf);
 }
 
 UniqueFile::~UniqueFile() { close(); }

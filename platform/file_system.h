@@ -50,7 +50,8 @@ long long open_file_size(std::FILE* f);
 bool replacement_mode(const char* path, unsigned& mode);
 
 // The owner, group and permission bits a file replacing path should get. Without an
-// existing file: the process's own and 0666 less the umask (keep_owner false).
+// existing file: the process's own and 0600 (keep_owner false): what is replaced this way
+// is a settings file, which holds passwords in the clear.
 struct ReplacementAttributes {
     unsigned mode = 0;
     bool keep_owner = false;
@@ -59,6 +60,17 @@ struct ReplacementAttributes {
 };
 // False when path exists but is not a plain file or may not be written.
 bool replacement_attributes(const char* path, ReplacementAttributes& attributes);
+
+// The file a save to path replaces: path itself, or where its symbolic links lead (a link
+// is kept and its target replaced). A link is followed only where the kernel's rule for
+// links in shared directories would follow it for this process: in a sticky directory
+// that anyone may write to, only a link of the process's own user or of the directory's
+// owner. False with the reason ("is a symbolic link of another user in a shared
+// directory") for a refused link or a chain of links too long to follow.
+bool resolve_save_target(const std::string& path, std::string& target, std::string& problem);
+
+// The system's words for an error number ("No space left on device").
+std::string system_error_text(int error_number);
 
 // A file created under a fresh name and written by the program alone, for replacing
 // another file once it is complete. Closed (not removed) on destruction.

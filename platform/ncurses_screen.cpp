@@ -1,6 +1,7 @@
 // The terminal backend: shows the cell buffer with ncursesw and turns terminal input
 // into PC key codes. The only file that sees the terminal library.
 #include "platform/screen.h"
+#include "platform/stop_signals.h"
 
 // The terminal library defines macros named like some of our key codes; take our
 // values under other names first.
@@ -30,7 +31,11 @@ namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
 
-extern "C" void on_stop_signal(int sig) { stop_signal = sig; }
+// Recorded for the program as well: it ends by the same signal after its clean-up.
+extern "C" void on_stop_signal(int sig) {
+    stop_signal = sig;
+    note_stop_signal(sig);
+}
 
 const short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};

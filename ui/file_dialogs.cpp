@@ -149,7 +149,8 @@ int save_settings_dialog() {
         }
         const int err = errno;
         if (!file_error_shown) {
-            note_file_cause(nw.name, nullptr, err, "the file could not be written");
+            // The writer names the system's reason itself; errno may be another call's by now.
+            if (!error_cause_known()) note_file_cause(nw.name, nullptr, err, "the file could not be written");
             general_error_dialog(2);
         }
         set_status("FAIL");

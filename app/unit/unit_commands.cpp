@@ -161,6 +161,22 @@ int link_failure(const Session& s, const char* what) {
     return EXIT_UNIT_FAILED;
 }
 
+// A transfer that went well but whose log is missing or cut short does not end as done.
+int log_result(const Session& s, int status) {
+    if (!*transfer_log_problem()) return status;
+    s.services.say("kova-unit: %s: transfer log not written: %s", s.log.c_str(), transfer_log_problem());
+    return EXIT_USAGE;
+}
+
+// A journal with an entry no unit of the image's version takes is a bad input file.
+int check_journal(const Session& s) {
+    long line = 0;
+    const std::string why = journal_problem(s.opts.changes.c_str(), line);
+    if (why.empty()) return EXIT_DONE;
+    s.services.say("kova-unit: %s line %ld: %s", s.opts.changes.c_str(), line, why.c_str());
+    return EXIT_USAGE;
+}
+
 // Reads a settings file into a fresh image; the reason on standard error when it cannot.
 int load_file(const Session& s, const std::string& path) {
     reset_config_image();
@@ -262,7 +278,7 @@ int read(Session& s) {
     for (const std::string* target : {&s.opts.file, &s.opts.report}) {
         ReplacementFile probe;
         if (!target->empty() && !probe.open(target->c_str())) {
-            s.services.say("kova-unit: %s: cannot create file", target->c_str());
+            s.services.say("kova-unit: %s: cannot create file (%s)", target->c_str(), probe.problem().c_str());
             return EXIT_USAGE;
         }
     }
@@ -283,8 +299,9 @@ int read(Session& s) {
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
     // Saved as Save File saves: never an image that could not be opened again.
     file_error_shown = 0;
-    if (!save_settings_file(s.opts.file.c_str())) {
-        s.services.say("kova-unit: %s: not saved", s.opts.file.c_str());
+    std::string problem;
+    if (!save_settings_file(s.opts.file.c_str(), &problem)) {
+        s.services.say("kova-unit: %s: not saved: %s", s.opts.file.c_str(), problem.c_str());
         return EXIT_USAGE;
     }
     s.services.note("%s: read %u rows in %s, saved %s", port_name(s.opts), s.services.rows_done(),
@@ -296,7 +313,7 @@ int read(Session& s) {
             return EXIT_USAGE;
         }
     }
-    return EXIT_DONE;
+    return log_result(s, EXIT_DONE);
 }
 
 int write(Session& s) {
@@ -310,10 +327,12 @@ int write(Session& s) {
             return EXIT_USAGE;
         }
         check.close();
+        if (int r = check_journal(s)) return r;
         std::error_code ec;
         fs::copy_file(s.opts.changes, s.journal, fs::copy_options::overwrite_existing, ec);
         if (ec || !s.has_private_dir()) {
-            s.services.say("kova-unit: %s: cannot copy journal", s.opts.changes.c_str());
+            s.services.say("kova-unit: %s: cannot copy journal (%s)", s.opts.changes.c_str(),
+                           ec ? ec.message().c_str() : "no private directory");
             return EXIT_USAGE;
         }
     }
@@ -325,10 +344,13 @@ int write(Session& s) {
         ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteAll); }, [] { return write_all_settings(); });
     else
         ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteChanges); }, [] { return write_changes_only(); });
+    // The unit's own version may refuse an entry the file's version took.
+    if (!ok && !stop_signal_received() && !s.opts.changes.empty())
+        if (int r = check_journal(s)) return r;
     if (!ok || stop_signal_received()) return link_failure(s, "the write");
     s.services.note("%s: wrote %u rows in %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str());
-    return EXIT_DONE;
+    return log_result(s, EXIT_DONE);
 }
 
 int verify(Session& s, std::FILE* out) {
@@ -349,11 +371,11 @@ int verify(Session& s, std::FILE* out) {
     std::fflush(out);
     if (diffs.empty()) {
         s.services.note("%s: the unit holds %s", port_name(s.opts), s.opts.file.c_str());
-        return EXIT_DONE;
+        return log_result(s, EXIT_DONE);
     }
     s.services.note("%s: %zu parameters differ from %s", port_name(s.opts), diffs.size(),
                    s.opts.file.c_str());
-    return EXIT_DIFFERENT;
+    return log_result(s, EXIT_DIFFERENT);
 }
 
 std::string clock_text(const std::tm& t) {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +296,8 @@ TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
     }
     const std::string unusable = dir.file("unusable.cfg");
     write_all(unusable, replace_value(read_all(rich_file()), "SYSTEM VERSION:", "V3.0"));
+    const std::string bad_journal = dir.file("bad.dat");
+    write_all(bad_journal, "119:01:01\n310:11:01\n");
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -302,14 +306,65 @@ TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
         {{"write", "--port", sim.device(), dir.file("missing.cfg")}, "cannot open file"},
         {{"read", "--port", sim.device(), "-o", dir.file("no/such/dir/unit.cfg")}, "cannot create file"},
         {{"write", "--port", sim.device(), rich_file(), "--changes", dir.file("none.dat")}, "cannot open journal"},
+        {{"write", "--port", sim.device(), rich_file(), "--changes", bad_journal},
+         "bad.dat line 2: 310:11:01 is outside the call lists"},
         {{"identify", "--port", "COM7"}, "PORT is COM1..COM4"},
         {{"verify", "--port", sim.device(), unusable}, "(system version \"V3.0\" is not a number)"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all = cases;
+    if (geteuid() == 0) {   // another user's link planted in a directory anyone may write to
+        const std::string shared = dir.file("shared");
+        std::filesystem::create_directory(shared);
+        chmod(shared.c_str(), 01777);
+        write_all(dir.file("victim"), "victim\n");
+        std::filesystem::create_symlink(dir.file("victim"), shared + "/unit.cfg");
+        lchown((shared + "/unit.cfg").c_str(), 4242, 4242);
+        all.push_back({{"read", "--port", sim.device(), "-o", shared + "/unit.cfg"},
+                       "cannot create file (is a symbolic link of another user in a shared directory)"});
+    }
+    for (const Case& c : all) {
         UnitRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+    if (geteuid() == 0) {
+        EXPECT_EQ(read_all(dir.file("victim")), "victim\n");
+    }
+}
+
+// A full disk, as a file size limit the run inherits: a log cut short and a settings file
+// that cannot be saved are each said with the system's reason, and neither run is done.
+TEST_F(KovaUnit, FullDiskIsSaidWithTheReasonAndNeverEndsAsDone) {
+    ASSERT_EQ(sim.start({}), 1);
+    const std::string whole = dir.file("whole.cfg"), whole_log = dir.file("whole.log");
+    UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", whole, "--log", whole_log});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long cfg_size = static_cast<long>(std::filesystem::file_size(whole));
+    ASSERT_GT(static_cast<long>(std::filesystem::file_size(whole_log)), cfg_size) << "the log holds more";
+    auto limited_run = [&](long limit, std::vector<std::string> args) {
+        struct rlimit old_limit;
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        const struct rlimit lim = {static_cast<rlim_t>(limit), old_limit.rlim_max};
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);   // ignored, and so in the child
+        setrlimit(RLIMIT_FSIZE, &lim);
+        const pid_t pid = spawn(std::move(args));
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        return finish(pid);
+    };
+
+    const std::string out = dir.file("unit.cfg"), log = dir.file("tl.log");
+    r = limited_run(cfg_size, {"read", "--quiet", "--port", sim.device(), "-o", out, "--log", log});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("tl.log: File too large; the log is incomplete."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(log + ": transfer log not written: File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(read_all(out), read_all(whole)) << "the settings file itself is saved whole";
+
+    std::filesystem::remove(out);
+    r = limited_run(1000, {"read", "--quiet", "--port", sim.device(), "-o", out, "--log", log});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(out + ": not saved: File too large"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(KovaUnit, SilentUnitExits3AndWritesNothing) {
@@ -352,7 +407,7 @@ TEST_F(KovaUnit, InterruptedReadExits5AndFreesThePort) {
     EXPECT_LT(seconds, 15.0);
     EXPECT_EQ(r.status, 5);
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_NE(read_all(dir.file("transfer.log")).find("CANCELLED BY USER"), std::string::npos);
+    EXPECT_NE(read_all(dir.file("transfer.log")).find("*** DATA TRANSFER CANCELLED BY SIGINT ***"), std::string::npos);
 
     // The port is free and the unit was left signed off: the next program finds it at once.
     UnitRun again = run({"identify", "--quiet", "--port", sim.device()});
@@ -511,10 +566,10 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
     EXPECT_NE(read_all(log).find("DATA TRANSFER LOG"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.file("transfer.log")));
 
-    // A log that cannot be written is said; the read goes on.
+    // A log that cannot be written is said; the read goes on and saves, but is not done.
     std::filesystem::create_directory(dir.file("transfer.log"));
     r = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("again.cfg")});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("transfer.log is a directory"), std::string::npos) << r.err;
     EXPECT_EQ(read_all(dir.file("again.cfg")), read_all(dir.file("backup.cfg")));
 }

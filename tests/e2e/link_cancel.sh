@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: a transfer against a slow unit ends promptly on SIGTERM, SIGHUP and SIGQUIT
-# (the cancel line in transfer.log, exit status 0, the terminal restored, the unit no longer
-# driven), and Esc cancels while the unit is silent instead of waiting for its time-outs.
+# (the cancel line naming the signal in transfer.log, exit status 128 + the signal's number,
+# the terminal restored, the unit no longer driven), and Esc cancels while the unit is
+# silent instead of waiting for its time-outs.
 # Usage: link_cancel.sh BUILD_DIR
 . "$(dirname "$0")/lib/common.bash"
 e2e_init cancel "$@"
@@ -20,8 +21,9 @@ kova_pid() {
     cat /proc/"$pane"/task/*/children | tr ' ' '\n' | grep -v '^$' | head -1
 }
 
+# ends_with_cancel_line [BY]: the log's last line is the cancel line, by the user or BY.
 ends_with_cancel_line() {
-    tail -n 1 "$work/run/transfer.log" | tr -d '\r' | grep -qx '\*\*\* DATA TRANSFER CANCELLED BY USER \*\*\*'
+    tail -n 1 "$work/run/transfer.log" | tr -d '\r' | grep -qx "\*\*\* DATA TRANSFER CANCELLED BY ${1:-USER} \*\*\*"
 }
 
 mkdir -p "$work/run"
@@ -38,9 +40,9 @@ for sig in TERM HUP QUIT; do
     [ "$(cat /proc/"$pid"/comm)" = kova ] || fail "kova process not found"
     kill -s "$sig" "$pid"
     # Within about a second: no time-out and no further row may hold it up.
-    wait_for "KOVA EXIT 0" 30
+    wait_for "KOVA EXIT $((128 + $(kill -l "$sig")))" 30
     wait_for "icanon echo" 20
-    ends_with_cancel_line || fail "no cancel line in transfer.log after SIG$sig"
+    ends_with_cancel_line "SIG$sig" || fail "no cancel line naming SIG$sig in transfer.log"
     heard=$(grep -c . "$work/sim.err" || true)
     sleep 1
     [ "$(grep -c . "$work/sim.err" || true)" = "$heard" ] || fail "the unit was still driven after SIG$sig"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # End to end: SIGTERM, SIGINT and SIGQUIT while kova waits in a menu end the program through
-# its clean-up: exit status 0, the change journal removed, the terminal restored.
+# its clean-up and then by the signal itself: exit status 128 + its number, the change
+# journal removed, the terminal restored, no core left.
 # Usage: shell_signals.sh BUILD_DIR
 . "$(dirname "$0")/lib/common.bash"
 e2e_init signals "$@"
 cp "$build/kova.hlp" "$work/"
 
 for sig in TERM INT QUIT; do
+    status=$((128 + $(kill -l "$sig")))
     echo "* journal" >"$work/changes.dat"
     tmux kill-session -t "$session" 2>/dev/null || true
     # The pane's shell reports the exit status and the terminal modes afterwards.
@@ -18,8 +20,9 @@ for sig in TERM INT QUIT; do
     kova_pid=$(cat /proc/"$pane"/task/*/children | tr ' ' '\n' | grep -v '^$' | head -1)
     [ "$(cat /proc/"$kova_pid"/comm)" = kova ] || fail "kova process not found"
     kill -s "$sig" "$kova_pid"
-    wait_for "KOVA EXIT 0"
+    wait_for "KOVA EXIT $status"
     wait_for "icanon echo"
     [ ! -e "$work/changes.dat" ] || fail "journal left after SIG$sig"
+    ! ls "$work" | grep -q '^core' || fail "core left after SIG$sig"
 done
 echo "shell_signals: ok"

@@ -86,6 +86,25 @@ TEST_F(JournalTest, UncreatableJournalShowsNoticeAndKeepsFlag) {
     EXPECT_EQ(create_journal(), 0);
 }
 
+// A full disk: the entry that could not be written is said with the system's reason, and
+// no change is pending that the journal does not hold.
+TEST_F(JournalTest, EntryThatCannotBeWrittenIsSaid) {
+    add_journal_entry("247", 7, 1);
+    const std::string before = test::read_all(path);
+    changes_pending = 0;
+    const int status = test::with_file_size_limit(static_cast<long>(before.size()), [&] {
+        ui.fake.events.clear();
+        add_journal_entry("119", 1, 1);
+        if (changes_pending != 0) return 1;
+        if (ui.fake.events != std::vector<std::string>{"notice CHANGES NOT RECORDED: changes.dat: File too large; "
+                                                       "the change is not recorded."})
+            return 2;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(test::read_all(path), before);
+}
+
 TEST_F(JournalTest, JournalNameThatIsNoPlainFileNeverHangs) {
     // A FIFO nobody reads would hold every open of the journal; it is treated as a
     // journal that cannot be created, and the notice says what is wrong with it.

@@ -5,7 +5,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <set>
@@ -36,8 +40,11 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(program)) << "build the kova-file target first";
     }
 
-    ProgramRun run(std::vector<std::string> args) {
+    // file_size_limit > 0: the program runs with that file size limit (bytes), a full disk
+    // for what it writes.
+    ProgramRun run(std::vector<std::string> args, long file_size_limit = 0) {
         std::string out = dir.file("stdout"), err = dir.file("stderr");
+        if (file_size_limit > 0) return run_limited(std::move(args), file_size_limit, out, err);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -54,6 +61,31 @@ protected:
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         posix_spawn_file_actions_destroy(&actions);
+        r.out = test::read_all(out);
+        r.err = test::read_all(err);
+        return r;
+    }
+
+    ProgramRun run_limited(std::vector<std::string> args, long limit, const std::string& out,
+                           const std::string& err) {
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ProgramRun r;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit lim = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            ::execve(program.c_str(), argv.data(), environ);
+            ::_exit(127);
+        }
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid) r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = test::read_all(out);
         r.err = test::read_all(err);
         return r;
@@ -171,6 +203,47 @@ TEST_F(KovaFile, NormalizeRewritesInTheProgramsLayout) {
     ProgramRun b = run({"normalize", bad, out});
     EXPECT_EQ(b.status, 1);
     EXPECT_EQ(test::read_all(out), text);   // a rejected input writes nothing
+}
+
+// What normalize writes is what Save File would write: an image Open File would refuse is
+// not written, a full disk is named, and the file made is the user's alone.
+TEST_F(KovaFile, NormalizeWritesOnlyWhatSaveFileWould) {
+    const std::string out = dir.file("out.cfg");
+    std::string fragment = dir.file("fragment.cfg");
+    test::write_all(fragment, "MENU TIMEOUT:                                     5\r\n");
+    ProgramRun f = run({"normalize", fragment, out});
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.err, "kova-file: " + out + ": not written: the settings in memory have no system type\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    ProgramRun full = run({"normalize", golden, out}, 4096);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "kova-file: " + out + ": not written: File too large\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const mode_t old_mask = ::umask(022);
+    ProgramRun r = run({"normalize", golden, out});
+    ::umask(old_mask);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0600));
+    ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+    ASSERT_EQ(run({"normalize", golden, out}).status, 0);
+    EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
+
+    if (::geteuid() == 0) {   // a link of another user in a shared directory
+        const auto shared = dir.path() / "shared";
+        std::filesystem::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::string link = (shared / "link.cfg").string();
+        std::filesystem::create_symlink(out, link);
+        ASSERT_EQ(::lchown(link.c_str(), 4242, 4242), 0);
+        const std::string before = test::read_all(out);
+        ProgramRun l = run({"normalize", golden, link});
+        EXPECT_EQ(l.status, 2);
+        EXPECT_EQ(l.err, "kova-file: " + link +
+                             ": not written: is a symbolic link of another user in a shared directory\n");
+        EXPECT_EQ(test::read_all(out), before);
+    }
 }
 
 // Replaces the first line that starts with prefix after the first occurrence of anchor (an

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -97,6 +99,92 @@ TEST(ReplacementFile, WritesThroughSymbolicLink) {
     EXPECT_EQ(test::read_all(real), "new\n");
 }
 
+// Links in a sticky directory anyone may write to (as /tmp is), owned by another user or
+// not: followed only where the kernel's rule for such links would follow them. A refused
+// link leaves its target and itself as they were; a followed one stays a link.
+TEST(ReplacementFile, FollowsLinksInSharedDirectoriesOnlyWhereTheKernelWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user are made with chown";
+    constexpr uid_t OTHER = 4242;
+    const uid_t self = ::geteuid();
+    struct Case {
+        const char* what;
+        unsigned dir_mode;
+        uid_t dir_owner;
+        uid_t link_owner;
+        bool followed;
+    } cases[] = {
+        {"another user's link, shared sticky directory", 01777, self, OTHER, false},
+        {"own link, shared sticky directory", 01777, self, self, true},
+        {"the directory owner's link", 01777, OTHER, OTHER, true},
+        {"another user's link, no sticky bit", 0777, self, OTHER, true},
+        {"another user's link, sticky but not writable by all", 01755, self, OTHER, true},
+    };
+    test::TempDir dir;
+    const std::string victim = dir.file("victim");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path shared = dir.path() / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.dir_owner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.dir_mode), 0);
+        test::write_all(victim, "victim\n");
+        ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+        const std::string link = (shared / "link.cfg").string();
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.link_owner, 0), 0);
+
+        ReplacementFile f;
+        ASSERT_EQ(f.open(link.c_str()), c.followed ? 1 : 0);
+        if (c.followed) {
+            ASSERT_EQ(f.write("new\n", 4), 1);
+            ASSERT_EQ(f.commit(), 1);
+            EXPECT_EQ(test::read_all(victim), "new\n");
+            EXPECT_EQ(fs::status(victim).permissions(), fs::perms(0600));
+        } else {
+            EXPECT_EQ(f.problem(), "is a symbolic link of another user in a shared directory");
+            EXPECT_TRUE(f.refused_name());
+            EXPECT_EQ(test::read_all(victim), "victim\n");
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        fs::remove_all(shared);
+    }
+}
+
+// The rule holds for every link of a chain, and a chain that never ends is refused.
+TEST(ReplacementFile, ChecksEveryLinkOfAChain) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of another user are made with chown";
+    test::TempDir dir;
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string victim = dir.file("victim");
+    test::write_all(victim, "victim\n");
+    fs::create_symlink(victim, shared / "planted");
+    ASSERT_EQ(::lchown((shared / "planted").c_str(), 4242, 0), 0);
+    fs::create_symlink(fs::path("shared") / "planted", dir.path() / "mine.cfg");   // relative
+    ReplacementFile f;
+    EXPECT_EQ(f.open(dir.file("mine.cfg").c_str()), 0);
+    EXPECT_EQ(test::read_all(victim), "victim\n");
+
+    fs::create_symlink(dir.file("loop.b"), dir.path() / "loop.a");
+    fs::create_symlink(dir.file("loop.a"), dir.path() / "loop.b");
+    EXPECT_EQ(f.open(dir.file("loop.a").c_str()), 0);
+    EXPECT_EQ(f.problem(), "leads through too many symbolic links");
+}
+
+// A new file is the user's alone whatever the umask; a replaced one keeps its mode (above).
+TEST(ReplacementFile, NewFileIsPrivate) {
+    test::TempDir dir;
+    const mode_t old_mask = ::umask(022);
+    const std::string target = dir.file("new.cfg");
+    ReplacementFile f;
+    ASSERT_EQ(f.open(target.c_str()), 1);
+    f.write("x\n", 2);
+    ASSERT_EQ(f.commit(), 1);
+    ::umask(old_mask);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+}
+
 // A full disk, as the file size limit of a child process: the write fails and the earlier
 // file survives.
 TEST(ReplacementFile, FailedWriteKeepsEarlierFile) {
@@ -114,6 +202,7 @@ TEST(ReplacementFile, FailedWriteKeepsEarlierFile) {
         std::string big(5000, 'x');
         int wrote = f.write(big.data(), big.size());
         int committed = f.commit();
+        if (f.problem() != std::strerror(EFBIG)) ::_exit(12);   // the system's reason is kept
         ::_exit(wrote == 0 && committed == 0 ? 0 : 11);
     }
     int status = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -102,8 +105,12 @@ TEST_F(SettingsWriter, FailedSaveKeepsEarlierFile) {
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim = {4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &lim);
-        int result = write_settings_file(path.c_str());
-        ::_exit(result == 0 && file_error_shown == 0 ? 0 : 1);
+        std::string problem;
+        int result = write_settings_file(path.c_str(), &problem);
+        // The system's reason, for the caller and for the dialog's prompt line.
+        const bool said = problem == std::strerror(EFBIG) && problem == error_cause.reason &&
+                          path == error_cause.subject;
+        ::_exit(result == 0 && file_error_shown == 0 && said ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -68,9 +68,9 @@ TEST_F(TransferStepsTest, TotalIsWhereTheBusyCounterEnds) {
         } else if (c.kind == TransferKind::WriteAll) {
             ok = write_all_settings();
         } else {
-            // Entries this version does not know are passed over.
+            // Remarks and blank lines are passed over.
             ASSERT_EQ(create_journal(), 1);
-            std::string text = read_all(journal) + "119:01:01\n999:01:01\n104:05:01\nabc\n310:03:07\n";
+            std::string text = read_all(journal) + "119:01:01\n* remark\n104:05:01\n\n310:03:07\n";
             write_all(journal, text);
             ok = write_changes_only();
             write_all(journal, text);   // the journal the count is asked about

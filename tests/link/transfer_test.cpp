@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <filesystem>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -18,6 +20,7 @@
 #include "files/temp_dir.h"
 #include "link/transfer_log.h"
 #include "link/transfers.h"
+#include "platform/stop_signals.h"
 #include "link_fixture.h"
 #include "tools/unitsim/unit_model.h"
 
@@ -272,6 +275,25 @@ TEST_F(TransferTest, EscBetweenRowsCancelsAndKeepsWhatWasLogged) {
     EXPECT_EQ(link_port, nullptr);
 }
 
+// A stop by signal ends the transfer as Esc does, but the log names the signal.
+TEST_F(TransferTest, CancelLineNamesTheSignalThatStoppedTheTransfer) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(stop_signal_name(sig));
+        rich_unit("3.10", 0x03FF);
+        reset_link_state();
+        lines_seen = 0;
+        esc_at_line = 30;   // the stop reaches the transfer through its key test
+        note_stop_signal(sig);
+        const int r = read_from_unit();
+        clear_stop_signal();
+        ASSERT_EQ(r, 0);
+        const std::string expected = std::string("\r\n\r\n\r\n*** DATA TRANSFER CANCELLED BY ") + stop_signal_name(sig) + " ***\r\n";
+        const std::string l = log();
+        ASSERT_GE(l.size(), expected.size());
+        EXPECT_EQ(l.substr(l.size() - expected.size()), expected);
+    }
+}
+
 TEST_F(TransferTest, ConnectionFailureAndCancelLeaveTheLogAlone) {
     struct Case {
         const char* name;
@@ -360,6 +382,26 @@ TEST_F(TransferTest, LogThatCannotBeOpenedShowsTheNoticeAndTheTransferGoesOn) {
     EXPECT_EQ(program_file(), unit_file());
 }
 
+// A full disk partway through: the transfer goes on, the notice names the system's reason
+// once, and the log's failure is kept for the caller.
+TEST_F(TransferTest, LogThatFillsTheDiskIsSaidWithTheReason) {
+    rich_unit("3.10", 0x03FF);
+    const int status = with_file_size_limit(2000, [&] {
+        if (read_from_unit() != 1) return 1;
+        int notices = 0;
+        for (const auto& e : ui.fake.events) notices += e.rfind("notice ", 0) == 0 || e == "file_notice";
+        if (notices != 1) return 2;
+        if (ui.fake.first_starting("notice ") !=
+            "notice TRANSFER LOG NOT WRITTEN: transfer.log: File too large; the log is incomplete.")
+            return 3;
+        return std::string(transfer_log_problem()) == std::strerror(EFBIG) ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_LE(log().size(), 2000u);
+    ASSERT_EQ(read_from_unit(), 1);
+    EXPECT_STREQ(transfer_log_problem(), "") << "a log written whole has no problem";
+}
+
 // --- Write ALL Settings -----------------------------------------------------------------
 
 TEST_F(TransferTest, WriteAllMakesTheUnitEqualTheImage) {
@@ -426,10 +468,10 @@ TEST_F(TransferTest, RejectedCommandIsTriedThreeTimesThenTheWriteFails) {
 
 // --- Write CHANGES Only -----------------------------------------------------------------
 
-TEST_F(TransferTest, ChangesOnlyReplaysEveryLineAndSkipsUnknownCodes) {
+TEST_F(TransferTest, ChangesOnlyReplaysEveryLine) {
     rich_unit("3.10", 0x03FF);
     fill_rich_config("3.10", 0x03FF);
-    write_journal({"119:01:01", "247:07:01", "119:01:01", "999:01:01", "abc", "104:05:01",
+    write_journal({"119:01:01", "247:07:01", "119:01:01", "", "* a remark", "104:05:01",
                    "310:03:07", "003:00:00"});
     ASSERT_EQ(write_changes_only(), 1);
     std::vector<std::string> sent;
@@ -450,14 +492,49 @@ TEST_F(TransferTest, ChangesOnlyReplaysEveryLineAndSkipsUnknownCodes) {
     EXPECT_EQ(link_port, nullptr);
 }
 
-TEST_F(TransferTest, JournalIndicesOutsideTheTablesNeverReachStorage) {
-    rich_unit("3.10", 0x03FF);
-    fill_rich_config("3.10", 0x03FF);
-    write_journal({"119:01:01", "104:25:01", "310:11:16", "247:99:99", "105:00:00",
-                   "175:09:01", "219:00:01"});
-    write_changes_only();   // the unit may refuse them; the point is what the program touches
-    EXPECT_EQ(lines_starting("119"), 1);
-    EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
+// An entry no unit takes, behind a good one: the write fails before anything is sent, a
+// notice names the journal's line and why (not the unit), and the journal stays.
+TEST_F(TransferTest, BadJournalEntryFailsTheWriteBeforeAnythingIsSent) {
+    const struct {
+        const char* entry;
+        const char* version;
+        const char* why;
+    } cases[] = {
+        {"310:11:01", "3.10", "310:11:01 is outside the call lists"},
+        {"310:03:16", "3.10", "310:03:16 is outside the calls of a list"},
+        {"247:25:01", "3.10", "247:25:01 is outside the analog points"},
+        {"247:-1:01", "3.10", "247:-1:01 is outside the analog points"},
+        {"104:21:01", "3.10", "104:21:01 is outside the holidays"},
+        {"104:00:01", "3.10", "104:00:01 is outside the holidays"},
+        {"235:65:01", "3.10", "235:65:01 is outside the digital points"},
+        {"175:04:01", "3.10", "175:04:01 is outside the TAP terminals"},
+        {"219:00:01", "3.10", "219:00:01 is outside the voice messages"},
+        {"119:-1:01", "3.10", "119:-1:01 has a negative index"},
+        {"999:01:01", "3.10", "999:01:01 names no parameter"},
+        {"abc", "3.10", "\"abc\" is not an entry (code:index:index)"},
+        {"247:07", "3.10", "\"247:07\" is not an entry (code:index:index)"},
+        {"310:11:01", "1.20", "310:11:01 is outside the call lists"},
+        {"175:04:01", "2.10", "175:04:01 is outside the TAP terminals"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        rich_unit(c.version, 0x03FF);
+        fill_rich_config(c.version, 0x03FF);
+        reset_link_state();
+        unit.lines.clear();
+        ui.fake.events.clear();
+        ui.fake.causes.clear();
+        write_journal({"119:01:01", c.entry});
+        EXPECT_EQ(write_changes_only(), 0);
+        EXPECT_EQ(lines_starting("119"), 0) << "nothing is sent";
+        EXPECT_FALSE(ui.fake.saw("error 4"));
+        EXPECT_EQ(ui.fake.first_starting("notice "),
+                  std::string("notice CHANGES NOT WRITTEN: changes.dat line 10: ") + c.why + ".");
+        EXPECT_STREQ(status_text, "FAIL");
+        EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
+        EXPECT_EQ(journal_exists(), 1);
+        EXPECT_EQ(link_port, nullptr);
+    }
 }
 
 TEST_F(TransferTest, ChangesOnlyWithOnlyTheHeaderWritesNothing) {

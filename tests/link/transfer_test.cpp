@@ -582,6 +582,91 @@ TEST_F(TransferTest, NakInReplyToAQueryIsAFailedAttemptNeverAValue) {
     EXPECT_EQ(unit.lines.back(), "001");
 }
 
+// An older unit refuses the queries of what came with firmware 3.0 (the speed, the voice
+// message names); those rows' handlers take nothing from the reply there, so the refusal
+// passes at the first attempt and the query is still sent. A refusal of a row the handler
+// does take as a value fails the read at every version.
+TEST_F(TransferTest, RefusalFailsTheReadOnlyWhereTheReplyIsAValue) {
+    struct Case {
+        const char* version;
+        const char* nak_code;   // refused besides what the firmware lacks, "" for none
+        int result;
+        const char* refused_query;
+        int times_sent;
+    } cases[] = {
+        {"1.50", "", 1, "110?", 1},
+        {"2.50", "", 1, "110?", 1},
+        {"2.50", "", 1, "21901?", 1},
+        {"2.99", "", 1, "21999?", 1},
+        {"2.50", "235", 0, "23501?", TRANSFER_ATTEMPTS},
+        {"3.10", "110", 0, "110?", TRANSFER_ATTEMPTS},
+        {"3.10", "219", 0, "21901?", TRANSFER_ATTEMPTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.refused_query);
+        reset_link_state();
+        ui.fake.events.clear();
+        rich_unit(c.version, 0x03FF);
+        model.set_nak_code(c.nak_code);
+        unit.lines.clear();
+        HandlerMode = MODE_READ_UNIT;
+        EXPECT_EQ(read_from_unit(), c.result);
+        EXPECT_EQ(std::count(unit.lines.begin(), unit.lines.end(), c.refused_query), c.times_sent);
+        EXPECT_EQ(ui.fake.saw("error 3"), c.result == 0);
+        EXPECT_EQ(unit.lines.back(), "001");
+        if (c.result == 1) {
+            EXPECT_EQ(program_file(), unit_file());
+        }
+    }
+}
+
+// The rows whose refusal the read lets pass are exactly those whose handler takes nothing
+// from the reply at that version: handed the refusal, it succeeds and the image keeps its
+// speed and names.
+TEST_F(TransferTest, RowsWhoseRefusalPassesTakeNothingFromTheReply) {
+    for (const char* version : {"1.50", "2.50", "3.10"}) {
+        SCOPED_TRACE(version);
+        fill_rich_config("3.10", 0x03FF);
+        load_version(version);
+        const ConfigImage before = config;
+        std::vector<std::string> passed;
+        ScopedHandlerMode mode(MODE_READ_UNIT);
+        for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row) {
+            if (reply_taken_as_value(row)) continue;
+            passed.push_back(ParamTable[row].code);
+            char text[PARAM_TEXT_SIZE] = "\x15";
+            EXPECT_EQ(call_row_handler(text, 1, 1, row, nullptr), 1) << ParamTable[row].code;
+        }
+        if (system_version >= 3.0)
+            EXPECT_TRUE(passed.empty());
+        else
+            EXPECT_EQ(passed, (std::vector<std::string>{"110", "320", "321", "219"}));
+        EXPECT_EQ(config.system.rs232_baud, before.system.rs232_baud);
+        EXPECT_STREQ(config.call_lists[0].name, before.call_lists[0].name);
+        EXPECT_STREQ(config.calls[0][0].name, before.calls[0][0].name);
+        EXPECT_STREQ(config.voice_messages[1].name, before.voice_messages[1].name);
+    }
+}
+
+// Write ALL and CHANGES Only send an older unit nothing under the codes it does not hold,
+// even where the journal names them.
+TEST_F(TransferTest, WritesToOlderUnitsSendNoCodeOfLaterFirmware) {
+    for (const char* version : {"1.50", "2.50"}) {
+        for (bool changes_only : {false, true}) {
+            SCOPED_TRACE(std::string(version) + (changes_only ? " changes" : " all"));
+            reset_link_state();
+            rich_unit(version, 0x03FF);
+            fill_rich_config(version, 0x03FF);
+            write_journal({"110:00:00", "119:01:01", "219:05:01", "320:02:01", "321:02:03"});
+            unit.lines.clear();
+            HandlerMode = MODE_WRITE_UNIT;
+            EXPECT_EQ(changes_only ? write_changes_only() : write_all_settings(), 1);
+            EXPECT_EQ(lines_starting("119"), 1);
+            for (const char* code : {"110", "219", "320", "321"}) EXPECT_EQ(lines_starting(code), 0) << code;
+        }
+    }
+}
+
 // Whatever stands at the log's name, a transfer never hangs in opening it and never
 // writes through it; the notice names the problem and the transfer goes on.
 TEST_F(TransferTest, LogNameThatIsNoPlainFileIsNeverWrittenThrough) {

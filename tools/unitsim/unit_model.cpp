@@ -269,6 +269,15 @@ bool UnitModel::take_sign_off() {
     return s;
 }
 
+// The parameters firmware 3.0 brought (the RS232 speed, the names of call lists, calls and
+// voice messages): an older unit knows neither their queries nor their commands.
+bool firmware_holds(const char* code, double version) {
+    if (version >= 3.0) return true;
+    for (const char* later : {"110", "219", "320", "321"})
+        if (std::strcmp(code, later) == 0) return false;
+    return true;
+}
+
 int UnitModel::handle_line(const char* line, char* reply, int reply_size) {
     settle_voice();
     char code[4] = {};
@@ -283,6 +292,7 @@ int UnitModel::handle_line(const char* line, char* reply, int reply_size) {
 
     if (nak_code_[0] != '\0' && std::strcmp(code, nak_code_) == 0)
         return put_nak(reply, reply_size);
+    if (!firmware_holds(code, version_number())) return put_nak(reply, reply_size);
 
     const int n = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     char text[SIM_REPLY_SIZE];

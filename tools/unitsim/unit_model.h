@@ -121,6 +121,10 @@ private:
     bool signed_off_ = false;
 };
 
+// Whether a unit of that firmware version holds the parameter of a three-digit code (codes
+// 110, 219, 320 and 321 came with 3.0).
+bool firmware_holds(const char* code, double version);
+
 // Index digits that follow the code in a query or command of a table row, and the ranges
 // the indices may take. Mirrors how the program builds its requests.
 struct RowIndexShape {

@@ -257,6 +257,14 @@ int UnitModel::save(const char* path) const {
     // The remaining memory is the unit's own figure; keep the file in step with it.
     config.system.remaining_voice_memory = static_cast<std::int16_t>(voice_available());
     set_version_from_text();
+    if (system_version < 3.0) {
+        // Firmware before 3.0 keeps no names of lists, calls or messages, whatever a loaded
+        // file gave: the file holds what the unit holds.
+        for (auto& list : config.call_lists) list.name[0] = '\0';
+        for (auto& list : config.calls)
+            for (auto& call : list) call.name[0] = '\0';
+        for (int m = 1; m < VOICE_MESSAGE_COUNT; ++m) config.voice_messages[m].name[0] = '\0';
+    }
     int ok = write_settings_file(path);
     config = *saved;
     system_version = saved_version;

@@ -1,5 +1,6 @@
 #include "app/unit/unit_commands.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -93,6 +94,7 @@ public:
     const UnitOptions& opts;
     UnitServices& services;
     std::unique_ptr<DevicePathDriver> path_driver;
+    std::unique_ptr<SerialDeviceHold> device_hold;   // from check_port to the end
     std::string private_dir;
     bool have_dir = false;
     std::string journal;
@@ -101,14 +103,6 @@ public:
 
 const char* port_name(const UnitOptions& o) { return o.port.c_str(); }
 
-// The port is tried once before anything is sent, so that a missing, forbidden or busy
-// device is told apart from a unit that does not answer.
-bool port_can_be_opened() {
-    std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
-    const bool ok = p && p->status() == SERIAL_OK;
-    if (p) p->close();
-    return ok;
-}
 
 // What the link gave as the cause of the last failure: the reason, with its subject when
 // that names a parameter rather than the device (the device is the PORT already named).
@@ -119,6 +113,21 @@ std::string failure_cause() {
         text = printable_text(error_cause.subject) + ": " + text;
     return text;
 }
+
+} // namespace
+
+std::string port_failure_text(const std::string& port, bool com, const std::string& device, int err) {
+    // COMn names the device it stands for; a device path names itself.
+    if (err == EBUSY)
+        return (com ? port + " (" + device + ")" : port) + " is " + serial_open_reason(err);
+    std::string why = serial_open_reason(err);
+    if (com) why += " (" + port + " is " + device + ")";
+    if (err == EACCES || err == EPERM)
+        why += "; join the dialout group for access to serial ports (then log in again)";
+    return port + ": cannot open the port: " + why;
+}
+
+namespace {
 
 // Why a link operation failed, as an exit status, with its message.
 int link_failure(const Session& s, const char* what) {
@@ -206,10 +215,25 @@ int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op)
     return r;
 }
 
-int check_port(const Session& s) {
-    if (port_can_be_opened()) return EXIT_DONE;
-    s.services.say("kova-unit: %s: cannot open the port (no such device, no permission, or in use)",
-                   port_name(s.opts));
+// The port is opened once before anything is sent, so that a missing, forbidden or busy
+// device is told apart from a unit that does not answer, with the system's reason. From
+// then on the device is held (locked against other programs) until the command ends,
+// across every connection it makes.
+int check_port(Session& s) {
+    errno = 0;
+    std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
+    const int err = errno;
+    if (p && p->status() == SERIAL_OK) {
+        s.device_hold = p->hold_device();
+        p->close();
+        return EXIT_DONE;
+    }
+    if (p) p->close();
+    char device[512];
+    com_device_path(com_port, device, sizeof device);
+    const std::string text = s.opts.com ? port_failure_text(s.opts.port, true, device, err)
+                                        : port_failure_text(s.opts.port, false, s.opts.port, err);
+    s.services.say("kova-unit: %s", text.c_str());
     return EXIT_NO_UNIT;
 }
 

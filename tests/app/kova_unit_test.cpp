@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/unit/unit_commands.h"
 #include "files/temp_dir.h"
 #include "link/sim_process.h"
 #include "platform/pty_device.h"
@@ -234,6 +236,35 @@ TEST_F(KovaUnit, WriteChangesSendsOnlyTheJournalsEntriesAndKeepsTheJournal) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("transfer.log")));
 }
 
+// Units before firmware 3.0 refuse what came with it (the speed, the names): a read and
+// both kinds of write still go through, and afterwards file and unit agree.
+TEST_F(KovaUnit, OlderUnitsAreReadAndWrittenWhole) {
+    for (const char* generation : {"1x", "2x"}) {
+        SCOPED_TRACE(generation);
+        const std::string rich = rich_file(generation);
+        const std::string saved = dir.file("unit.cfg");
+        ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+        const std::string got = dir.file("got.cfg");
+        UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", got});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The unit saved what it holds at the sign-off.
+        const std::string held = read_all(saved);
+        EXPECT_TRUE(read_all(got) == held);
+        EXPECT_NE(held.find("DOOR 10"), std::string::npos);
+
+        const std::string edited = dir.file("edited.cfg");
+        write_all(edited, replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE"));
+        const std::string journal = dir.file("changes.dat");
+        write_all(journal, "110:00:00\r\n119:01:01\r\n219:01:01\r\n320:01:01\r\n321:01:01\r\n");
+        UnitRun c = run({"write", "--quiet", "--port", sim.device(), edited, "--changes", journal});
+        EXPECT_EQ(c.status, 0) << c.err;
+        UnitRun w = run({"write", "--quiet", "--port", sim.device(), got});
+        EXPECT_EQ(w.status, 0) << w.err;
+        sim.stop();
+        EXPECT_TRUE(read_all(saved) == held);
+    }
+}
+
 TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
     struct Case {
         const char* version;
@@ -255,12 +286,25 @@ TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
 TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
     ASSERT_EQ(sim.start({}), 1);
     {
-        // Another program holds the port.
+        // Another program holds the port; COMn names the device it stands for.
         auto held = open_serial_device(sim.device().c_str(), 'N', 8, 1, 19200);
         ASSERT_EQ(held->status(), SERIAL_OK);
-        UnitRun r = run({"identify", "--port", sim.device()});
-        EXPECT_EQ(r.status, 3);
-        EXPECT_NE(r.err.find("cannot open the port"), std::string::npos) << r.err;
+        setenv("KOVA_COM3", dir.file("no-such-port").c_str(), 1);
+        struct PortCase {
+            const char* port;
+            std::string message;
+        } port_cases[] = {
+            {"COM1", "kova-unit: COM1 (" + sim.device() + ") is in use by another program\n"},
+            {sim.device().c_str(), "kova-unit: " + sim.device() + " is in use by another program\n"},
+            {"COM3", "kova-unit: COM3: cannot open the port: No such file or directory (COM3 is " +
+                         dir.file("no-such-port") + ")\n"},
+        };
+        for (const PortCase& c : port_cases) {
+            UnitRun r = run({"identify", "--port", c.port});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, c.message);
+        }
+        unsetenv("KOVA_COM3");
     }
     const std::string unusable = dir.file("unusable.cfg");
     write_all(unusable, replace_value(read_all(rich_file()), "SYSTEM VERSION:", "V3.0"));
@@ -280,6 +324,76 @@ TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+// From the first probe to the sign-off no other program gets the port: a program that
+// locks it (flock) is refused throughout, the closed moments between two speeds and the
+// wait after the wake-up included, and one that does not lock meets the exclusive mode.
+TEST_F(KovaUnit, PortStaysLockedFromTheFirstProbeToTheSignOff) {
+    const std::string sim_log = dir.file("sim.log");
+    ASSERT_EQ(sim.start({"--load", rich_file(), "--verbose"}, sim_log), 1);
+    const std::string got = dir.file("got.cfg");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"identify", "--port", sim.device()},
+          std::vector<std::string>{"read", "--quiet", "--port", sim.device(), "-o", got}}) {
+        SCOPED_TRACE(args[0]);
+        write_all(sim_log, "");
+        const pid_t pid = spawn(args);
+        int tries_inside = 0, got_lock_inside = 0, exclusive_seen = 0, not_exclusive = 0;
+        // Inside the connection: the first probe has reached the unit, the sign-off not yet.
+        auto inside = [&] {
+            const std::string log = read_all(sim_log);
+            return log.find("> 000\n") != std::string::npos && log.find("> 001\n") == std::string::npos;
+        };
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            const bool before = inside();
+            const int free_now = device_lock_free(sim.device().c_str());
+            const int exclusive = device_exclusive(sim.device().c_str());
+            if (before && inside()) {
+                ++tries_inside;
+                got_lock_inside += free_now != 0;
+                exclusive_seen += exclusive == 1;
+                not_exclusive += exclusive != 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << read_all(dir.file("stderr"));
+        EXPECT_GT(tries_inside, 50);
+        EXPECT_EQ(got_lock_inside, 0);
+        EXPECT_EQ(not_exclusive, 0);
+        EXPECT_GT(exclusive_seen, 0);
+        EXPECT_EQ(device_lock_free(sim.device().c_str()), 1) << "released when the command ends";
+        EXPECT_EQ(device_exclusive(sim.device().c_str()), 0);
+    }
+    EXPECT_EQ(read_all(got), read_all(rich_file()));
+}
+
+// What kova-unit says when the port cannot be opened: the system's reason, the device a
+// COMn stands for, and what to do where access is refused.
+TEST(KovaUnitPort, FailureNamesTheReasonAndTheDevice) {
+    struct Case {
+        const char* port;
+        bool com;
+        const char* device;
+        int err;
+        const char* text;
+    } cases[] = {
+        {"COM3", true, "/dev/ttyS2", ENOENT,
+         "COM3: cannot open the port: No such file or directory (COM3 is /dev/ttyS2)"},
+        {"/dev/ttyUSB0", false, "/dev/ttyUSB0", EACCES,
+         "/dev/ttyUSB0: cannot open the port: Permission denied; join the dialout group for "
+         "access to serial ports (then log in again)"},
+        {"COM2", true, "/dev/ttyUSB1", EACCES,
+         "COM2: cannot open the port: Permission denied (COM2 is /dev/ttyUSB1); join the dialout "
+         "group for access to serial ports (then log in again)"},
+        {"COM1", true, "/dev/ttyUSB0", EBUSY, "COM1 (/dev/ttyUSB0) is in use by another program"},
+        {"/dev/pts/7", false, "/dev/pts/7", EBUSY, "/dev/pts/7 is in use by another program"},
+        {"COM4", true, "/dev/null", ENOTTY,
+         "COM4: cannot open the port: Inappropriate ioctl for device (COM4 is /dev/null)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unit::port_failure_text(c.port, c.com, c.device, c.err), c.text);
 }
 
 TEST_F(KovaUnit, SilentUnitExits3AndWritesNothing) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <cstring>
 #include <functional>
@@ -311,6 +312,11 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
     const Case cases[] = {
         {"port will not open", [this] { unit.failing_speeds = {1200, 2400, 4800, 9600, 19200}; }, false,
          dev + ": cannot be opened"},
+        // Whole on the dialog's 37-column prompt line: the COM port rather than its device.
+        {"port held by another program", [this] { unit.open_errno = EBUSY; }, false,
+         ": COM1 is in use by another program"},
+        {"no such device", [this] { unit.open_errno = ENOENT; }, false,
+         dev + ": No such file or directory"},
         {"no unit", [this] { unit.speed = 1; }, false, dev + ": no answer at any speed"},
         {"reply times out", [this] { rich_unit("3.10", 0x03FF); silent_after = 200; }, false,
          dev + ": no reply from the unit"},
@@ -335,6 +341,7 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
         reset_link_state();
         reset_config_image();
         unit.failing_speeds.clear();
+        unit.open_errno = 0;
         unit.speed = 19200;
         unit.respond = answer;
         silent_after = -1;

@@ -194,6 +194,16 @@ TEST_F(UnitModelTest, NakCodeRejectsOneCodeOnly) {
     EXPECT_EQ(send("10812"), ACK);
 }
 
+// A unit that quietly keeps one value: the command is acknowledged, the value stays.
+TEST_F(UnitModelTest, IgnoredCodeIsAcknowledgedButNotTaken) {
+    ASSERT_EQ(send("1085"), ACK);
+    model.set_ignore_code("108");
+    EXPECT_EQ(send("1089"), ACK);
+    EXPECT_EQ(value("108?"), "5");
+    EXPECT_EQ(send("10712"), ACK);
+    EXPECT_EQ(value("107?"), "12");
+}
+
 TEST_F(UnitModelTest, SignOffIsReportedOnce) {
     EXPECT_FALSE(model.take_sign_off());
     EXPECT_EQ(send("001"), ACK);

@@ -219,6 +219,7 @@ void UnitModel::set_version(const char* version) {
 }
 void UnitModel::set_options(std::int16_t options) { image_->system.system_options = options; }
 void UnitModel::set_nak_code(const char* code) { copy_text(nak_code_, code, 3); }
+void UnitModel::set_ignore_code(const char* code) { copy_text(ignore_code_, code, 3); }
 void UnitModel::set_total_voice_memory(int seconds) {
     if (seconds < 1) seconds = 1;
     if (seconds > 999) seconds = 999;
@@ -301,6 +302,8 @@ int UnitModel::handle_line(const char* line, char* reply, int reply_size) {
     if (nak_code_[0] != '\0' && std::strcmp(code, nak_code_) == 0)
         return put_nak(reply, reply_size);
     if (!firmware_holds(code, version_number())) return put_nak(reply, reply_size);
+    if (!query && ignore_code_[0] != '\0' && std::strcmp(code, ignore_code_) == 0)
+        return put_ack(reply, reply_size);
 
     const int n = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     char text[SIM_REPLY_SIZE];

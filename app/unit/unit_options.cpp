@@ -57,6 +57,14 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
             opts.quiet = true;
         } else if (std::strcmp(a, "--set-pc-time") == 0) {
             opts.set_pc_time = true;
+        } else if (std::strcmp(a, "--force") == 0) {
+            opts.force = true;
+        } else if (std::strcmp(a, "--dry-run") == 0) {
+            opts.dry_run = true;
+        } else if (std::strcmp(a, "--verify") == 0) {
+            opts.verify_after = true;
+        } else if ((r = value_of("--backup", opts.backup)) != 0) {
+            if (r < 0) return false;
         } else if ((r = value_of("--port", opts.port)) != 0) {
             if (r < 0) return false;
         } else if ((r = value_of("--changes", opts.changes)) != 0) {
@@ -123,6 +131,15 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--changes is for write only";
         return false;
     }
+    const bool write_option = opts.force || opts.dry_run || opts.verify_after || !opts.backup.empty();
+    if (write_option && opts.command != Command::Write) {
+        error = "--force, --dry-run, --backup and --verify are for write only";
+        return false;
+    }
+    if (opts.dry_run && opts.verify_after) {
+        error = "--dry-run sends nothing for --verify to check";
+        return false;
+    }
     if (opts.set_pc_time && opts.command != Command::Clock) {
         error = "--set-pc-time is for clock only";
         return false;
@@ -143,6 +160,7 @@ const char* unit_usage() {
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"
+           "           [--dry-run] [--backup BACKUP] [--verify] [--force]\n"
            "  verify   --port PORT FILE            read the unit, list where it differs\n"
            "  clock    --port PORT [--set-pc-time] show the unit's clock, or set it to this\n"
            "                                       computer's\n"
@@ -155,6 +173,17 @@ const char* unit_usage() {
            "               write and verify keep no log unless asked); LOG may not be\n"
            "               FILE or JOURNAL\n"
            "  --quiet      no progress on standard error (errors are still reported)\n"
+           "write first identifies the unit: a FILE of another SYSTEM TYPE is refused, one\n"
+           "of another firmware generation (1.x, 2.x, 3.x) too, naming what the unit would\n"
+           "receive differently; nothing is sent then.\n"
+           "  --force      write a FILE of another firmware generation all the same\n"
+           "  --dry-run    read the unit and list what the write would change (as verify\n"
+           "               lists it, the unit's value first, then FILE's); with --changes\n"
+           "               every journal entry with the value it would send; nothing sent\n"
+           "  --backup BACKUP  read the unit and save it to BACKUP (as read -o saves)\n"
+           "               before the first command; `write BACKUP` undoes the write\n"
+           "  --verify     after the write read the unit back and compare it as verify\n"
+           "               does (with --changes: the journal's parameters only)\n"
            "  --help       this text\n"
            "\n"
            "Progress and errors go to standard error: a bar when it is a terminal, else\n"
@@ -168,9 +197,13 @@ const char* unit_usage() {
            "write --changes leaves JOURNAL as it is.\n"
            "\n"
            "exit status:\n"
-           "  0  done (verify: the unit holds FILE)\n"
-           "  1  verify found differences\n"
-           "  2  bad command line, or a file that cannot be read or written\n"
+           "  0  done (verify, write --verify: the unit holds FILE; write --dry-run:\n"
+           "     nothing would change)\n"
+           "  1  verify or write --verify found differences; write --dry-run: something\n"
+           "     would change\n"
+           "  2  bad command line, or a file that cannot be read or written (a BACKUP\n"
+           "     that cannot be saved stops the write); write: FILE is for another system\n"
+           "     type or firmware generation (without --force); nothing was sent\n"
            "  3  the port cannot be opened, or no unit answers on it, or the unit cannot\n"
            "     be identified; no setting was read or written\n"
            "  4  the unit failed mid-transfer (stopped answering, refused a setting); after\n"

@@ -192,6 +192,27 @@ void log_identity_failure(const char* reason) {
     close_transfer_log();
 }
 
+LoggedRows logged_rows(std::int16_t row) {
+    LoggedRows rows;
+    auto add = [&](int r) {
+        if (rows.count < LoggedRows::MAX) rows.row[rows.count++] = static_cast<std::int16_t>(r);
+    };
+    if (row < 0 || row >= PARAM_ROW_COUNT) return rows;
+    if (code_is(row, "310")) {
+        // The call record is logged as the file rows that describe it.
+        for (int r = row + 2; r < END_CMD_LIST_ROW && ParamTable[r].code[0] == '\0'; ++r) add(r);
+        return rows;
+    }
+    if (code_is(row, "197") && row > 0) add(row - 1);
+    if (code_is(row, "321"))
+        add(row + 2);
+    else if (code_is(row, "178") && ParamTable[row].min_version > 1.0f)
+        add(row + 1);
+    else
+        add(row);
+    return rows;
+}
+
 void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
                std::int16_t restore_mode, bool first_of_block) {
     if (!log_file) {
@@ -200,27 +221,12 @@ void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_
     }
     HandlerMode = MODE_WRITE_FILE;
     entry_text.clear();
-    if (code_is(row, "310")) {
-        // The call record is logged as the file rows that describe it.
-        for (int r = row + 2; r < END_CMD_LIST_ROW && ParamTable[r].code[0] == '\0'; ++r) {
-            put_marker(text, first_of_block);
-            if (!run_handler(text, index1, index2, static_cast<std::int16_t>(r))) {
-                entry_error_line();
-                ui().general_error_dialog(MODE_WRITE_FILE);
-            }
-        }
-    } else {
-        std::int16_t target = row;
-        if (code_is(row, "321"))
-            target = static_cast<std::int16_t>(row + 2);
-        else if (code_is(row, "178") && ParamTable[row].min_version > 1.0f)
-            target = static_cast<std::int16_t>(row + 1);
-        if (code_is(row, "197") && row > 0) {
-            put_marker(text, first_of_block);
-            if (!run_handler(text, index1, index2, static_cast<std::int16_t>(row - 1))) entry_error_line();
-        }
+    const LoggedRows rows = logged_rows(row);
+    for (int k = 0; k < rows.count; ++k) {
         put_marker(text, first_of_block);
-        if (!run_handler(text, index1, index2, target)) entry_error_line();
+        if (run_handler(text, index1, index2, rows.row[k])) continue;
+        entry_error_line();
+        if (code_is(row, "310")) ui().general_error_dialog(MODE_WRITE_FILE);
     }
     text[0] = '\0';
     HandlerMode = restore_mode;

@@ -30,8 +30,19 @@ const char* transfer_log_problem();
 // as for any transfer past its connection) and a line saying why, then closes the log.
 void log_identity_failure(const char* reason);
 
-// Appends the settings-file lines of one transferred row and index, written by the row's
-// handlers in MODE_WRITE_FILE from the configuration image; then restores restore_mode.
+// The settings-file rows that record one transferred row: its own, or those that show what
+// it carries ("310" the call's file rows, "321" the call name, "178" of the three-terminal
+// group TAP FORMAT, "197" POCSAG TYPE and itself).
+struct LoggedRows {
+    static constexpr int MAX = 16;
+    std::int16_t row[MAX] = {};
+    int count = 0;
+};
+LoggedRows logged_rows(std::int16_t row);
+
+// Appends the settings-file lines of one transferred row and index, written by the handlers
+// of its logged_rows in MODE_WRITE_FILE from the configuration image; then restores
+// restore_mode.
 // first_of_block makes the handler write its section heading. text is the transfer buffer
 // (PARAM_TEXT_SIZE characters). Passwords are written as asterisks.
 void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,

@@ -29,6 +29,21 @@ bool read_skips_row(std::int16_t row) {
     return system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0);
 }
 
+} // namespace
+
+bool reply_taken_as_value(std::int16_t row) {
+    if (row < 0 || row >= PARAM_ROW_COUNT) return true;
+    if (system_version >= 3.0) return true;
+    // The rows of firmware 3.0 on: below it their handlers take nothing from the reply, and
+    // an older unit refuses the query of a parameter it does not hold.
+    static const char* const from_three[] = {"110", "219", "320", "321"};
+    for (const char* code : from_three)
+        if (std::strcmp(ParamTable[row].code, code) == 0) return false;
+    return true;
+}
+
+namespace {
+
 // The row of a journal entry, END_CMD_LIST_ROW for a code this version does not know (the
 // journal's check refuses such an entry before the replay).
 std::int16_t journal_row(const JournalEntry& e) { return find_row_by_code(e.code); }
@@ -98,7 +113,9 @@ struct Transfer {
             advance_busy();
             read_reply(text);
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
-            if (reply_is_refusal(text)) {   // a NAK is the unit saying no, not a value
+            // A NAK is the unit saying no, never a value: it fails the attempt wherever the
+            // handler would take it as one.
+            if (reply_is_refusal(text) && reply_taken_as_value(row)) {
                 set_reply_cause(code, "refused by the unit");
                 return 0;
             }

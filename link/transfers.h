@@ -1,12 +1,19 @@
 #pragma once
 // Whole-configuration transfers between the configuration image and the unit, each
 // recorded in transfer.log. They leave the link closed in every outcome.
+#include <cstdint>
+
 #include "platform/kit.h"
 
 namespace kova {
 
 // Attempts per parameter before a transfer gives up.
 constexpr int TRANSFER_ATTEMPTS = 3;
+
+// Whether Read from Unit takes the reply to the row's query as a value at system_version.
+// Where it does not (a row of a later firmware on an older unit), the query is still sent
+// and any reply passes, the unit's refusal included.
+bool reply_taken_as_value(std::int16_t row);
 
 enum class TransferKind { Read, WriteAll, WriteChanges };
 

@@ -166,7 +166,8 @@ bool device_known = false;
 SerialDeviceId connection_device;
 // Held from the first open to the end of the connection, so that the device's number
 // cannot pass to another device in between (a pseudo-terminal number would otherwise be
-// given, inode and all, to the next one opened).
+// given, inode and all, to the next one opened), and so that no other program gets the
+// device while the port is closed between two speeds or two phases.
 std::unique_ptr<SerialDeviceHold> device_hold;
 
 void forget_connection_device() {
@@ -219,8 +220,13 @@ int open_link_port(unsigned speed) {
         link_device_changed = 1;
         note_link_cause("is another device now");
         link_port->close();
+    } else if (err == EBUSY) {
+        // Whole on the dialog's prompt line: the COM port the user chose, not its device.
+        char why[48];
+        std::snprintf(why, sizeof why, "COM%d is %s", com, serial_open_reason(err));
+        set_error_cause("", why);
     } else {
-        note_link_cause(err ? std::strerror(err) : "cannot be opened");
+        note_link_cause(serial_open_reason(err));
     }
     link_port.reset();
     return 0;

@@ -113,6 +113,7 @@ int read_voice_table(short* lengths, short* available) {
         }
         ui().busy_close();
         close_link_port();
+        release_link_device();
         return 0;
     }
     open_link_port(connect_speed);
@@ -125,6 +126,7 @@ int read_voice_table(short* lengths, short* available) {
         if (v == NO_NUMBER) {
             ui().busy_close();
             set_status("FAIL");
+            release_link_device();   // the caller closes the port, and the lock goes with it
             return 0;
         }
         lengths[n] = static_cast<short>(v);
@@ -134,6 +136,7 @@ int read_voice_table(short* lengths, short* available) {
     if (free_seconds == NO_NUMBER) {
         set_status_text("FAIL");
         ui().busy_close();
+        release_link_device();
         ui().general_error_dialog(HandlerMode);
         return 0;
     }
@@ -183,6 +186,7 @@ int reconnect_unit() {
     if (!link_cancelled) set_status("FAIL");
     ui().busy_close();
     close_link_port();
+    release_link_device();
     return 0;
 }
 
@@ -263,6 +267,7 @@ void voice_sign_off() {
     send("001", false, false);
     read_number();
     close_link_port();
+    release_link_device();   // the connection ends: other programs may have the port
     set_status("DISCONNECTED");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/fake_serial_port.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace kova {
@@ -153,8 +154,11 @@ std::unique_ptr<SerialPort> FakeSerialDriver::open(int com, char parity, int dat
                     unit->failing_speeds.end())
         ok = false;
     if (unit && unit->vanish) ok = false;   // a pulled adapter stays gone
+    if (unit && unit->open_errno) ok = false;
     if (unit && ok) unit->events.push_back("open " + std::to_string(speed));
-    return std::make_unique<FakeSerialPort>(unit, clock, speed, ok);
+    auto port = std::make_unique<FakeSerialPort>(unit, clock, speed, ok);
+    if (unit && unit->open_errno) errno = unit->open_errno;
+    return port;
 }
 
 } // namespace kova

@@ -26,6 +26,8 @@ public:
     std::vector<unsigned> failing_speeds;
     // When set, the next operation on an open port finds the device gone, and opens fail.
     bool vanish = false;
+    // When set, every open fails with this errno (EBUSY: another program holds the device).
+    int open_errno = 0;
 
     // What happened, in order: "open 4800", "close", "line 002?", "clear_tx".
     std::vector<std::string> events;

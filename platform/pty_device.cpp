@@ -1,11 +1,14 @@
 #include "platform/pty_device.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,6 +90,23 @@ long pty_slave_speed(int master_fd) {
 }
 
 int open_tty_device(const char* path) { return ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK); }
+
+int device_lock_free(const char* path) {
+    int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY ? 0 : -1;
+    const int got = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);   // releases what it got
+    return got;
+}
+
+int device_exclusive(const char* path) {
+    int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY ? 1 : -1;   // the exclusive mode itself refused us
+    int on = 0;
+    const int r = ioctl(fd, TIOCGEXCL, &on);
+    ::close(fd);
+    return r == 0 ? (on != 0) : -1;
+}
 
 void close_device(int fd) {
     if (fd >= 0) ::close(fd);

@@ -21,6 +21,13 @@ int set_tty_raw(int fd, long speed);
 int open_tty_device(const char* path);
 void close_device(int fd);   // -1 is ignored
 
+// How another program finds a device, for tests of exclusive use. device_lock_free: 1 when
+// a new open of path could take its lock (flock) now (released again at once), 0 when
+// someone holds it, -1 when path cannot be opened. device_exclusive: 1 when the tty is in
+// exclusive mode (TIOCEXCL), 0 when not, -1 when that cannot be told.
+int device_lock_free(const char* path);
+int device_exclusive(const char* path);
+
 // At most size bytes; the count moved, or -1 with errno kept (EAGAIN when nothing is ready).
 long read_device(int fd, char* buf, std::size_t size);
 long write_device(int fd, const char* data, std::size_t size);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,17 +20,76 @@ namespace kova {
 
 void discard_input(SerialPort& port) { port.discard_received(); }
 
+const char* serial_open_reason(int err) {
+    if (err == EBUSY || err == EWOULDBLOCK) return "in use by another program";
+    return err ? std::strerror(err) : "cannot be opened";
+}
+
 namespace {
 
-class DescriptorHold : public SerialDeviceHold {
+// A device this program has opened: one descriptor holds the lock (flock, which programs
+// that lock serial ports respect) and keeps the tty in exclusive mode (so that an open by a
+// program that takes no lock fails with EBUSY) for as long as a port or a hold of this
+// program uses it. A port opened on the same name meanwhile works on a duplicate of that
+// descriptor: the link's close and reopen at each speed of its scan never leave the device
+// unlocked for a moment, nor find another device at the name.
+struct HeldDevice {
+    std::string path;
+    int fd = -1;
+    bool exclusive = false;
+    bool port_open = false;   // one port at a time
+    HeldDevice() = default;
+    HeldDevice(const HeldDevice&) = delete;
+    HeldDevice& operator=(const HeldDevice&) = delete;
+    ~HeldDevice() {
+        const int saved = errno;
+        // The flag belongs to the tty, not to the descriptor: a pseudo-terminal would keep
+        // it after our close and refuse the next program.
+        if (exclusive) ioctl(fd, TIOCNXCL);
+        ::close(fd);   // the last descriptor of the locked open file: the lock goes with it
+        errno = saved;
+    }
+};
+
+std::vector<std::weak_ptr<HeldDevice>> held_devices;
+
+// The device at path, locked for this program: the one already held, or a new lock. Null
+// with errno set when it cannot be opened or locked; EBUSY when another program holds it.
+std::shared_ptr<HeldDevice> hold_path(const char* path) {
+    for (auto it = held_devices.begin(); it != held_devices.end();) {
+        std::shared_ptr<HeldDevice> h = it->lock();
+        if (!h) {
+            it = held_devices.erase(it);
+            continue;
+        }
+        if (h->path == path) return h;
+        ++it;
+    }
+    int fd;
+    do {
+        fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno == EWOULDBLOCK ? EBUSY : errno;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    auto h = std::make_shared<HeldDevice>();
+    h->path = path;
+    h->fd = fd;
+    h->exclusive = isatty(fd) && ioctl(fd, TIOCEXCL) == 0;
+    held_devices.push_back(h);
+    return h;
+}
+
+class DeviceHold : public SerialDeviceHold {
 public:
-    explicit DescriptorHold(int fd) : fd_(fd) {}
-    ~DescriptorHold() override { ::close(fd_); }
-    DescriptorHold(const DescriptorHold&) = delete;
-    DescriptorHold& operator=(const DescriptorHold&) = delete;
+    explicit DeviceHold(std::shared_ptr<HeldDevice> h) : held_(std::move(h)) {}
 
 private:
-    int fd_;
+    std::shared_ptr<HeldDevice> held_;
 };
 
 speed_t speed_constant(unsigned speed) {
@@ -59,17 +120,21 @@ public:
     int open_device(const char* path, char parity, int data_bits, int stop_bits, unsigned speed) {
         ignore_sigpipe();
         speed_t sp = speed_constant(speed);
-        if (sp == 0 || data_bits < 5 || data_bits > 8 || (stop_bits != 1 && stop_bits != 2))
+        if (sp == 0 || data_bits < 5 || data_bits > 8 || (stop_bits != 1 && stop_bits != 2)) {
+            errno = EINVAL;
             return fail_open();
-        do {
-            fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        } while (fd_ < 0 && errno == EINTR);
+        }
+        held_ = hold_path(path);
+        if (!held_) return fail_open();
+        if (held_->port_open) {   // another port of this program has it open
+            errno = EBUSY;
+            return fail_open();
+        }
+        fd_ = fcntl(held_->fd, F_DUPFD_CLOEXEC, 0);
         if (fd_ < 0) return fail_open();
         if (!isatty(fd_)) return fail_open();
-        // flock, not TIOCEXCL: the exclusive flag of a pty outlives our close, and the link
-        // closes and reopens the port several times per connection.
-        if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return fail_open();
         if (tcgetattr(fd_, &original_) != 0) return fail_open();
+        held_->port_open = true;
         have_original_ = true;
 
         termios t;
@@ -110,9 +175,14 @@ public:
     void close() override {
         if (fd_ >= 0) {
             if (have_original_) tcsetattr(fd_, TCSANOW, &original_);
-            flock(fd_, LOCK_UN);
+            // No unlock here: the lock belongs to the held descriptor, which a hold of the
+            // device may keep beyond this port.
             ::close(fd_);
             fd_ = -1;
+        }
+        if (held_) {
+            held_->port_open = false;
+            held_.reset();
         }
         have_original_ = false;
         count_ = 0;
@@ -189,14 +259,8 @@ public:
     }
 
     std::unique_ptr<SerialDeviceHold> hold_device() const override {
-        if (fd_ < 0) return nullptr;
-        // A descriptor of its own (a dup would share the port's lock): opened through the
-        // port's descriptor, so it is the very device, whatever its name leads to now.
-        char self[40];
-        std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-        int fd = ::open(self, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return nullptr;
-        return std::make_unique<DescriptorHold>(fd);
+        if (fd_ < 0 || !held_) return nullptr;
+        return std::make_unique<DeviceHold>(held_);
     }
 
     bool device_id(SerialDeviceId& id) const override {
@@ -232,11 +296,16 @@ public:
     }
 
 private:
+    // Keeps the errno of what failed for the caller.
     int fail_open() {
+        const int err = errno;
         if (fd_ >= 0) {
             if (have_original_) tcsetattr(fd_, TCSANOW, &original_);
             ::close(fd_);
         }
+        if (held_ && fd_ >= 0) held_->port_open = false;
+        held_.reset();
+        errno = err;
         fd_ = -1;
         have_original_ = false;
         status_ = SERIAL_OPEN_FAILED;
@@ -288,6 +357,7 @@ private:
         tcsetattr(fd_, TCSANOW, &line_mode_);
     }
 
+    std::shared_ptr<HeldDevice> held_;
     int fd_ = -1;
     int status_ = SERIAL_CLOSED;
     termios original_{};

@@ -15,7 +15,7 @@ namespace kova {
 
 // Port status values.
 constexpr int SERIAL_OK = 0;
-constexpr int SERIAL_OPEN_FAILED = 1;   // no such device, not a tty, busy, bad speed
+constexpr int SERIAL_OPEN_FAILED = 1;   // no such device, not a tty, busy, bad speed (errno tells)
 constexpr int SERIAL_LOST = 2;          // the device went away (adapter pulled, hang-up)
 constexpr int SERIAL_CLOSED = 3;
 
@@ -68,20 +68,26 @@ public:
         return false;
     }
     // A hold on the open device that outlives the port: while it is held the device's
-    // number (a pseudo-terminal's, an adapter's) is not given to another device, so an
-    // identity that matches on a later open is the same device. It takes no lock and
-    // changes no setting. Null when the device cannot be held.
+    // number (a pseudo-terminal's, an adapter's) is not given to another device, and the
+    // port's lock against other programs stays taken (a POSIX port locks its device and
+    // puts it in exclusive mode). Opens of the same name in this program meanwhile open
+    // this very device. It changes no setting. Null when the device cannot be held.
     virtual std::unique_ptr<SerialDeviceHold> hold_device() const { return nullptr; }
 };
 
 // Drops what the port has received (the port's discard_received).
 void discard_input(SerialPort& port);
 
+// Why an open failed, from the errno the open left: the system's words, or "in use by
+// another program" for a device another program holds (EBUSY).
+const char* serial_open_reason(int err);
+
 class SerialDriver {
 public:
     virtual ~SerialDriver() = default;
     // COM port 1..4 (anything else is COM1), parity 'N', 'E' or 'O', 5..8 data bits,
-    // 1 or 2 stop bits. Never returns null: check status().
+    // 1 or 2 stop bits. Never returns null: check status(); a failed open leaves errno
+    // (EBUSY: another program holds the device).
     virtual std::unique_ptr<SerialPort> open(int com, char parity, int data_bits, int stop_bits,
                                              unsigned speed) = 0;
 };

@@ -1,5 +1,9 @@
 #include "app/unit/unit_commands.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -95,6 +99,8 @@ public:
     const UnitOptions& opts;
     UnitServices& services;
     std::unique_ptr<DevicePathDriver> path_driver;
+    std::unique_ptr<SerialDeviceHold> device_hold;   // from check_port to the end
+    bool writing = false;   // the write's own transfer runs: the unit may hold part of FILE
     std::string private_dir;
     bool have_dir = false;
     std::string journal;
@@ -103,14 +109,6 @@ public:
 
 const char* port_name(const UnitOptions& o) { return o.port.c_str(); }
 
-// The port is tried once before anything is sent, so that a missing, forbidden or busy
-// device is told apart from a unit that does not answer.
-bool port_can_be_opened() {
-    std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
-    const bool ok = p && p->status() == SERIAL_OK;
-    if (p) p->close();
-    return ok;
-}
 
 // What the link gave as the cause of the last failure: the reason, with its subject when
 // that names a parameter rather than the device (the device is the PORT already named).
@@ -122,11 +120,26 @@ std::string failure_cause() {
     return text;
 }
 
+} // namespace
+
+std::string port_failure_text(const std::string& port, bool com, const std::string& device, int err) {
+    // COMn names the device it stands for; a device path names itself.
+    if (err == EBUSY)
+        return (com ? port + " (" + device + ")" : port) + " is " + serial_open_reason(err);
+    std::string why = serial_open_reason(err);
+    if (com) why += " (" + port + " is " + device + ")";
+    if (err == EACCES || err == EPERM)
+        why += "; join the dialout group for access to serial ports (then log in again)";
+    return port + ": cannot open the port: " + why;
+}
+
+namespace {
+
 // Why a link operation failed, as an exit status, with its message.
 int link_failure(const Session& s, const char* what) {
     const char* port = port_name(s.opts);
     if (stop_signal_received()) {
-        if (s.opts.command == Command::Write && s.services.identified())
+        if (s.writing && s.services.identified())
             s.services.say("kova-unit: %s: interrupted after %u of %u rows; the unit holds part of %s",
                            port, s.services.rows_done(), s.services.rows_total(), s.opts.file.c_str());
         else
@@ -224,10 +237,25 @@ int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op)
     return r;
 }
 
-int check_port(const Session& s) {
-    if (port_can_be_opened()) return EXIT_DONE;
-    s.services.say("kova-unit: %s: cannot open the port (no such device, no permission, or in use)",
-                   port_name(s.opts));
+// The port is opened once before anything is sent, so that a missing, forbidden or busy
+// device is told apart from a unit that does not answer, with the system's reason. From
+// then on the device is held (locked against other programs) until the command ends,
+// across every connection it makes.
+int check_port(Session& s) {
+    errno = 0;
+    std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
+    const int err = errno;
+    if (p && p->status() == SERIAL_OK) {
+        s.device_hold = p->hold_device();
+        p->close();
+        return EXIT_DONE;
+    }
+    if (p) p->close();
+    char device[512];
+    com_device_path(com_port, device, sizeof device);
+    const std::string text = s.opts.com ? port_failure_text(s.opts.port, true, device, err)
+                                        : port_failure_text(s.opts.port, false, s.opts.port, err);
+    s.services.say("kova-unit: %s", text.c_str());
     return EXIT_NO_UNIT;
 }
 
@@ -316,11 +344,278 @@ int read(Session& s) {
     return log_result(s, EXIT_DONE);
 }
 
-int write(Session& s) {
+// The unit's identity, read in a connection of its own before anything is sent; the image
+// keeps FILE's identity.
+struct UnitIdentityRead {
+    std::string type;
+    std::string version_text;
+    double version = 0.0;
+};
+
+int identify_unit(Session& s, UnitIdentityRead& unit) {
+    const SystemSettings file_system = config.system;
+    const double file_version = system_version;
+    const double file_previous = previous_version;
+    CancellableWaits waits;
+    const int connected = on_link(s, "identifying", nullptr, [] {
+        if (connect_unit() != 1) {
+            close_link_port();
+            return 0;
+        }
+        disconnect_unit();
+        return 1;
+    });
+    if (!connected || stop_signal_received()) return link_failure(s, "identify");
+    unit.type = config.system.system_type;
+    unit.version_text = config.system.version_text;
+    unit.version = system_version;
+    config.system = file_system;
+    system_version = file_version;
+    previous_version = file_previous;
+    return EXIT_DONE;
+}
+
+int generation(double version) { return static_cast<int>(std::floor(version)); }
+
+// The settings-file lines of the image as a unit of another version would have them.
+std::vector<SettingsLine> lines_at_version(const std::string& version_text) {
+    const SystemSettings keep = config.system;
+    const double keep_version = system_version;
+    copy_text(config.system.version_text, version_text.c_str(), sizeof config.system.version_text - 1);
+    set_version_from_text();
+    std::vector<SettingsLine> lines = settings_lines();
+    config.system = keep;
+    system_version = keep_version;
+    return lines;
+}
+
+// The label a parameter line is counted under: its last label without item numbers
+// ("DIGITAL INPUT:  5. DIGITAL ALARM DELAY (x 0.1 sec):" counts as DIGITAL ALARM DELAY ...).
+std::string last_label(const std::string& name) {
+    const std::size_t end = name.rfind(':');
+    if (end == std::string::npos) return name;
+    const std::size_t colon = name.rfind(':', end == 0 ? 0 : end - 1);
+    std::size_t start = colon == std::string::npos || colon >= end ? 0 : colon + 1;
+    while (start < end && (name[start] == ' ' || (name[start] >= '0' && name[start] <= '9') ||
+                           name[start] == '.'))
+        ++start;
+    return name.substr(start, end - start);
+}
+
+// "TAP PHONE NUMBER (3), RS232 BAUD RATE" for the lines named, in file order.
+std::string label_summary(const std::vector<std::string>& names, const char* leave_out) {
+    std::vector<std::pair<std::string, int>> counts;
+    for (const std::string& n : names) {
+        const std::string label = last_label(n);
+        if (label == leave_out) continue;
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == label; });
+        if (it == counts.end())
+            counts.emplace_back(label, 1);
+        else
+            ++it->second;
+    }
+    std::string text;
+    for (const auto& [label, count] : counts) {
+        if (!text.empty()) text += ", ";
+        text += printable_text(label);
+        if (count > 1) text += " (" + std::to_string(count) + ")";
+    }
+    return text;
+}
+
+// FILE must be for the unit: the same system type, and the same firmware generation unless
+// --force. A refusal says what the unit would receive differently; nothing is sent.
+int check_compatible(const Session& s, const UnitIdentityRead& unit) {
+    const char* port = port_name(s.opts);
+    const std::string file = printable_text(s.opts.file);
+    if (unit.type != config.system.system_type) {
+        s.services.say("kova-unit: %s: %s is for system type \"%s\", the unit is \"%s\"; nothing sent", port,
+                       file.c_str(), printable_text(config.system.system_type).c_str(),
+                       printable_text(unit.type).c_str());
+        return EXIT_USAGE;
+    }
+    if (s.opts.force || generation(system_version) == generation(unit.version)) return EXIT_DONE;
+    const std::string file_version = printable_text(config.system.version_text);
+    const std::string unit_version = printable_text(unit.version_text);
+    s.services.say("kova-unit: %s: %s is for firmware %s, the unit runs %s (another generation); "
+                   "nothing sent (--force writes it all the same). The unit would receive:",
+                   port, file.c_str(), file_version.c_str(), unit_version.c_str());
+    // The lines of one version the other lacks: those the unit's version adds and FILE gives
+    // no value (empty or zero), and those of parameters the unit's version has not at all.
+    const std::vector<SettingsLine> at_unit = lines_at_version(unit.version_text);
+    std::vector<std::string> unit_only, file_only;
+    for (const SettingsDifference& d : compare_settings(settings_lines(), at_unit, true)) {
+        if (d.a == NO_LINE && (d.b.empty() || d.b == "0")) unit_only.push_back(d.name);
+        const std::string label = last_label(d.name);
+        if (d.b == NO_LINE && std::none_of(at_unit.begin(), at_unit.end(), [&](const SettingsLine& l) {
+                return last_label(l.name) == label;
+            }))
+            file_only.push_back(d.name);
+    }
+    // A configuration from before 3.0 has no speed of its own: the write moves the unit's.
+    const bool speed_rule = system_version < 3.0 && unit.version >= 3.0;
+    const std::string sent_empty = label_summary(unit_only, speed_rule ? "RS232 BAUD RATE" : "");
+    if (!sent_empty.empty())
+        s.services.say("kova-unit:   empty or zero, as %s does not carry them: %s", file_version.c_str(),
+                       sent_empty.c_str());
+    if (speed_rule) s.services.say("kova-unit:   RS232 BAUD RATE 19200, in place of its own speed");
+    std::string left_out = label_summary(file_only, "");
+    // Parameters of a later firmware, which FILE has and the unit's version takes none of.
+    const double file_version_number = system_version;
+    for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row) {
+        system_version = unit.version;
+        const bool unit_takes = reply_taken_as_value(row);
+        system_version = file_version_number;
+        if (unit_takes || !reply_taken_as_value(row)) continue;
+        const std::string label = ParamTable[logged_rows(row).row[0]].label;
+        if (left_out.find(label) != std::string::npos) continue;
+        left_out += (left_out.empty() ? "" : ", ") + label;
+    }
+    if (!left_out.empty())
+        s.services.say("kova-unit:   nothing of what %s does not hold: %s", unit_version.c_str(), left_out.c_str());
+    return EXIT_USAGE;
+}
+
+// The parameter lines a journal entry sends: those the transfer log records for its row,
+// of the entry's item. A row the file does not show (the user's name) shows in the file
+// row after it.
+bool entry_covers(const JournalEntry& e, const SettingsLine& line) {
+    const std::int16_t row = find_row_by_code(e.code);
+    if (row == END_CMD_LIST_ROW) return false;
+    LoggedRows rows = logged_rows(row);
+    if (rows.count == 1 && rows.row[0] == row && ParamTable[row].label[0] == '\0') rows.row[0] = row + 1;
+    bool in_rows = false;
+    for (int k = 0; k < rows.count; ++k) in_rows = in_rows || rows.row[k] == line.key[3];
+    if (!in_rows) return false;
+    const bool numbered = ParamTable[line.key[0]].count1 > 1;
+    return (!numbered || line.key[1] == e.index1) && (line.key[2] == 0 || line.key[2] == e.index2);
+}
+
+// The lines of sent (FILE's) that a journal's entries send, in the journal's order (each
+// once), with their values in a and b; with only_differing those whose values agree are
+// left out.
+std::vector<SettingsDifference> journal_lines(const std::vector<JournalEntry>& entries,
+                                              const std::vector<SettingsLine>& sent,
+                                              const std::vector<SettingsLine>& a,
+                                              const std::vector<SettingsLine>& b, bool only_differing) {
+    auto value_in = [](const std::vector<SettingsLine>& lines, const SettingsLine& l) {
+        for (const SettingsLine& x : lines)
+            if (x.key == l.key && x.name == l.name) return x.shown;
+        return std::string(NO_LINE);
+    };
+    std::vector<SettingsDifference> out;
+    std::vector<std::array<int, 5>> listed;
+    for (const JournalEntry& e : entries) {
+        for (const SettingsLine& l : sent) {
+            if (!entry_covers(e, l) || std::find(listed.begin(), listed.end(), l.key) != listed.end()) continue;
+            listed.push_back(l.key);
+            SettingsDifference d{l.name, value_in(a, l), value_in(b, l)};
+            if (!only_differing || d.a != d.b) out.push_back(std::move(d));
+        }
+    }
+    return out;
+}
+
+std::vector<JournalEntry> journal_entries(const std::string& path) {
+    std::vector<JournalEntry> entries;
+    JournalReader journal;
+    if (!journal.open(path.c_str())) return entries;
+    JournalEntry e{};
+    while (journal.next(e)) entries.push_back(e);
+    return entries;
+}
+
+// Reads the unit over the image now in memory, so that what a unit of its version does not
+// report (names before 3.0) keeps the image's value. Its lines, or a failure exit.
+int read_unit_lines(Session& s, std::vector<SettingsLine>& lines) {
+    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
+    if (!ok || stop_signal_received()) return link_failure(s, "the read");
+    lines = settings_lines();
+    return EXIT_DONE;
+}
+
+// Prints the differences; EXIT_DIFFERENT when there are any that matter.
+int report_differences(const Session& s, std::FILE* out, const std::vector<SettingsDifference>& diffs, bool differ) {
+    if (s.opts.json)
+        std::fputs(differences_json(diffs).c_str(), out);
+    else
+        print_differences(out, diffs);
+    std::fflush(out);
+    return differ ? EXIT_DIFFERENT : EXIT_DONE;
+}
+
+bool any_change(const std::vector<SettingsDifference>& diffs) {
+    return std::any_of(diffs.begin(), diffs.end(), [](const SettingsDifference& d) { return d.a != d.b; });
+}
+
+// FILE against the unit as verify compares them (with the journal's entries, only their
+// parameters): FILE's value, then the unit's.
+int compare_with_unit(Session& s, std::FILE* out, const std::vector<JournalEntry>* entries) {
     if (int r = load_file(s, s.opts.file)) return r;
-    if (!s.opts.changes.empty()) {
-        // The journal given is replayed from a private copy: a script may send the same
-        // changes to many units, and the identity read may add an entry of its own.
+    const std::vector<SettingsLine> expected = settings_lines();
+    std::vector<SettingsLine> unit_lines;
+    if (int r = read_unit_lines(s, unit_lines)) return r;
+    const std::vector<SettingsDifference> diffs =
+        entries ? journal_lines(*entries, expected, expected, unit_lines, true) : compare_settings(expected, unit_lines, true);
+    const int r = report_differences(s, out, diffs, !diffs.empty());
+    if (r == EXIT_DONE)
+        s.services.note("%s: the unit holds %s", port_name(s.opts), s.opts.file.c_str());
+    else
+        s.services.note("%s: %zu parameters differ from %s", port_name(s.opts), diffs.size(), s.opts.file.c_str());
+    return r;
+}
+
+// What the write would change, nothing sent: the unit's value, then FILE's (with the
+// journal's entries, every parameter they send).
+int dry_run(Session& s, std::FILE* out, const std::vector<JournalEntry>* entries) {
+    const std::vector<SettingsLine> file_lines = settings_lines();
+    std::vector<SettingsLine> unit_lines;
+    if (int r = read_unit_lines(s, unit_lines)) return r;
+    const std::vector<SettingsDifference> diffs =
+        entries ? journal_lines(*entries, file_lines, unit_lines, file_lines, false) : compare_settings(unit_lines, file_lines, true);
+    const int r = report_differences(s, out, diffs, any_change(diffs));
+    s.services.note("%s: %s; nothing sent", port_name(s.opts),
+                    r == EXIT_DONE ? "the write would change nothing" : "the write would change what is listed");
+    return r;
+}
+
+// The unit read and saved as read -o saves it, before the first command; then FILE again.
+int back_up(Session& s) {
+    reset_config_image();
+    const int ok = on_link(s, "backing up", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
+    if (!ok || stop_signal_received()) return link_failure(s, "the backup read");
+    file_error_shown = 0;
+    std::string problem;
+    if (!save_settings_file(s.opts.backup.c_str(), &problem)) {
+        s.services.say("kova-unit: %s: backup not saved: %s; nothing written", s.opts.backup.c_str(), problem.c_str());
+        return EXIT_USAGE;
+    }
+    s.services.note("%s: saved the unit to %s", port_name(s.opts), s.opts.backup.c_str());
+    return load_file(s, s.opts.file);
+}
+
+// A file the command creates must not be one it reads.
+int check_backup_path(const Session& s) {
+    if (s.opts.backup.empty()) return EXIT_DONE;
+    for (const std::string* other : {&s.opts.file, &s.opts.changes}) {
+        if (other->empty() || !same_file(s.opts.backup, *other)) continue;
+        s.services.say("kova-unit: %s: the backup would overwrite %s; give --backup another name",
+                       s.opts.backup.c_str(), other->c_str());
+        return EXIT_USAGE;
+    }
+    ReplacementFile probe;
+    if (!probe.open(s.opts.backup.c_str())) {
+        s.services.say("kova-unit: %s: cannot create file (%s)", s.opts.backup.c_str(), probe.problem().c_str());
+        return EXIT_USAGE;
+    }
+    return EXIT_DONE;
+}
+
+int write(Session& s, std::FILE* out) {
+    if (int r = load_file(s, s.opts.file)) return r;
+    std::vector<JournalEntry> entries;
+    const bool changes = !s.opts.changes.empty();
+    if (changes) {
         JournalReader check;
         if (!check.open(s.opts.changes.c_str())) {
             s.services.say("kova-unit: %s: cannot open journal", s.opts.changes.c_str());
@@ -328,6 +623,26 @@ int write(Session& s) {
         }
         check.close();
         if (int r = check_journal(s)) return r;
+        entries = journal_entries(s.opts.changes);
+    }
+    if (int r = check_backup_path(s)) return r;
+    if (!s.opts.log.empty()) s.set_log(s.opts.log);
+    if (int r = check_log_path(s)) return r;
+    if (!s.opts.backup.empty() && same_file(s.log, s.opts.backup)) {
+        s.services.say("kova-unit: %s: the transfer log would overwrite %s; give --log another name",
+                       s.log.c_str(), s.opts.backup.c_str());
+        return EXIT_USAGE;
+    }
+    if (int r = check_port(s)) return r;
+    UnitIdentityRead unit;
+    if (int r = identify_unit(s, unit)) return r;
+    if (int r = check_compatible(s, unit)) return r;
+    if (!s.opts.backup.empty())
+        if (int r = back_up(s)) return r;
+    if (s.opts.dry_run) return dry_run(s, out, changes ? &entries : nullptr);
+    if (changes) {
+        // The journal given is replayed from a private copy: a script may send the same
+        // changes to many units, and the identity read may add an entry of its own.
         std::error_code ec;
         fs::copy_file(s.opts.changes, s.journal, fs::copy_options::overwrite_existing, ec);
         if (ec || !s.has_private_dir()) {
@@ -336,11 +651,9 @@ int write(Session& s) {
             return EXIT_USAGE;
         }
     }
-    if (!s.opts.log.empty()) s.set_log(s.opts.log);
-    if (int r = check_log_path(s)) return r;
-    if (int r = check_port(s)) return r;
     int ok;
-    if (s.opts.changes.empty())
+    s.writing = true;
+    if (!changes)
         ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteAll); }, [] { return write_all_settings(); });
     else
         ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteChanges); }, [] { return write_changes_only(); });
@@ -348,34 +661,19 @@ int write(Session& s) {
     if (!ok && !stop_signal_received() && !s.opts.changes.empty())
         if (int r = check_journal(s)) return r;
     if (!ok || stop_signal_received()) return link_failure(s, "the write");
+    s.writing = false;
     s.services.note("%s: wrote %u rows in %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str());
+    if (s.opts.verify_after) return log_result(s, compare_with_unit(s, out, changes ? &entries : nullptr));
     return log_result(s, EXIT_DONE);
 }
 
 int verify(Session& s, std::FILE* out) {
     if (int r = load_file(s, s.opts.file)) return r;
-    const std::vector<SettingsLine> expected = settings_lines();
     if (!s.opts.log.empty()) s.set_log(s.opts.log);
     if (int r = check_log_path(s)) return r;
     if (int r = check_port(s)) return r;
-    // The unit is read over the file's values, so that what a unit of its version does not
-    // report (names before 3.0) is not taken for a difference.
-    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
-    if (!ok || stop_signal_received()) return link_failure(s, "the read");
-    const std::vector<SettingsDifference> diffs = compare_settings(expected, settings_lines(), true);
-    if (s.opts.json)
-        std::fputs(differences_json(diffs).c_str(), out);
-    else
-        print_differences(out, diffs);
-    std::fflush(out);
-    if (diffs.empty()) {
-        s.services.note("%s: the unit holds %s", port_name(s.opts), s.opts.file.c_str());
-        return log_result(s, EXIT_DONE);
-    }
-    s.services.note("%s: %zu parameters differ from %s", port_name(s.opts), diffs.size(),
-                   s.opts.file.c_str());
-    return log_result(s, EXIT_DIFFERENT);
+    return log_result(s, compare_with_unit(s, out, nullptr));
 }
 
 std::string clock_text(const std::tm& t) {
@@ -429,7 +727,7 @@ int run_unit_command(const UnitOptions& opts, UnitServices& services, std::FILE*
     switch (opts.command) {
     case Command::Identify: return identify(s, out);
     case Command::Read: return read(s);
-    case Command::Write: return write(s);
+    case Command::Write: return write(s, out);
     case Command::Verify: return verify(s, out);
     case Command::Clock: return unit_clock(s, out);
     case Command::Help:

@@ -59,6 +59,14 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
             opts.set_pc_time = true;
         } else if (std::strcmp(a, "--json") == 0) {
             opts.json = true;
+        } else if (std::strcmp(a, "--force") == 0) {
+            opts.force = true;
+        } else if (std::strcmp(a, "--dry-run") == 0) {
+            opts.dry_run = true;
+        } else if (std::strcmp(a, "--verify") == 0) {
+            opts.verify_after = true;
+        } else if ((r = value_of("--backup", opts.backup)) != 0) {
+            if (r < 0) return false;
         } else if ((r = value_of("--port", opts.port)) != 0) {
             if (r < 0) return false;
         } else if ((r = value_of("--changes", opts.changes)) != 0) {
@@ -127,8 +135,19 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--changes is for write only";
         return false;
     }
-    if (opts.json && opts.command != Command::Verify) {
-        error = "--json is for verify only";
+    const bool lists_differences =
+        opts.command == Command::Verify || (opts.command == Command::Write && (opts.dry_run || opts.verify_after));
+    if (opts.json && !lists_differences) {
+        error = "--json is for verify, and for write with --dry-run or --verify";
+        return false;
+    }
+    const bool write_option = opts.force || opts.dry_run || opts.verify_after || !opts.backup.empty();
+    if (write_option && opts.command != Command::Write) {
+        error = "--force, --dry-run, --backup and --verify are for write only";
+        return false;
+    }
+    if (opts.dry_run && opts.verify_after) {
+        error = "--dry-run sends nothing for --verify to check";
         return false;
     }
     if (opts.set_pc_time && opts.command != Command::Clock) {
@@ -157,6 +176,7 @@ const char* unit_usage() {
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"
+           "           [--dry-run] [--backup BACKUP] [--verify] [--force]\n"
            "  verify   --port PORT FILE [--json]   read the unit, list where it differs\n"
            "  clock    --port PORT [--set-pc-time] show the unit's clock, or set it to this\n"
            "                                       computer's\n"
@@ -172,6 +192,18 @@ const char* unit_usage() {
            "  --quiet      no progress on standard error (errors are still reported)\n"
            "  --help       this text\n"
            "\n"
+           "write first identifies the unit. A FILE for another SYSTEM TYPE is refused, and\n"
+           "one for another firmware generation (1.x, 2.x, 3.x), naming what the unit would\n"
+           "receive differently; nothing is sent then. write options:\n"
+           "  --force      write a FILE of another firmware generation all the same\n"
+           "  --dry-run    read the unit and list what the write would change (as verify\n"
+           "               lists it, the unit's value first, then FILE's); with --changes\n"
+           "               every journal entry with the value it would send; nothing sent\n"
+           "  --backup BACKUP  read the unit and save it to BACKUP (as read -o saves)\n"
+           "               before the first command; `write BACKUP` undoes the write\n"
+           "  --verify     after the write read the unit back and compare it as verify\n"
+           "               does (with --changes: the journal's parameters only)\n"
+           "\n"
            "Progress and errors go to standard error: a bar when it is a terminal, else\n"
            "plain lines. Standard output holds only results:\n"
            "  identify  PORT: type \"M8420\", version \"3.10\", options 0x03FF\n"
@@ -183,9 +215,13 @@ const char* unit_usage() {
            "write --changes leaves JOURNAL as it is.\n"
            "\n"
            "exit status:\n"
-           "  0  done (verify: the unit holds FILE)\n"
-           "  1  verify found differences\n"
-           "  2  bad command line, or a file that cannot be read or written\n"
+           "  0  done (verify, write --verify: the unit holds FILE; write --dry-run:\n"
+           "     nothing would change)\n"
+           "  1  verify or write --verify found differences; write --dry-run: something\n"
+           "     would change\n"
+           "  2  bad command line, or a file that cannot be read or written (a BACKUP\n"
+           "     that cannot be saved stops the write); write: FILE is for another system\n"
+           "     type or firmware generation (without --force); nothing was sent\n"
            "  3  the port cannot be opened, or no unit answers on it, or the unit cannot\n"
            "     be identified; no setting was read or written\n"
            "  4  the unit failed mid-transfer (stopped answering, refused a setting); after\n"

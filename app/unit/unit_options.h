@@ -6,8 +6,9 @@ namespace kova::unit {
 
 enum ExitStatus {
     EXIT_DONE = 0,
-    EXIT_DIFFERENT = 1,     // verify found differences
-    EXIT_USAGE = 2,         // bad command line, or a file that cannot be read or written
+    EXIT_DIFFERENT = 1,     // verify (or write --verify) found differences; write --dry-run: a change
+    EXIT_USAGE = 2,         // bad command line, a file that cannot be read or written, or a
+                            // FILE the unit cannot take (another type; another generation)
     EXIT_NO_UNIT = 3,       // the port cannot be opened, or no unit answers or can be identified
     EXIT_UNIT_FAILED = 4,   // the unit stopped answering or refused a setting mid-transfer
     EXIT_INTERRUPTED = 5,   // SIGINT, SIGTERM, SIGHUP or SIGQUIT
@@ -23,6 +24,10 @@ struct UnitOptions {
     std::string changes;       // --changes JOURNAL of write
     std::string log;           // --log FILE: where transfer.log goes
     std::string report;        // --report FILE of read: the configuration as an HTML page
+    std::string backup;        // --backup BACKUP of write: the unit read and saved first
+    bool force = false;        // write: another firmware generation than FILE's
+    bool dry_run = false;      // write: list what would change, send nothing
+    bool verify_after = false; // write --verify: read back and compare
     bool set_pc_time = false;  // clock --set-pc-time
     bool json = false;         // verify --json
     bool quiet = false;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/unit/unit_commands.h"
 #include "files/temp_dir.h"
 #include "link/sim_process.h"
 #include "platform/pty_device.h"
@@ -266,6 +268,184 @@ TEST_F(KovaUnit, WriteChangesSendsOnlyTheJournalsEntriesAndKeepsTheJournal) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("transfer.log")));
 }
 
+// Units before firmware 3.0 refuse what came with it (the speed, the names): a read and
+// both kinds of write still go through, and afterwards file and unit agree.
+TEST_F(KovaUnit, OlderUnitsAreReadAndWrittenWhole) {
+    for (const char* generation : {"1x", "2x"}) {
+        SCOPED_TRACE(generation);
+        const std::string rich = rich_file(generation);
+        const std::string saved = dir.file("unit.cfg");
+        ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+        const std::string got = dir.file("got.cfg");
+        UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", got});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The unit saved what it holds at the sign-off.
+        const std::string held = read_all(saved);
+        EXPECT_TRUE(read_all(got) == held);
+        EXPECT_NE(held.find("DOOR 10"), std::string::npos);
+
+        const std::string edited = dir.file("edited.cfg");
+        write_all(edited, replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE"));
+        const std::string journal = dir.file("changes.dat");
+        write_all(journal, "110:00:00\r\n119:01:01\r\n219:01:01\r\n320:01:01\r\n321:01:01\r\n");
+        UnitRun c = run({"write", "--quiet", "--port", sim.device(), edited, "--changes", journal});
+        EXPECT_EQ(c.status, 0) << c.err;
+        UnitRun w = run({"write", "--quiet", "--port", sim.device(), got});
+        EXPECT_EQ(w.status, 0) << w.err;
+        sim.stop();
+        EXPECT_TRUE(read_all(saved) == held);
+    }
+}
+
+// The commands the unit received, from the simulator's --verbose log: every line but the
+// probes, the sign-off and the queries.
+std::vector<std::string> commands_in(const std::string& log) {
+    std::vector<std::string> commands;
+    std::size_t at = 0;
+    while ((at = log.find("> ", at)) != std::string::npos) {
+        if (at != 0 && log[at - 1] != '\n') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+        at = end == std::string::npos ? log.size() : end;
+        if (line != "000" && line != "001" && (line.empty() || line.back() != '?')) commands.push_back(line);
+    }
+    return commands;
+}
+
+// write first identifies the unit: a FILE of another type is refused, one of another
+// firmware generation too unless --force, naming what the unit would receive differently;
+// a refused write sends nothing.
+TEST_F(KovaUnit, WriteRefusesAFileMadeForAnotherUnit) {
+    const std::string rich = rich_file();
+    const std::string saved = dir.file("unit.cfg");
+    const std::string sim_log = dir.file("sim.log");
+    ASSERT_EQ(sim.start({"--load", rich, "--save", saved, "--verbose"}, sim_log), 1);
+    const std::string other_type = dir.file("other_type.cfg");
+    write_all(other_type, replace_value(read_all(rich), "SYSTEM TYPE:", "M8421"));
+    const std::string older = dir.file("older.cfg");
+    write_all(older, replace_value(read_all(rich), "SYSTEM VERSION:", "1.99"));
+    struct Case {
+        std::string file;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {other_type, {"other_type.cfg is for system type \"M8421\", the unit is \"M8420\"; nothing sent"}},
+        {older,
+         {"older.cfg is for firmware 1.99, the unit runs 3.10 (another generation); nothing sent "
+          "(--force writes it all the same)",
+          "empty or zero, as 1.99 does not carry them: TAP PHONE NUMBER (2), TAP PASSWORD (2)",
+          "RS232 BAUD RATE 19200, in place of its own speed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_all(sim_log, "");
+        UnitRun r = run({"write", "--quiet", "--port", sim.device(), c.file});
+        EXPECT_EQ(r.status, 2) << r.err;
+        for (const std::string& m : c.messages) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
+        EXPECT_EQ(commands_in(read_all(sim_log)), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(read_all(saved) == read_all(rich));
+
+    // A newer FILE for an older unit names what the unit would not get.
+    sim.stop();
+    ASSERT_EQ(sim.start({"--load", rich, "--version", "2.50"}), 1);
+    UnitRun newer = run({"write", "--quiet", "--port", sim.device(), rich});
+    EXPECT_EQ(newer.status, 2);
+    EXPECT_NE(newer.err.find("nothing of what 2.50 does not hold: RS232 BAUD RATE, "), std::string::npos) << newer.err;
+    EXPECT_NE(newer.err.find("CALL LIST NAME, CALL NAME, VOICE MESSAGE"), std::string::npos) << newer.err;
+
+    // --force writes it as before: the unit then runs at the speed a configuration from
+    // before 3.0 gives it.
+    sim.stop();
+    ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+    UnitRun forced = run({"write", "--quiet", "--force", "--port", sim.device(), older});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    sim.stop();
+    EXPECT_NE(read_all(saved).find("RS232 BAUD RATE:                                  19200"), std::string::npos);
+}
+
+// --dry-run reads the unit and lists what the write would change, in verify's names and
+// columns (the unit's value, then FILE's), and sends no command; with --changes every
+// parameter the journal's entries send.
+TEST_F(KovaUnit, DryRunListsWhatWouldChangeAndSendsNothing) {
+    const std::string rich = rich_file();
+    const std::string sim_log = dir.file("sim.log");
+    ASSERT_EQ(sim.start({"--load", rich, "--verbose"}, sim_log), 1);
+    std::string changed_text = replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE");
+    changed_text = replace_value(changed_text, "MENU TIMEOUT:", "9");
+    const std::string changed = dir.file("changed.cfg");
+    write_all(changed, changed_text);
+    const std::string journal = dir.file("changes.dat");
+    write_all(journal, "** by hand\r\n119:01:01\r\n118:04:01\r\n119:01:01\r\n");
+    const std::string unit_name = "NORTH RIVER PUMPS";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{rich}, 0, ""},
+        {{changed}, 1, "SYSTEM NAME:\t" + unit_name + "\tSOUTH LAKE\nMENU TIMEOUT:\t5\t9\n"},
+        {{changed, "--changes", journal}, 1,
+         "SYSTEM NAME:\t" + unit_name + "\tSOUTH LAKE\n"
+         "USERS:  4.\t JO_SMITH4       ****          4\t JO_SMITH4       ****          4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        write_all(sim_log, "");
+        std::vector<std::string> args = {"write", "--quiet", "--dry-run", "--port", sim.device()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        UnitRun r = run(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        const std::string log = read_all(sim_log);
+        EXPECT_NE(log.find("> 119?"), std::string::npos) << "the unit was read";
+        EXPECT_EQ(commands_in(log), std::vector<std::string>{});
+    }
+}
+
+// --backup saves the unit as read -o does before the first command, so that writing the
+// backup gives the unit its first configuration back; --verify reads back and compares,
+// and fails against a unit that quietly keeps one value.
+TEST_F(KovaUnit, BackupUndoesAWriteAndVerifyChecksIt) {
+    const std::string rich = rich_file();
+    const std::string saved = dir.file("unit.cfg");
+    ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+    const std::string changed = dir.file("changed.cfg");
+    write_all(changed, replace_value(read_all(rich), "MENU TIMEOUT:", "9"));
+    const std::string backup = dir.file("backup.cfg");
+    UnitRun w = run({"write", "--quiet", "--port", sim.device(), changed, "--backup", backup, "--verify"});
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(w.out, "");
+    EXPECT_TRUE(read_all(backup) == read_all(rich));
+    EXPECT_TRUE(read_all(saved) == read_all(changed));
+    UnitRun undo = run({"write", "--quiet", "--port", sim.device(), backup});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    sim.stop();
+    EXPECT_TRUE(read_all(saved) == read_all(rich));
+
+    // A backup that cannot be saved stops the write before anything is sent.
+    ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+    UnitRun nowhere = run({"write", "--quiet", "--port", sim.device(), changed, "--backup", dir.file("no/dir/b.cfg")});
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_NE(nowhere.err.find("cannot create file"), std::string::npos) << nowhere.err;
+    sim.stop();
+    EXPECT_TRUE(read_all(saved) == read_all(rich));
+
+    // The unit acknowledges MENU TIMEOUT but keeps its own.
+    ASSERT_EQ(sim.start({"--load", rich, "--ignore", "108"}), 1);
+    const std::string journal = dir.file("changes.dat");
+    write_all(journal, "108:01:01\r\n");
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, std::vector<std::string>{"--changes", journal}}) {
+        std::vector<std::string> args = {"write", "--quiet", "--verify", "--port", sim.device(), changed};
+        args.insert(args.end(), more.begin(), more.end());
+        UnitRun v = run(args);
+        EXPECT_EQ(v.status, 1) << v.err;
+        EXPECT_EQ(v.out, "MENU TIMEOUT:\t9\t5\n");
+    }
+}
+
 TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
     struct Case {
         const char* version;
@@ -287,12 +467,25 @@ TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
 TEST_F(KovaUnit, BusyPortAndBadFilesFailBeforeAnythingIsSent) {
     ASSERT_EQ(sim.start({}), 1);
     {
-        // Another program holds the port.
+        // Another program holds the port; COMn names the device it stands for.
         auto held = open_serial_device(sim.device().c_str(), 'N', 8, 1, 19200);
         ASSERT_EQ(held->status(), SERIAL_OK);
-        UnitRun r = run({"identify", "--port", sim.device()});
-        EXPECT_EQ(r.status, 3);
-        EXPECT_NE(r.err.find("cannot open the port"), std::string::npos) << r.err;
+        setenv("KOVA_COM3", dir.file("no-such-port").c_str(), 1);
+        struct PortCase {
+            const char* port;
+            std::string message;
+        } port_cases[] = {
+            {"COM1", "kova-unit: COM1 (" + sim.device() + ") is in use by another program\n"},
+            {sim.device().c_str(), "kova-unit: " + sim.device() + " is in use by another program\n"},
+            {"COM3", "kova-unit: COM3: cannot open the port: No such file or directory (COM3 is " +
+                         dir.file("no-such-port") + ")\n"},
+        };
+        for (const PortCase& c : port_cases) {
+            UnitRun r = run({"identify", "--port", c.port});
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, c.message);
+        }
+        unsetenv("KOVA_COM3");
     }
     const std::string unusable = dir.file("unusable.cfg");
     write_all(unusable, replace_value(read_all(rich_file()), "SYSTEM VERSION:", "V3.0"));
@@ -365,6 +558,76 @@ TEST_F(KovaUnit, FullDiskIsSaidWithTheReasonAndNeverEndsAsDone) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(out + ": not saved: File too large"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// From the first probe to the sign-off no other program gets the port: a program that
+// locks it (flock) is refused throughout, the closed moments between two speeds and the
+// wait after the wake-up included, and one that does not lock meets the exclusive mode.
+TEST_F(KovaUnit, PortStaysLockedFromTheFirstProbeToTheSignOff) {
+    const std::string sim_log = dir.file("sim.log");
+    ASSERT_EQ(sim.start({"--load", rich_file(), "--verbose"}, sim_log), 1);
+    const std::string got = dir.file("got.cfg");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"identify", "--port", sim.device()},
+          std::vector<std::string>{"read", "--quiet", "--port", sim.device(), "-o", got}}) {
+        SCOPED_TRACE(args[0]);
+        write_all(sim_log, "");
+        const pid_t pid = spawn(args);
+        int tries_inside = 0, got_lock_inside = 0, exclusive_seen = 0, not_exclusive = 0;
+        // Inside the connection: the first probe has reached the unit, the sign-off not yet.
+        auto inside = [&] {
+            const std::string log = read_all(sim_log);
+            return log.find("> 000\n") != std::string::npos && log.find("> 001\n") == std::string::npos;
+        };
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            const bool before = inside();
+            const int free_now = device_lock_free(sim.device().c_str());
+            const int exclusive = device_exclusive(sim.device().c_str());
+            if (before && inside()) {
+                ++tries_inside;
+                got_lock_inside += free_now != 0;
+                exclusive_seen += exclusive == 1;
+                not_exclusive += exclusive != 1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << read_all(dir.file("stderr"));
+        EXPECT_GT(tries_inside, 50);
+        EXPECT_EQ(got_lock_inside, 0);
+        EXPECT_EQ(not_exclusive, 0);
+        EXPECT_GT(exclusive_seen, 0);
+        EXPECT_EQ(device_lock_free(sim.device().c_str()), 1) << "released when the command ends";
+        EXPECT_EQ(device_exclusive(sim.device().c_str()), 0);
+    }
+    EXPECT_EQ(read_all(got), read_all(rich_file()));
+}
+
+// What kova-unit says when the port cannot be opened: the system's reason, the device a
+// COMn stands for, and what to do where access is refused.
+TEST(KovaUnitPort, FailureNamesTheReasonAndTheDevice) {
+    struct Case {
+        const char* port;
+        bool com;
+        const char* device;
+        int err;
+        const char* text;
+    } cases[] = {
+        {"COM3", true, "/dev/ttyS2", ENOENT,
+         "COM3: cannot open the port: No such file or directory (COM3 is /dev/ttyS2)"},
+        {"/dev/ttyUSB0", false, "/dev/ttyUSB0", EACCES,
+         "/dev/ttyUSB0: cannot open the port: Permission denied; join the dialout group for "
+         "access to serial ports (then log in again)"},
+        {"COM2", true, "/dev/ttyUSB1", EACCES,
+         "COM2: cannot open the port: Permission denied (COM2 is /dev/ttyUSB1); join the dialout "
+         "group for access to serial ports (then log in again)"},
+        {"COM1", true, "/dev/ttyUSB0", EBUSY, "COM1 (/dev/ttyUSB0) is in use by another program"},
+        {"/dev/pts/7", false, "/dev/pts/7", EBUSY, "/dev/pts/7 is in use by another program"},
+        {"COM4", true, "/dev/null", ENOTTY,
+         "COM4: cannot open the port: Inappropriate ioctl for device (COM4 is /dev/null)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unit::port_failure_text(c.port, c.com, c.device, c.err), c.text);
 }
 
 TEST_F(KovaUnit, SilentUnitExits3AndWritesNothing) {

@@ -37,6 +37,8 @@ TEST(UnitOptions, AcceptedCommandLines) {
         {{"verify", "--json", "--port", "COM1", "a.cfg"}, Command::Verify, 1, "a.cfg", "", "", false, false},
         {{"clock", "--port", "COM1", "--set-pc-time", "-q"}, Command::Clock, 1, "", "", "", true, true},
         {{"read", "--help"}, Command::Help, 0, "", "", "", false, false},
+        {{"write", "--port", "COM1", "t.cfg", "--dry-run", "--force"}, Command::Write, 1, "t.cfg", "", "", false, false},
+        {{"write", "--port", "COM1", "t.cfg", "--backup=b.cfg", "--verify"}, Command::Write, 1, "t.cfg", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -51,6 +53,15 @@ TEST(UnitOptions, AcceptedCommandLines) {
         EXPECT_EQ(o.log, c.log);
         EXPECT_EQ(o.set_pc_time, c.set_pc_time);
         EXPECT_EQ(o.quiet, c.quiet);
+        const auto has = [&](const char* opt) {
+            for (const std::string& a : c.args)
+                if (a.rfind(opt, 0) == 0) return true;
+            return false;
+        };
+        EXPECT_EQ(o.dry_run, has("--dry-run"));
+        EXPECT_EQ(o.force, has("--force"));
+        EXPECT_EQ(o.verify_after, has("--verify"));
+        EXPECT_EQ(o.backup, has("--backup") ? "b.cfg" : "");
     }
 }
 
@@ -82,6 +93,12 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"identify", "--port", "COM1", "--verbose"},
         {"write", "--port", "COM1", "t.cfg", "--report", "r.html"},
         {"read", "--port", "COM1", "-o", "a", "--report"},
+        {"read", "--port", "COM1", "-o", "a", "--force"},       // write options elsewhere
+        {"verify", "--port", "COM1", "a", "--dry-run"},
+        {"read", "--port", "COM1", "-o", "a", "--backup", "b"},
+        {"verify", "--port", "COM1", "a", "--verify"},
+        {"write", "--port", "COM1", "a", "--backup"},           // no value
+        {"write", "--port", "COM1", "a", "--dry-run", "--verify"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,12 +29,16 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     // Starts the simulator with args; 1 when it printed its device, which becomes KOVA_COM1.
-    int start(const std::vector<std::string>& args) {
+    // With err_path its standard error (the --verbose log) goes to that file.
+    int start(const std::vector<std::string>& args, const std::string& err_path = "") {
         int out[2];
         if (pipe(out) != 0) return 0;
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+        if (!err_path.empty())
+            posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, err_path.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
         posix_spawn_file_actions_addclose(&fa, out[0]);
         std::vector<std::string> all = {unitsim_path()};
         all.insert(all.end(), args.begin(), args.end());

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <cerrno>
 #include <csignal>
@@ -333,6 +334,11 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
     const Case cases[] = {
         {"port will not open", [this] { unit.failing_speeds = {1200, 2400, 4800, 9600, 19200}; }, false,
          dev + ": cannot be opened"},
+        // Whole on the dialog's 37-column prompt line: the COM port rather than its device.
+        {"port held by another program", [this] { unit.open_errno = EBUSY; }, false,
+         ": COM1 is in use by another program"},
+        {"no such device", [this] { unit.open_errno = ENOENT; }, false,
+         dev + ": No such file or directory"},
         {"no unit", [this] { unit.speed = 1; }, false, dev + ": no answer at any speed"},
         {"reply times out", [this] { rich_unit("3.10", 0x03FF); silent_after = 200; }, false,
          dev + ": no reply from the unit"},
@@ -357,6 +363,7 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
         reset_link_state();
         reset_config_image();
         unit.failing_speeds.clear();
+        unit.open_errno = 0;
         unit.speed = 19200;
         unit.respond = answer;
         silent_after = -1;
@@ -657,6 +664,91 @@ TEST_F(TransferTest, NakInReplyToAQueryIsAFailedAttemptNeverAValue) {
     EXPECT_EQ(log().find('\x15'), std::string::npos);
     for (const auto& d : config.digital) EXPECT_EQ(std::strchr(d.name, '\x15'), nullptr);
     EXPECT_EQ(unit.lines.back(), "001");
+}
+
+// An older unit refuses the queries of what came with firmware 3.0 (the speed, the voice
+// message names); those rows' handlers take nothing from the reply there, so the refusal
+// passes at the first attempt and the query is still sent. A refusal of a row the handler
+// does take as a value fails the read at every version.
+TEST_F(TransferTest, RefusalFailsTheReadOnlyWhereTheReplyIsAValue) {
+    struct Case {
+        const char* version;
+        const char* nak_code;   // refused besides what the firmware lacks, "" for none
+        int result;
+        const char* refused_query;
+        int times_sent;
+    } cases[] = {
+        {"1.50", "", 1, "110?", 1},
+        {"2.50", "", 1, "110?", 1},
+        {"2.50", "", 1, "21901?", 1},
+        {"2.99", "", 1, "21999?", 1},
+        {"2.50", "235", 0, "23501?", TRANSFER_ATTEMPTS},
+        {"3.10", "110", 0, "110?", TRANSFER_ATTEMPTS},
+        {"3.10", "219", 0, "21901?", TRANSFER_ATTEMPTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.refused_query);
+        reset_link_state();
+        ui.fake.events.clear();
+        rich_unit(c.version, 0x03FF);
+        model.set_nak_code(c.nak_code);
+        unit.lines.clear();
+        HandlerMode = MODE_READ_UNIT;
+        EXPECT_EQ(read_from_unit(), c.result);
+        EXPECT_EQ(std::count(unit.lines.begin(), unit.lines.end(), c.refused_query), c.times_sent);
+        EXPECT_EQ(ui.fake.saw("error 3"), c.result == 0);
+        EXPECT_EQ(unit.lines.back(), "001");
+        if (c.result == 1) {
+            EXPECT_EQ(program_file(), unit_file());
+        }
+    }
+}
+
+// The rows whose refusal the read lets pass are exactly those whose handler takes nothing
+// from the reply at that version: handed the refusal, it succeeds and the image keeps its
+// speed and names.
+TEST_F(TransferTest, RowsWhoseRefusalPassesTakeNothingFromTheReply) {
+    for (const char* version : {"1.50", "2.50", "3.10"}) {
+        SCOPED_TRACE(version);
+        fill_rich_config("3.10", 0x03FF);
+        load_version(version);
+        const ConfigImage before = config;
+        std::vector<std::string> passed;
+        ScopedHandlerMode mode(MODE_READ_UNIT);
+        for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row) {
+            if (reply_taken_as_value(row)) continue;
+            passed.push_back(ParamTable[row].code);
+            char text[PARAM_TEXT_SIZE] = "\x15";
+            EXPECT_EQ(call_row_handler(text, 1, 1, row, nullptr), 1) << ParamTable[row].code;
+        }
+        if (system_version >= 3.0)
+            EXPECT_TRUE(passed.empty());
+        else
+            EXPECT_EQ(passed, (std::vector<std::string>{"110", "320", "321", "219"}));
+        EXPECT_EQ(config.system.rs232_baud, before.system.rs232_baud);
+        EXPECT_STREQ(config.call_lists[0].name, before.call_lists[0].name);
+        EXPECT_STREQ(config.calls[0][0].name, before.calls[0][0].name);
+        EXPECT_STREQ(config.voice_messages[1].name, before.voice_messages[1].name);
+    }
+}
+
+// Write ALL and CHANGES Only send an older unit nothing under the codes it does not hold,
+// even where the journal names them.
+TEST_F(TransferTest, WritesToOlderUnitsSendNoCodeOfLaterFirmware) {
+    for (const char* version : {"1.50", "2.50"}) {
+        for (bool changes_only : {false, true}) {
+            SCOPED_TRACE(std::string(version) + (changes_only ? " changes" : " all"));
+            reset_link_state();
+            rich_unit(version, 0x03FF);
+            fill_rich_config(version, 0x03FF);
+            write_journal({"110:00:00", "119:01:01", "219:05:01", "320:02:01", "321:02:03"});
+            unit.lines.clear();
+            HandlerMode = MODE_WRITE_UNIT;
+            EXPECT_EQ(changes_only ? write_changes_only() : write_all_settings(), 1);
+            EXPECT_EQ(lines_starting("119"), 1);
+            for (const char* code : {"110", "219", "320", "321"}) EXPECT_EQ(lines_starting(code), 0) << code;
+        }
+    }
 }
 
 // Whatever stands at the log's name, a transfer never hangs in opening it and never

@@ -109,7 +109,7 @@ TEST(UnitsimOptions, ParsesEveryOption) {
     SimOptions o;
     ASSERT_EQ(parse({"--speed", "4800", "--type", "M8420X", "--version", "2.50", "--options",
                      "0x01F3", "--load", "in.cfg", "--save", "out.cfg", "--voice-memory", "480",
-                     "--message", "5=12", "--message", "99=0", "--stop-after", "40", "--nak", "107", "--drop-every", "7",
+                     "--message", "5=12", "--message", "99=0", "--stop-after", "40", "--nak", "107", "--ignore", "108", "--drop-every", "7",
                      "--char-delay-us", "300", "--bit-time", "--follow-baud", "--verbose"},
                     &o),
               1);
@@ -125,6 +125,7 @@ TEST(UnitsimOptions, ParsesEveryOption) {
     EXPECT_EQ(o.message_lengths[99], 0);
     EXPECT_EQ(o.faults.stop_after, 40);
     EXPECT_STREQ(o.faults.nak_code, "107");
+    EXPECT_STREQ(o.faults.ignore_code, "108");
     EXPECT_EQ(o.faults.drop_every, 7);
     EXPECT_EQ(o.char_delay_us, 300);
     EXPECT_TRUE(o.bit_time && o.follow_baud && o.verbose);

@@ -2,6 +2,7 @@
 // rejections, voice memory, clock and sign-off.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "config/config_image.h"
@@ -162,8 +163,28 @@ TEST_F(UnitModelTest, OldFirmwareUsesOldLayouts) {
     EXPECT_EQ(send("175555-1234"), ACK);
     EXPECT_EQ(value("175?"), "555-1234");
     EXPECT_STREQ(model.image().tap[0].phone_number, "555-1234");
-    // Names arrived only with 3.0: the unit has nothing to say about them.
-    EXPECT_EQ(value("21912?"), "");
+}
+
+// The speed and the names of lists, calls and messages came with firmware 3.0: an older
+// unit refuses their queries and commands alike, a newer one takes and reports them.
+TEST_F(UnitModelTest, CodesOfFirmwareThreeAreRefusedByOlderUnits) {
+    const char* const lines[] = {"110?", "1103", "21912?", "21912WELCOME", "32001?",
+                                 "32001DAY CREW", "3210101?", "3210101FRONT DESK"};
+    for (const char* version : {"1.50", "2.50", "2.99", "3.00", "3.10"}) {
+        model.set_version(version);
+        const bool holds = std::strcmp(version, "3.00") >= 0;
+        for (const char* line : lines) {
+            SCOPED_TRACE(std::string(version) + " " + line);
+            const std::string answer = send(line);
+            if (!holds)
+                EXPECT_EQ(answer, REJECT);
+            else
+                EXPECT_NE(answer, REJECT);
+        }
+    }
+    model.set_version("2.50");
+    EXPECT_EQ(send("10712"), ACK);   // what older firmware holds is still taken
+    EXPECT_EQ(value("107?"), "12");
 }
 
 TEST_F(UnitModelTest, NakCodeRejectsOneCodeOnly) {
@@ -171,6 +192,16 @@ TEST_F(UnitModelTest, NakCodeRejectsOneCodeOnly) {
     EXPECT_EQ(send("10712"), REJECT);
     EXPECT_EQ(send("107?"), REJECT);
     EXPECT_EQ(send("10812"), ACK);
+}
+
+// A unit that quietly keeps one value: the command is acknowledged, the value stays.
+TEST_F(UnitModelTest, IgnoredCodeIsAcknowledgedButNotTaken) {
+    ASSERT_EQ(send("1085"), ACK);
+    model.set_ignore_code("108");
+    EXPECT_EQ(send("1089"), ACK);
+    EXPECT_EQ(value("108?"), "5");
+    EXPECT_EQ(send("10712"), ACK);
+    EXPECT_EQ(value("107?"), "12");
 }
 
 TEST_F(UnitModelTest, SignOffIsReportedOnce) {

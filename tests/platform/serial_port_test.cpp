@@ -2,6 +2,7 @@
 // both ways, time-outs, a vanished device, and the settings put back on close.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -11,11 +12,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
 #include "platform/fake_serial_port.h"
+#include "platform/pty_device.h"
 #include "platform/serial_port.h"
 
 namespace kova {
@@ -99,6 +102,46 @@ TEST_F(SerialPortTest, OnlyOneOpenAtATimeAndReopenAfterClose) {
         auto again = open_port(i % 2 ? 2400 : 19200);
         ASSERT_EQ(again->status(), SERIAL_OK) << i;
     }
+}
+
+// While a port, or a hold of it, is open the device is locked against other programs and
+// in exclusive mode, the moment between a close and the next open included; a reopen in
+// this program gets the held device; when the last goes, both end. A device another
+// program has locked is reported as in use.
+TEST_F(SerialPortTest, LockAndExclusiveModeLastAsLongAsThePortOrItsHold) {
+    const char* path = pty.slave_path.c_str();
+    EXPECT_EQ(device_lock_free(path), 1);
+    EXPECT_EQ(device_exclusive(path), 0);
+    auto port = open_port();
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    EXPECT_EQ(device_lock_free(path), 0);
+    EXPECT_EQ(device_exclusive(path), 1);
+    std::unique_ptr<SerialDeviceHold> hold = port->hold_device();
+    ASSERT_NE(hold, nullptr);
+    SerialDeviceId first, second;
+    ASSERT_TRUE(port->device_id(first));
+    port->close();
+    EXPECT_EQ(device_lock_free(path), 0) << "released between two opens";
+    EXPECT_EQ(device_exclusive(path), 1);
+    auto again = open_port(2400);
+    ASSERT_EQ(again->status(), SERIAL_OK);
+    ASSERT_TRUE(again->device_id(second));
+    EXPECT_TRUE(first == second);
+    again->close();
+    hold.reset();
+    EXPECT_EQ(device_lock_free(path), 1);
+    EXPECT_EQ(device_exclusive(path), 0) << "a pseudo-terminal would keep the flag";
+
+    const int other = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);   // another program's lock
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    errno = 0;
+    auto refused = open_port();
+    const int err = errno;
+    EXPECT_NE(refused->status(), SERIAL_OK);
+    EXPECT_STREQ(serial_open_reason(err), "in use by another program");
+    ::close(other);
+    EXPECT_EQ(open_port()->status(), SERIAL_OK);
 }
 
 TEST_F(SerialPortTest, MovesRawBytesBothWays) {

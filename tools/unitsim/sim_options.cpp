@@ -71,6 +71,7 @@ const char* sim_usage() {
            "Faults:\n"
            "  --stop-after N      answer the first N lines only, then stay silent\n"
            "  --nak CODE          reject every command and query with that 3-digit code\n"
+           "  --ignore CODE       acknowledge commands with that code but keep the value\n"
            "  --drop-every N      lose every Nth line received (no answer)\n"
            "  --char-delay-us N   wait N microseconds before each character sent\n"
            "  --bit-time          wait 10 bit times of the port's speed before each character\n"
@@ -148,11 +149,12 @@ int parse_sim_options(int argc, const char* const* argv, SimOptions* o, char* er
             if (!parse_long(v, 0, 1000000000L, &n)) return need("a count");
             o->faults.drop_every = n;
             ++k;
-        } else if (std::strcmp(a, "--nak") == 0) {
+        } else if (std::strcmp(a, "--nak") == 0 || std::strcmp(a, "--ignore") == 0) {
             if (v == nullptr || std::strlen(v) != 3 || v[0] < '0' || v[0] > '9' || v[1] < '0' ||
                 v[1] > '9' || v[2] < '0' || v[2] > '9')
                 return need("a three-digit code");
-            std::snprintf(o->faults.nak_code, sizeof o->faults.nak_code, "%s", v);
+            char* code = a[2] == 'n' ? o->faults.nak_code : o->faults.ignore_code;
+            std::snprintf(code, sizeof o->faults.nak_code, "%s", v);
             ++k;
         } else if (std::strcmp(a, "--char-delay-us") == 0) {
             if (!parse_long(v, 0, 10000000L, &n)) return need("microseconds 0..10000000");

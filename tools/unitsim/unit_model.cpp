@@ -219,6 +219,7 @@ void UnitModel::set_version(const char* version) {
 }
 void UnitModel::set_options(std::int16_t options) { image_->system.system_options = options; }
 void UnitModel::set_nak_code(const char* code) { copy_text(nak_code_, code, 3); }
+void UnitModel::set_ignore_code(const char* code) { copy_text(ignore_code_, code, 3); }
 void UnitModel::set_total_voice_memory(int seconds) {
     if (seconds < 1) seconds = 1;
     if (seconds > 999) seconds = 999;
@@ -257,6 +258,14 @@ int UnitModel::save(const char* path) const {
     // The remaining memory is the unit's own figure; keep the file in step with it.
     config.system.remaining_voice_memory = static_cast<std::int16_t>(voice_available());
     set_version_from_text();
+    if (system_version < 3.0) {
+        // Firmware before 3.0 keeps no names of lists, calls or messages, whatever a loaded
+        // file gave: the file holds what the unit holds.
+        for (auto& list : config.call_lists) list.name[0] = '\0';
+        for (auto& list : config.calls)
+            for (auto& call : list) call.name[0] = '\0';
+        for (int m = 1; m < VOICE_MESSAGE_COUNT; ++m) config.voice_messages[m].name[0] = '\0';
+    }
     int ok = write_settings_file(path);
     config = *saved;
     system_version = saved_version;
@@ -267,6 +276,15 @@ bool UnitModel::take_sign_off() {
     bool s = signed_off_;
     signed_off_ = false;
     return s;
+}
+
+// The parameters firmware 3.0 brought (the RS232 speed, the names of call lists, calls and
+// voice messages): an older unit knows neither their queries nor their commands.
+bool firmware_holds(const char* code, double version) {
+    if (version >= 3.0) return true;
+    for (const char* later : {"110", "219", "320", "321"})
+        if (std::strcmp(code, later) == 0) return false;
+    return true;
 }
 
 int UnitModel::handle_line(const char* line, char* reply, int reply_size) {
@@ -283,6 +301,9 @@ int UnitModel::handle_line(const char* line, char* reply, int reply_size) {
 
     if (nak_code_[0] != '\0' && std::strcmp(code, nak_code_) == 0)
         return put_nak(reply, reply_size);
+    if (!firmware_holds(code, version_number())) return put_nak(reply, reply_size);
+    if (!query && ignore_code_[0] != '\0' && std::strcmp(code, ignore_code_) == 0)
+        return put_ack(reply, reply_size);
 
     const int n = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
     char text[SIM_REPLY_SIZE];

@@ -43,6 +43,7 @@ struct FaultOptions {
     long stop_after = 0;    // answer only the first N lines, then nothing (0 = no limit)
     long drop_every = 0;    // every Nth line is lost (0 = none)
     char nak_code[4] = "";  // every command and query with this code gets NAK
+    char ignore_code[4] = "";   // commands with this code are acknowledged, the value kept
 };
 
 class FaultFilter {
@@ -71,6 +72,8 @@ public:
     void set_version(const char* version);
     void set_options(std::int16_t options);
     void set_nak_code(const char* code);
+    // A unit that quietly keeps one value: commands with code are acknowledged, not stored.
+    void set_ignore_code(const char* code);
     void set_total_voice_memory(int seconds);  // 1..999
 
     // Settings files through the project's reader and writer. 1 success, 0 failure.
@@ -118,8 +121,13 @@ private:
     std::int64_t play_end_ = 0;
     std::int64_t clock_offset_ = 0;   // seconds added to the host's local time
     char nak_code_[4] = "";
+    char ignore_code_[4] = "";
     bool signed_off_ = false;
 };
+
+// Whether a unit of that firmware version holds the parameter of a three-digit code (codes
+// 110, 219, 320 and 321 came with 3.0).
+bool firmware_holds(const char* code, double version);
 
 // Index digits that follow the code in a query or command of a table row, and the ranges
 // the indices may take. Mirrors how the program builds its requests.

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     for (int n = 1; n < VOICE_SLOTS; ++n)
         if (opts.message_lengths[n] > 0) model.set_message_length(n, opts.message_lengths[n]);
     model.set_nak_code(opts.faults.nak_code);
+    model.set_ignore_code(opts.faults.ignore_code);
 
     opts.speed = settle_unit_speed(opts, model);
 

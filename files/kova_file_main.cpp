@@ -6,11 +6,13 @@
 //   kova-file diff A B           exit 0 equal, 1 the differing parameters, 2 one unreadable
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "config/config_image.h"
 #include "files/settings_diff.h"
 #include "files/settings_file.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -18,13 +20,23 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_REJECTED = 1;
 constexpr int EXIT_UNUSABLE = 2;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: kova-file check FILE\n"
-                 "       kova-file normalize IN OUT\n"
-                 "       kova-file diff A B\n");
-    return EXIT_UNUSABLE;
-}
+const char* const USAGE =
+    "usage: kova-file check FILE\n"
+    "       kova-file normalize IN OUT\n"
+    "       kova-file diff A B\n"
+    "\n"
+    "  check FILE        read FILE as Open File does; print its type, version and\n"
+    "                    option bits, or the rejected line\n"
+    "  normalize IN OUT  read IN and write OUT in KOVA's own layout, as Save File does\n"
+    "  diff A B          the parameters whose values differ: name, TAB, value in A,\n"
+    "                    TAB, value in B\n"
+    "\n"
+    "options:\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "\n"
+    "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"
+    "files differ), 2 a bad command line or a file that cannot be opened\n";
 
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
 int load(const char* path) {
@@ -72,11 +84,45 @@ int diff(const char* a, const char* b) {
     return diffs.empty() ? EXIT_OK : EXIT_REJECTED;
 }
 
+// The commands: name, number of operands, what runs them.
+struct FileCommand {
+    const char* name;
+    std::size_t operands;
+    int (*run)(const std::vector<std::string>& args);
+};
+const FileCommand COMMANDS[] = {
+    {"check", 1, [](const std::vector<std::string>& a) { return check(a[0].c_str()); }},
+    {"normalize", 2, [](const std::vector<std::string>& a) { return normalize(a[0].c_str(), a[1].c_str()); }},
+    {"diff", 2, [](const std::vector<std::string>& a) { return diff(a[0].c_str(), a[1].c_str()); }},
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "normalize") == 0) return normalize(argv[2], argv[3]);
-    if (argc == 4 && std::strcmp(argv[1], "diff") == 0) return diff(argv[2], argv[3]);
-    return usage();
+    const char* const program = "kova-file";
+    const std::vector<kova::CommandOption> options = {};
+    kova::ParsedCommandLine line;
+    std::string error;
+    if (!kova::parse_command_line(argc, argv, options, line, error))
+        return kova::report_command_line_error(program, error, stderr);
+    if (line.help) {
+        std::fputs(USAGE, stdout);
+        return EXIT_OK;
+    }
+    if (line.version) {
+        kova::print_program_version(program, stdout);
+        return EXIT_OK;
+    }
+    if (line.operands.empty()) return kova::report_command_line_error(program, "no command given", stderr);
+    const std::string command = line.operands[0];
+    line.operands.erase(line.operands.begin());
+    for (const FileCommand& c : COMMANDS) {
+        if (command != c.name) continue;
+        if (line.operands.size() != c.operands)
+            return kova::report_command_line_error(
+                program, command + " needs " + std::to_string(c.operands) + (c.operands == 1 ? " file" : " files"),
+                stderr);
+        return c.run(line.operands);
+    }
+    return kova::report_command_line_error(program, "unknown command " + command, stderr);
 }

@@ -395,6 +395,7 @@ int run_unit_command(const UnitOptions& opts, UnitServices& services, std::FILE*
     case Command::Verify: return verify(s, out);
     case Command::Clock: return unit_clock(s, out);
     case Command::Help:
+    case Command::Version:
     case Command::None: break;
     }
     return EXIT_USAGE;

@@ -243,7 +243,7 @@ TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
     const Case cases[] = {{"1.50", "0x03FF", "0x03FF"}, {"2.50", "19", "0x0013"}, {"3.10", "0x0001", "0x0001"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        ASSERT_EQ(sim.start({"--type", "M8420", "--version", c.version, "--options", c.options}), 1);
+        ASSERT_EQ(sim.start({"--type", "M8420", "--firmware", c.version, "--options", c.options}), 1);
         UnitRun r = run({"identify", "--port", sim.device()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, sim.device() + ": type \"M8420\", version \"" + c.version + "\", options " +
@@ -386,8 +386,8 @@ TEST_F(KovaUnit, UnitThatCannotBeIdentifiedExits3AndNothingIsWrittenOrSent) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{"--version", "V3.0"}, {"read", "-o", out}, "cannot be identified: system version \"V3.0\" is not a number"},
-        {{"--version", "V3.0"}, {"write", office}, "cannot be identified"},
+        {{"--firmware", "V3.0"}, {"read", "-o", out}, "cannot be identified: system version \"V3.0\" is not a number"},
+        {{"--firmware", "V3.0"}, {"write", office}, "cannot be identified"},
         {{"--nak", "003"}, {"verify", office}, "did not give its type and version"},
     };
     for (const Case& c : cases) {

@@ -64,6 +64,12 @@ int exit_program() {
 
 } // namespace
 
+int interrupt_exit_questions() {
+    // Asked over whatever form is open, which goes on as it was when the answer is to stay.
+    const ScopedHandlerMode keep(HandlerMode);
+    return exit_program();
+}
+
 void shell_state_reset() {
     reset_config_image();
     com_port = 1;

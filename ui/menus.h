@@ -19,6 +19,9 @@ void shell_state_reset();
 // bar until the user has confirmed Exit Program (or the input has gone away).
 void run_main_window(const char* start_file = nullptr);
 
+// Ctrl+C and Ctrl+\: the questions of File > Exit; 1 when the program is to end.
+int interrupt_exit_questions();
+
 // 1 when the program is to end, 0 otherwise.
 int run_file_menu();
 void run_edit_menu();

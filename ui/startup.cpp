@@ -60,6 +60,7 @@ void install_shell_hooks() {
     set_ui(&shell_ui());
     set_form_key_hook(standard_key_handler);
     set_empty_date_allowed(empty_date_allowed);
+    set_interrupt_hook(interrupt_exit_questions);
 }
 
 int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out, const char* start_file) {

@@ -69,4 +69,16 @@ keys n; keys Enter
 sleep 0.5
 keys -l 'echo "KOVA EXIT $?"'; keys Enter   # the status of fg is kova's
 wait_for "KOVA EXIT 0"
+# NO_COLOR: the monochrome drawing (attributes, no colours); without it, colours.
+for no_colour in 1 ""; do
+    tmux kill-session -t "$session" 2>/dev/null || true
+    start_session "cd '$work' && NO_COLOR='$no_colour' TERM=xterm-256color exec '$kova'"
+    wait_for "COM PORT: COM1"
+    colours=$(tmux capture-pane -t "$session" -p -e | grep -cE $'\e\\[(3[0-7]|4[0-7]|9[0-7]|10[0-7]|[34]8;)' || true)
+    if [ -n "$no_colour" ]; then
+        [ "$colours" = 0 ] || fail "NO_COLOR: $colours lines drawn in colour"
+    else
+        [ "$colours" -gt 0 ] || fail "without NO_COLOR nothing is drawn in colour"
+    fi
+done
 echo "terminal_keys: ok"

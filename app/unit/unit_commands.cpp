@@ -335,8 +335,8 @@ int verify(Session& s, std::FILE* out) {
         s.services.note("%s: the unit holds %s", port_name(s.opts), s.opts.file.c_str());
         return EXIT_DONE;
     }
-    s.services.note("%s: %zu parameters differ from %s", port_name(s.opts), diffs.size(),
-                   s.opts.file.c_str());
+    s.services.note("%s: %zu %s from %s", port_name(s.opts), diffs.size(),
+                    diffs.size() == 1 ? "parameter differs" : "parameters differ", s.opts.file.c_str());
     return EXIT_DIFFERENT;
 }
 

@@ -174,11 +174,17 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
     changed = replace_value(changed, "MENU TIMEOUT:", "9");
     const std::string office = dir.file("office.cfg");
     write_all(office, changed);
-    UnitRun d = run({"verify", "--quiet", "--port", sim.device(), office});
+    UnitRun d = run({"verify", "--port", sim.device(), office});
     EXPECT_EQ(d.status, 1) << d.err;
     std::string unit_set_point = text.substr(text.find("SET POINT:", point) + 50, 20);
     unit_set_point = unit_set_point.substr(0, unit_set_point.find(' '));
     EXPECT_EQ(d.out, "MENU TIMEOUT:\t9\t5\nANALOG INPUT:  3. SET POINT:\t12.500\t" + unit_set_point + "\n");
+    EXPECT_NE(d.err.find(": 2 parameters differ from " + office), std::string::npos) << d.err;
+
+    write_all(office, replace_value(text, "MENU TIMEOUT:", "9"));
+    UnitRun one = run({"verify", "--port", sim.device(), office});
+    EXPECT_EQ(one.status, 1) << one.err;
+    EXPECT_NE(one.err.find(": 1 parameter differs from " + office), std::string::npos) << one.err;
 }
 
 TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {

@@ -6,8 +6,8 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
-scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/deps.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 prefix=${KOVA_PREFIX:-$src/build/install}
 cmake --install build --prefix "$prefix" >/dev/null

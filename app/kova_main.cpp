@@ -31,17 +31,8 @@ const char* const USAGE =
 int main(int argc, char** argv) {
     const std::vector<kova::CommandOption> options = {};
     kova::ParsedCommandLine line;
-    std::string error;
-    if (!kova::parse_command_line(argc, argv, options, line, error))
-        return kova::report_command_line_error(PROGRAM, error, stderr);
-    if (line.help) {
-        std::fputs(USAGE, stdout);
-        return 0;
-    }
-    if (line.version) {
-        kova::print_program_version(PROGRAM, stdout);
-        return 0;
-    }
+    int status = 0;
+    if (!kova::program_command_line(PROGRAM, USAGE, argc, argv, options, line, &status)) return status;
     if (line.operands.size() > 1)
         return kova::report_command_line_error(PROGRAM, "one settings file at most", stderr);
     const std::string start_file = line.operands.empty() ? std::string() : line.operands[0];
@@ -50,7 +41,7 @@ int main(int argc, char** argv) {
     kova::StartupHooks hooks;
     hooks.open_screen = kova::open_terminal_screen;
     hooks.close_screen = kova::close_terminal_screen;
-    int status = kova::run_program(kova::executable_path(argv[0]), hooks, stdout, start_file.c_str());
+    status = kova::run_program(kova::executable_path(argv[0]), hooks, stdout, start_file.c_str());
     std::fflush(stdout);
     return status;
 }

@@ -102,17 +102,8 @@ int main(int argc, char** argv) {
     const char* const program = "kova-file";
     const std::vector<kova::CommandOption> options = {};
     kova::ParsedCommandLine line;
-    std::string error;
-    if (!kova::parse_command_line(argc, argv, options, line, error))
-        return kova::report_command_line_error(program, error, stderr);
-    if (line.help) {
-        std::fputs(USAGE, stdout);
-        return EXIT_OK;
-    }
-    if (line.version) {
-        kova::print_program_version(program, stdout);
-        return EXIT_OK;
-    }
+    int status = 0;
+    if (!kova::program_command_line(program, USAGE, argc, argv, options, line, &status)) return status;
     if (line.operands.empty()) return kova::report_command_line_error(program, "no command given", stderr);
     const std::string command = line.operands[0];
     line.operands.erase(line.operands.begin());

@@ -116,6 +116,19 @@ bool parse_command_line(int argc, const char* const* argv, std::span<const Comma
     return true;
 }
 
+bool program_command_line(const char* program, const char* usage, int argc, const char* const* argv,
+                          std::span<const CommandOption> options, ParsedCommandLine& line, int* status) {
+    std::string error;
+    *status = 0;
+    if (!parse_command_line(argc, argv, options, line, error)) {
+        *status = report_command_line_error(program, error, stderr);
+        return false;
+    }
+    if (line.help) std::fputs(usage, stdout);
+    else if (line.version) print_program_version(program, stdout);
+    return !line.help && !line.version;
+}
+
 const char* program_version() { return KOVA_VERSION; }
 
 void print_program_version(const char* program, std::FILE* out) {

@@ -45,6 +45,12 @@ void print_program_version(const char* program, std::FILE* out);
 // "PROGRAM: ERROR" and a pointer to --help on err; returns EXIT_COMMAND_LINE.
 int report_command_line_error(const char* program, const std::string& error, std::FILE* err);
 
+// For a program whose options end in a ParsedCommandLine: parses, answers --help with
+// usage and --version on standard output, a bad line on standard error. True when the
+// program goes on with `line`; false with the exit status in *status.
+bool program_command_line(const char* program, const char* usage, int argc, const char* const* argv,
+                          std::span<const CommandOption> options, ParsedCommandLine& line, int* status);
+
 // The version of the KOVA programs ("3.10").
 const char* program_version();
 

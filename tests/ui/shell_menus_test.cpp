@@ -67,6 +67,18 @@ TEST_F(MenusTest, ExitRules) {
          "SAVE SETTINGS TO DISK"},
         {"exit menu item by arrows", 0, {'f', KEY_UP, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER},
          true, false, nullptr},
+        // Ctrl+C and Ctrl+\ ask the same, wherever they are pressed; answering to stay leaves
+        // the window that was open as it was.
+        {"Ctrl+C, no changes: ends at once", 0, {KEY_CTRL_C}, true, false, nullptr},
+        {"Ctrl+C, changes, NO", 1, {KEY_CTRL_C, 'n', KEY_ENTER}, true, true, nullptr},
+        {"Ctrl+\\, changes, NO", 1, {KEY_CTRL_BACKSLASH, 'n', KEY_ENTER}, true, true, nullptr},
+        {"Ctrl+C in the File menu, CANCEL: the menu is still open", 1,
+         {'f', KEY_CTRL_C, 'c', KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'n', KEY_ENTER},
+         true, true, nullptr},
+        {"Ctrl+C in the port dialog, Esc: still there", 1, {'p', KEY_CTRL_C, KEY_ESC, KEY_ESC, KEY_ESC}, false, true,
+         "COMMUNICATION PORTS"},
+        {"a second Ctrl+C while asking is ignored", 1, {KEY_CTRL_C, KEY_CTRL_C, KEY_ESC, KEY_ESC}, false, true,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,43 +94,9 @@ TEST_F(MenusTest, ExitRules) {
             EXPECT_TRUE(seen_anywhere(c.also_seen));
         }
         EXPECT_EQ(changes_pending, c.pending);   // nothing was saved
-        scr.script.clear();
-    }
-}
-
-// Ctrl+C and Ctrl+\ ask what File > Exit asks, wherever they are pressed; answering to stay
-// leaves the window that was open as it was.
-TEST_F(MenusTest, InterruptKeysAskTheExitQuestions) {
-    const ExitCase cases[] = {
-        {"no changes: ends at once", 0, {KEY_CTRL_C}, true, false, nullptr},
-        {"changes, NO", 1, {KEY_CTRL_C, 'n', KEY_ENTER}, true, true, nullptr},
-        {"Ctrl+\\, changes, NO", 1, {KEY_CTRL_BACKSLASH, 'n', KEY_ENTER}, true, true, nullptr},
-        {"in the File menu, CANCEL: the menu is still open", 1,
-         {'f', KEY_CTRL_C, 'c', KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'n', KEY_ENTER},
-         true, true, nullptr},
-        {"in the port dialog, Esc: still there", 1, {'p', KEY_CTRL_C, KEY_ESC, KEY_ESC, KEY_ESC}, false, true,
-         "COMMUNICATION PORTS"},
-        {"a second Ctrl+C while asking is ignored", 1, {KEY_CTRL_C, KEY_CTRL_C, KEY_ESC, KEY_ESC}, false, true,
-         nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        screens_seen.clear();
-        no_data_loaded = 0;
-        changes_pending = c.pending;
-        HandlerMode = MODE_IDLE;
-        for (int k : c.keys) scr.push_key(k);
-        scr.push_key(END_MARK);
-        run_main_window();
-        EXPECT_EQ(!scr.script.empty(), c.ends);
-        EXPECT_EQ(seen_anywhere("SAVE CHANGES BEFORE EXIT?"), c.asks);
-        if (c.also_seen) {
-            EXPECT_TRUE(seen_anywhere(c.also_seen));
-        }
-        EXPECT_EQ(changes_pending, c.pending);
         EXPECT_EQ(HandlerMode, MODE_IDLE);
         scr.script.clear();
-        kit_init(&scr);   // an exit chosen by the question stays until the kit starts again
+        kit_init(&scr);   // an exit chosen by Ctrl+C's question holds until the kit starts again
         install_shell_hooks();
     }
 }

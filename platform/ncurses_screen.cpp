@@ -116,7 +116,11 @@ public:
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         sigaction(SIGTSTP, &dfl, &old);
-        ::raise(SIGTSTP);   // stops here until the shell's fg
+        // The whole process group, as the terminal's own Ctrl+Z would: a script that started
+        // the program stops with it and the shell gets the terminal back. Here the program
+        // stays until the shell's fg (an orphaned group, which no shell could continue, is
+        // not stopped at all).
+        ::kill(0, SIGTSTP);
         sigaction(SIGTSTP, &old, nullptr);
         continued = 0;
         resume();
@@ -155,6 +159,7 @@ public:
         if (n < 0) return errno == EINTR ? WAIT_TIMEOUT : close_input();
         if (n == 0) return WAIT_TIMEOUT;
         if (p[1].revents & POLLIN) {
+            drain_event_pipe();
             follow_terminal();
             return WAIT_TIMEOUT;
         }
@@ -201,10 +206,11 @@ private:
     }
 
     // A new size or a continue: the library learns the size and the screen is drawn anew.
+    // Costs no system call when nothing happened, so the key test between two unit
+    // exchanges stays a single poll.
     void follow_terminal() {
-        char drain[64];
-        while (terminal_event_pipe[0] >= 0 && ::read(terminal_event_pipe[0], drain, sizeof drain) > 0) {
-        }
+        if (!resized && !continued) return;
+        drain_event_pipe();
         if (continued) {
             continued = 0;
             resume();
@@ -212,6 +218,12 @@ private:
             resized = 0;
             take_terminal_size();
             draw(true);
+        }
+    }
+
+    void drain_event_pipe() {
+        char drain[64];
+        while (terminal_event_pipe[0] >= 0 && ::read(terminal_event_pipe[0], drain, sizeof drain) > 0) {
         }
     }
 
@@ -237,6 +249,7 @@ private:
         if (stop_signal) return close_input();
         if (n <= 0) return WAIT_TIMEOUT;
         if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return close_input();
+        drain_event_pipe();
         follow_terminal();
         return WAIT_TIMEOUT;
     }

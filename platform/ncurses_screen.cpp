@@ -1,6 +1,7 @@
 // The terminal backend: shows the cell buffer with ncursesw and turns terminal input
 // into PC key codes. The only file that sees the terminal library.
 #include "platform/screen.h"
+#include "platform/terminal_probe.h"
 
 // The terminal library defines macros named like some of our key codes; take our
 // values under other names first.
@@ -60,17 +61,15 @@ public:
         // newterm, unlike initscr, reports an unknown terminal instead of exiting.
         const char* term = std::getenv("TERM");
         if (!term || !*term) return refuse("TERM is not set", nullptr);
+        // Full-screen forms need to place the cursor anywhere.
+        switch (probe_terminal_type(term)) {
+        case TerminalFit::Unknown: return refuse("the terminal type is not known to this system", term);
+        case TerminalFit::NoCursorAddressing: return refuse("the terminal lacks cursor addressing", term);
+        case TerminalFit::Usable: break;
+        }
         term_ = newterm(term, stdout, stdin);
         if (!term_) return refuse("the terminal type is not known to this system", term);
         set_term(term_);
-        // Full-screen forms need to place the cursor anywhere.
-        const char* cup = tigetstr(const_cast<char*>("cup"));
-        if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
-            endwin();
-            delscreen(term_);
-            term_ = nullptr;
-            return refuse("the terminal lacks cursor addressing", term);
-        }
         // NO_COLOR: the monochrome drawing, as on a display of two colours.
         const char* no_colour = std::getenv("NO_COLOR");
         no_colour_ = no_colour != nullptr && *no_colour != '\0';

@@ -5,13 +5,14 @@
 # As root it installs them; otherwise through sudo when sudo is there and lets the user in,
 # else it says which packages to install and how, and exits 1.
 set -euo pipefail
-run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-client)
+# nlohmann-json3-dev is a build need: the JSON of kova-file export and import.
+run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-client nlohmann-json3-dev)
 # GoogleTest and Google Benchmark; tmux for the end-to-end scripts; clang and its runtime
 # libraries (libFuzzer, sanitizers) for scripts/fuzz.sh; a print server and PDF tools for the
-# print tests; man-db and dpkg-dev for the manual pages and the package test; ser2net, socat,
-# nlohmann-json3-dev and chromium for the tests that use them.
+# print tests and the report's browser test (chromium); man-db and dpkg-dev for the manual
+# pages and the package test; ser2net and socat for the tests that use them.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev cups cups-bsd poppler-utils
-           man-db dpkg-dev ser2net socat nlohmann-json3-dev chromium)
+           chromium man-db dpkg-dev ser2net socat)
 case ${1:-test} in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;

@@ -6,6 +6,7 @@
 #include "app/unit/unit_commands.h"
 #include "app/unit/unit_options.h"
 #include "app/unit/unit_services.h"
+#include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
 
@@ -14,11 +15,14 @@ int main(int argc, char** argv) {
     UnitOptions opts;
     std::string error;
     if (!parse_unit_options(argc, argv, opts, error)) {
-        std::fprintf(stderr, "kova-unit: %s\nTry 'kova-unit --help'.\n", error.c_str());
-        return EXIT_USAGE;
+        return kova::report_command_line_error("kova-unit", error, stderr);
     }
     if (opts.command == Command::Help) {
         std::fputs(unit_usage(), stdout);
+        return EXIT_DONE;
+    }
+    if (opts.command == Command::Version) {
+        kova::print_program_version("kova-unit", stdout);
         return EXIT_DONE;
     }
     kova::install_stop_signals();

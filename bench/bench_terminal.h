@@ -86,14 +86,19 @@ public:
     }
 
 private:
+    // KOVA_BENCH_TERMINAL_LOG names a file that gets every byte as well, to see what they are.
     void drain() {
         char buf[4096];
+        const char* log_path = std::getenv("KOVA_BENCH_TERMINAL_LOG");
+        std::FILE* log = log_path ? std::fopen(log_path, "wb") : nullptr;
         while (!stop_) {
             pollfd p{master_, POLLIN, 0};
             if (poll(&p, 1, 20) <= 0) continue;
             ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) bytes_ += n;
+            if (n > 0 && log) std::fwrite(buf, 1, static_cast<std::size_t>(n), log);
         }
+        if (log) std::fclose(log);
     }
 
     int master_ = -1;

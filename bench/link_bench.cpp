@@ -252,9 +252,10 @@ struct BenchFiles {
     }
 };
 
-void run_read(benchmark::State& state, const std::vector<std::string>& sim_args, bool on_terminal) {
+void run_read(benchmark::State& state, const std::vector<std::string>& sim_args, bool on_terminal,
+              const char* speed = "19200") {
     BenchFiles files;
-    std::vector<std::string> args = {"--load", files.rich, "--speed", "19200"};
+    std::vector<std::string> args = {"--load", files.rich, "--speed", speed};
     args.insert(args.end(), sim_args.begin(), sim_args.end());
     Sim sim(args);
     if (!sim.ok()) {
@@ -363,6 +364,15 @@ void BM_ReadFromUnitBitTime19200OnTerminal(benchmark::State& state) {
     run_read(state, {"--bit-time"}, true);
 }
 BENCHMARK(BM_ReadFromUnitBitTime19200OnTerminal)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The terminal output of a whole read at each line speed, the pace of a real line: the busy
+// indicator flips for as long as the read takes (goal: terminal_bytes under 10 KB at 1200).
+void BM_ReadFromUnitOnTerminalAtSpeed(benchmark::State& state) {
+    const std::string speed = std::to_string(state.range(0));
+    run_read(state, {"--bit-time"}, true, speed.c_str());
+}
+BENCHMARK(BM_ReadFromUnitOnTerminalAtSpeed)
+    ->Arg(9600)->Arg(4800)->Arg(2400)->Arg(1200)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A slow unit: 5 ms before each character it sends.
 void BM_ReadFromUnitSlowUnit(benchmark::State& state) { run_read(state, {"--char-delay-us", "5000"}, false); }

@@ -31,6 +31,7 @@
 #include "files/settings_file.h"
 #include "files/settings_json.h"
 #include "files/settings_names.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -38,24 +39,47 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_REJECTED = 1;
 constexpr int EXIT_UNUSABLE = 2;
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: kova-file check FILE\n"
-                 "       kova-file normalize IN OUT\n"
-                 "       kova-file diff [--json] A B\n"
-                 "       kova-file report FILE -o REPORT.html [--with-passwords]\n"
-                 "       kova-file names [--with-passwords] FILE\n"
-                 "       kova-file get [--with-passwords] FILE NAME...\n"
-                 "       kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]\n"
-                 "       kova-file export [--with-passwords] FILE\n"
-                 "       kova-file import JSON -o OUT\n"
-                 "NAME is a label as the file shows it, with the item's indices where it has\n"
-                 "them: SYSTEM NAME, IO MODE[5], CALL LIST NAME[3], PHONE NUMBER[3,2].\n"
-                 "VARS holds one NAME=VALUE a line ('#' starts a comment line). JSON may be -\n"
-                 "for standard input; import needs an export made with --with-passwords\n"
-                 "when it holds user or TAP passwords.\n");
-    return EXIT_UNUSABLE;
-}
+const char* const USAGE =
+    "usage: kova-file check FILE\n"
+    "       kova-file normalize IN OUT\n"
+    "       kova-file diff [--json] A B\n"
+    "       kova-file report FILE -o REPORT.html [--with-passwords]\n"
+    "       kova-file names [--with-passwords] FILE\n"
+    "       kova-file get [--with-passwords] FILE NAME...\n"
+    "       kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]\n"
+    "       kova-file export [--with-passwords] FILE\n"
+    "       kova-file import JSON -o OUT\n"
+    "\n"
+    "  check FILE        read FILE as Open File does; print its type, version and\n"
+    "                    option bits, or the rejected line\n"
+    "  normalize IN OUT  read IN and write OUT in KOVA's own layout, as Save File does\n"
+    "  diff A B          the parameters whose values differ: name, TAB, value in A,\n"
+    "                    TAB, value in B (--json: as JSON)\n"
+    "  report FILE       the configuration as one HTML page, with the alarm chain\n"
+    "  names FILE        every parameter name the file carries, TAB, its value\n"
+    "  get FILE NAME...  the values of the names, one a line\n"
+    "  set FILE          FILE with the values given (VARS first), saved as OUT\n"
+    "  export FILE       the file as JSON on standard output\n"
+    "  import JSON       the settings file a JSON export gives (JSON may be - for\n"
+    "                    standard input)\n"
+    "\n"
+    "NAME is a label as the file shows it, with the item's indices where it has\n"
+    "them: SYSTEM NAME, IO MODE[5], CALL LIST NAME[3], PHONE NUMBER[3,2].\n"
+    "VARS holds one NAME=VALUE a line ('#' starts a comment line). import needs an\n"
+    "export made with --with-passwords when it holds user or TAP passwords.\n"
+    "\n"
+    "options:\n"
+    "  -o OUT            the file written by set, import and report\n"
+    "  --from VARS       set: the values of VARS\n"
+    "  --with-passwords  names, get, export, report: passwords in the clear\n"
+    "  --json            diff: the differences as JSON\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n"
+    "\n"
+    "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"
+    "files differ), 2 a bad command line, a file that cannot be opened, or a value\n"
+    "set or import refused (nothing written)\n";
+
 
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
 int load(const char* path) {
@@ -216,35 +240,6 @@ int import_json(const char* path, const char* out) {
     return save(out);
 }
 
-// The arguments after the command: --with-passwords, --json, -o OUT and --from VARS taken
-// out, the rest in order.
-struct Arguments {
-    bool with_passwords = false;
-    bool json = false;
-    const char* out = nullptr;
-    const char* vars = nullptr;
-    std::vector<std::string> rest;
-    bool bad = false;
-};
-
-Arguments split_arguments(int argc, char** argv) {
-    Arguments a;
-    for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--with-passwords") == 0) {
-            a.with_passwords = true;
-        } else if (std::strcmp(argv[i], "--json") == 0) {
-            a.json = true;
-        } else if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--from") == 0) {
-            const char*& target = argv[i][1] == 'o' ? a.out : a.vars;
-            if (i + 1 >= argc || target) a.bad = true;
-            else target = argv[++i];
-        } else {
-            a.rest.emplace_back(argv[i]);
-        }
-    }
-    return a;
-}
-
 // The configuration as an HTML page.
 int report(const char* in, const char* out, bool with_passwords) {
     std::error_code ec;
@@ -263,28 +258,73 @@ int report(const char* in, const char* out, bool with_passwords) {
     return EXIT_UNUSABLE;
 }
 
+struct FileArguments {
+    bool with_passwords = false;
+    bool json = false;
+    std::string out, vars;
+    bool out_given = false, vars_given = false;
+};
+
+// Which options a command takes, and how many operands.
+bool fits(const std::string& command, const FileArguments& a, std::size_t operands) {
+    const bool plain = !a.out_given && !a.vars_given;
+    if (a.json && command != "diff") return false;
+    if (a.with_passwords && command != "names" && command != "get" && command != "export" && command != "report")
+        return false;
+    if (command == "check") return plain && operands == 1;
+    if (command == "normalize" || command == "diff") return plain && operands == 2;
+    if (command == "names" || command == "export") return plain && operands == 1;
+    if (command == "get") return plain && operands >= 2;
+    if (command == "report" || command == "import") return a.out_given && !a.vars_given && operands == 1;
+    if (command == "set") return a.out_given && operands >= 1;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "normalize") == 0) return normalize(argv[2], argv[3]);
-    if (argc < 3) return usage();
-    const std::string command = argv[1];
-    const Arguments a = split_arguments(argc, argv);
-    if (a.bad || a.rest.empty()) return usage();
-    const bool plain = !a.out && !a.vars;
-    const char* first = a.rest[0].c_str();
-    if (command == "diff" && plain && !a.with_passwords && a.rest.size() == 2)
-        return diff(first, a.rest[1].c_str(), a.json);
-    if (a.json) return usage();
-    if (command == "names" && plain && a.rest.size() == 1) return names(first, a.with_passwords);
-    if (command == "get" && plain && a.rest.size() >= 2)
-        return get(first, std::vector<std::string>(a.rest.begin() + 1, a.rest.end()), a.with_passwords);
-    if (command == "export" && plain && a.rest.size() == 1) return export_json(first, a.with_passwords);
-    if (command == "report" && !a.vars && a.out && a.rest.size() == 1)
-        return report(first, a.out, a.with_passwords);
-    if (a.with_passwords || !a.out) return usage();
-    if (command == "set") return set(first, a.out, a.vars, std::vector<std::string>(a.rest.begin() + 1, a.rest.end()));
-    if (command == "import" && !a.vars && a.rest.size() == 1) return import_json(first, a.out);
-    return usage();
+    const char* const program = "kova-file";
+    FileArguments a;
+    // -o and --from name one file each.
+    auto once = [](std::string& dst, bool& given) {
+        return [&dst, &given](const char* v, std::string& why) {
+            if (given) {
+                why = "given twice";
+                return false;
+            }
+            dst = v;
+            given = true;
+            return true;
+        };
+    };
+    const std::vector<kova::CommandOption> options = {
+        kova::flag_option("with-passwords", 0, a.with_passwords),
+        kova::flag_option("json", 0, a.json),
+        {nullptr, 'o', true, once(a.out, a.out_given)},
+        {"from", 0, true, once(a.vars, a.vars_given)},
+    };
+    kova::ParsedCommandLine line;
+    int status = 0;
+    if (!kova::program_command_line(program, USAGE, argc, argv, options, line, &status)) return status;
+    if (line.operands.empty()) return kova::report_command_line_error(program, "no command given", stderr);
+    const std::string command = line.operands[0];
+    const std::vector<std::string> rest(line.operands.begin() + 1, line.operands.end());
+    static const char* const KNOWN[] = {"check", "normalize", "diff", "report", "names", "get", "set", "export", "import"};
+    bool known = false;
+    for (const char* k : KNOWN) known = known || command == k;
+    if (!known) return kova::report_command_line_error(program, "unknown command " + command, stderr);
+    if (!fits(command, a, rest.size()))
+        return kova::report_command_line_error(program, "wrong operands or options for " + command, stderr);
+    const char* first = rest[0].c_str();
+    const char* out = a.out.c_str();
+    const std::vector<std::string> more(rest.begin() + 1, rest.end());
+    if (command == "check") return check(first);
+    if (command == "normalize") return normalize(first, rest[1].c_str());
+    if (command == "diff") return diff(first, rest[1].c_str(), a.json);
+    if (command == "names") return names(first, a.with_passwords);
+    if (command == "get") return get(first, more, a.with_passwords);
+    if (command == "export") return export_json(first, a.with_passwords);
+    if (command == "report") return report(first, out, a.with_passwords);
+    if (command == "set") return set(first, out, a.vars_given ? a.vars.c_str() : nullptr, more);
+    return import_json(first, out);
 }

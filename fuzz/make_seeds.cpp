@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     // Command lines, arguments separated by NUL.
     using namespace std::string_literals;
     const std::string argument_lists[] = {
-        "--speed\0" "9600\0" "--follow-baud\0" "--type\0" "M8420\0" "--version\0" "2.10"s,
+        "--speed\0" "9600\0" "--follow-baud\0" "--type\0" "M8420\0" "--firmware\0" "2.10"s,
         "--options\0" "0x0004\0" "--voice-memory\0" "999\0" "--nak\0" "175\0" "--drop-every\0" "7"s,
         "--stop-after\0" "40\0" "--char-delay-us\0" "500\0" "--bit-time\0" "--verbose"s,
         "--load\0" "demo.cfg\0" "--save\0" "out.cfg\0" "--help"s,

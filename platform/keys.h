@@ -34,6 +34,12 @@ constexpr int KEY_PGDN = 0x5100;
 constexpr int KEY_INS = 0x5200;
 constexpr int KEY_DEL = 0x5300;
 
+// The terminal's control keys: Ctrl+C, Ctrl+\ and Ctrl+Z (PC scan code and control
+// character). The kit acts on them itself (kit_detail::wait_input); no window sees them.
+constexpr int KEY_CTRL_C = 0x2E03;
+constexpr int KEY_CTRL_BACKSLASH = 0x2B1C;
+constexpr int KEY_CTRL_Z = 0x2C1A;
+
 // Not keys: events the backend reports through the same channel.
 constexpr int KEY_MOUSE_CLICK = 0xF001;  // left button; position in InputEvent
 constexpr int KEY_NONE = 0;

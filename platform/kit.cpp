@@ -9,8 +9,27 @@ namespace {
 
 IdleHook current_idle = nullptr;
 bool (*empty_date_rule)() = nullptr;
+int (*interrupt_hook)() = nullptr;
 bool input_closed = false;
+bool exit_chosen = false;      // the interrupt hook said end: input stays closed
+int deferred_control_key = 0;  // a control key met by a key test, acted on at the next wait
 bool insert_flag = true;
+
+bool is_control_key(int key) { return key == KEY_CTRL_C || key == KEY_CTRL_BACKSLASH || key == KEY_CTRL_Z; }
+
+// Acts on a terminal control key while a window waits for a key.
+void control_key(Screen* s, int key) {
+    if (key == KEY_CTRL_Z) {
+        s->suspend();
+        return;
+    }
+    static bool asking = false;   // a second Ctrl+C while the question is up does nothing
+    if (!interrupt_hook || asking) return;
+    asking = true;
+    const bool end = interrupt_hook() != 0;
+    asking = false;
+    if (end) exit_chosen = true;
+}
 
 // How long the next wait may last: up to the next clock second, shorter when the
 // idle hook asks for it.
@@ -35,6 +54,15 @@ int wait_input(InputEvent& ev) {
         return WAIT_CLOSED;
     }
     for (;;) {
+        if (deferred_control_key) {
+            const int key = deferred_control_key;
+            deferred_control_key = 0;
+            control_key(s, key);
+        }
+        if (exit_chosen) {
+            input_closed = true;
+            return WAIT_CLOSED;
+        }
         int ms = wait_budget();
         s->flush();
         int r = s->wait_event(ms, ev);
@@ -43,6 +71,10 @@ int wait_input(InputEvent& ev) {
             return WAIT_CLOSED;
         }
         input_closed = false;
+        if (r == WAIT_EVENT && is_control_key(ev.key)) {
+            deferred_control_key = ev.key;
+            continue;
+        }
         if (r == WAIT_EVENT && ev.key != KEY_NONE) return WAIT_EVENT;
     }
 }
@@ -55,15 +87,19 @@ bool& insert_mode() { return insert_flag; }
 void kit_init(Screen* s) {
     set_screen(s);
     input_closed = false;
+    exit_chosen = false;
+    deferred_control_key = 0;
 }
 
 void kit_shutdown() {
     current_idle = nullptr;
+    interrupt_hook = nullptr;
     empty_date_rule = nullptr;
     set_screen(nullptr);
 }
 
 void set_idle_hook(IdleHook hook) { current_idle = hook; }
+void set_interrupt_hook(int (*hook)()) { interrupt_hook = hook; }
 IdleHook idle_hook() { return current_idle; }
 void set_empty_date_allowed(bool (*allowed)()) { empty_date_rule = allowed; }
 
@@ -71,6 +107,10 @@ int kit_poll_key() {
     Screen* s = screen();
     if (!s) return 0;
     InputEvent ev;
+    if (exit_chosen) {
+        input_closed = true;
+        return 0;
+    }
     for (;;) {
         int r = s->wait_event(0, ev);
         if (r == WAIT_CLOSED) {
@@ -78,6 +118,10 @@ int kit_poll_key() {
             return 0;
         }
         if (r != WAIT_EVENT) return 0;
+        if (is_control_key(ev.key)) {
+            deferred_control_key = ev.key;
+            return KEY_ESC;
+        }
         if (ev.key != KEY_MOUSE_CLICK && ev.key != KEY_NONE) return ev.key;
     }
 }

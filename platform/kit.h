@@ -289,7 +289,13 @@ void set_idle_hook(IdleHook hook);      // nullptr: none
 IdleHook idle_hook();
 // Decides whether the all-zero date 00/00/00 is accepted by date fields (default yes).
 void set_empty_date_allowed(bool (*allowed)());
-// Key test without waiting: 0 when no key is waiting, else its code (consumed).
+// What Ctrl+C (and Ctrl+\) does: asks whether to end the program and returns 1 when it is
+// to end; every window then leaves as if the input had gone (kit_input_closed()).
+// Called from within whatever window waits for a key; nullptr: the keys do nothing.
+void set_interrupt_hook(int (*hook)());
+// Key test without waiting: 0 when no key is waiting, else its code (consumed). A
+// terminal control key comes back as Esc, so that the work in progress stops first;
+// what the key asks for (suspend, the exit question) follows at the next wait for a key.
 int kit_poll_key();
 // Waits for a key, calling the idle hook; mouse clicks are passed back as
 // KEY_MOUSE_CLICK with *col / *row set when given. Returns -1 when input is gone.

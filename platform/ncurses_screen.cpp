@@ -2,6 +2,7 @@
 // into PC key codes. The only file that sees the terminal library.
 #include "platform/screen.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_probe.h"
 
 // The terminal library defines macros named like some of our key codes; take our
 // values under other names first.
@@ -22,7 +23,9 @@ constexpr int PC_UP = kova::KEY_UP, PC_DOWN = kova::KEY_DOWN, PC_LEFT = kova::KE
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kova {
@@ -37,6 +40,22 @@ extern "C" void on_stop_signal(int sig) {
     note_stop_signal(sig);
 }
 
+// A resize or a continue after a stop wakes the wait for input through this pipe, so the
+// screen follows at once instead of at the next key.
+int terminal_event_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t resized = 0, continued = 0;
+
+extern "C" void on_terminal_signal(int sig) {
+    const int saved = errno;
+    if (sig == SIGWINCH) resized = 1;
+    else continued = 1;
+    if (terminal_event_pipe[1] >= 0) {
+        const char c = 0;
+        (void)!::write(terminal_event_pipe[1], &c, 1);
+    }
+    errno = saved;
+}
+
 const short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
@@ -46,10 +65,19 @@ public:
         std::setlocale(LC_ALL, "");
         // newterm, unlike initscr, reports an unknown terminal instead of exiting.
         const char* term = std::getenv("TERM");
-        if (!term || !*term) return 0;
+        if (!term || !*term) return refuse("TERM is not set", nullptr);
+        // Full-screen forms need to place the cursor anywhere.
+        switch (probe_terminal_type(term)) {
+        case TerminalFit::Unknown: return refuse("the terminal type is not known to this system", term);
+        case TerminalFit::NoCursorAddressing: return refuse("the terminal lacks cursor addressing", term);
+        case TerminalFit::Usable: break;
+        }
         term_ = newterm(term, stdout, stdin);
-        if (!term_) return 0;
+        if (!term_) return refuse("the terminal type is not known to this system", term);
         set_term(term_);
+        // NO_COLOR: the monochrome drawing, as on a display of two colours.
+        const char* no_colour = std::getenv("NO_COLOR");
+        no_colour_ = no_colour != nullptr && *no_colour != '\0';
         utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         raw();
         noecho();
@@ -70,6 +98,7 @@ public:
         mouseinterval(0);
         setup_colours();
         install_signals();
+        install_terminal_signals();
         force_ = true;
         return 1;
     }
@@ -80,6 +109,25 @@ public:
         delscreen(term_);
         term_ = nullptr;
         restore_signals();
+        restore_terminal_signals();
+    }
+
+    void suspend() override {
+        curs_set(1);
+        endwin();
+        std::fflush(stdout);
+        struct sigaction dfl{}, old{};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGTSTP, &dfl, &old);
+        // The whole process group, as the terminal's own Ctrl+Z would: a script that started
+        // the program stops with it and the shell gets the terminal back. Here the program
+        // stays until the shell's fg (an orphaned group, which no shell could continue, is
+        // not stopped at all).
+        ::kill(0, SIGTSTP);
+        sigaction(SIGTSTP, &old, nullptr);
+        continued = 0;
+        resume();
     }
 
     void set_monochrome(bool mono) override {
@@ -95,6 +143,8 @@ public:
             closed_ = true;
             return WAIT_CLOSED;
         }
+        follow_terminal();
+        if (too_small_) return wait_while_too_small(timeout_ms);
         // Keys the library may already have read come first. Otherwise one poll() tells
         // whether anything arrived: the key test between two unit exchanges then costs a
         // single system call, and no read follows a poll that found nothing.
@@ -104,15 +154,20 @@ public:
             library_may_hold_keys_ = false;
             if (timeout_ms <= 0) return WAIT_TIMEOUT;   // the library has just looked
         }
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        int n = poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
+        pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_event_pipe[0], POLLIN, 0}};
+        int n = poll(p, 2, timeout_ms < 0 ? 0 : timeout_ms);
         if (stop_signal) {
             closed_ = true;
             return WAIT_CLOSED;
         }
         if (n < 0) return errno == EINTR ? WAIT_TIMEOUT : close_input();
         if (n == 0) return WAIT_TIMEOUT;
-        if (!(p.revents & POLLIN)) return close_input();
+        if (p[1].revents & POLLIN) {
+            drain_event_pipe();
+            follow_terminal();
+            return WAIT_TIMEOUT;
+        }
+        if (!(p[0].revents & POLLIN)) return close_input();
         int r = read_key(30, ev);
         if (r == WAIT_TIMEOUT && !library_may_hold_keys_ && ++empty_reads_ > 20)
             return close_input();   // readable but no data: EOF
@@ -120,7 +175,7 @@ public:
     }
 
     void beep() override { ::beep(); }
-    int colours() override { return has_colors() ? COLORS : 2; }
+    int colours() override { return has_colors() && !no_colour_ ? COLORS : 2; }
 
 private:
     SCREEN* term_ = nullptr;
@@ -132,14 +187,93 @@ private:
     bool cursor_shown_ = false;
     int cursor_shown_col_ = -1, cursor_shown_row_ = -1;
     bool bright_colours_ = false;   // 16 colours: bright foregrounds without bold
+    bool no_colour_ = false;
     bool colour_ok_ = false;
     int empty_reads_ = 0;
     Cell shown_[SCREEN_ROWS][SCREEN_COLS];
     struct sigaction old_term_{}, old_hup_{}, old_int_{}, old_quit_{};
+    struct sigaction old_winch_{}, old_cont_{};
 
     int close_input() {
         closed_ = true;
         return WAIT_CLOSED;
+    }
+
+    // Why the terminal cannot be used, on standard error, with what to do about it.
+    static int refuse(const char* why, const char* term) {
+        if (term) std::fprintf(stderr, "kova: TERM=%s: %s.\n", term, why);
+        else std::fprintf(stderr, "kova: %s.\n", why);
+        std::fputs("kova: set TERM to the type of the terminal in use (such as xterm-256color, screen, tmux-256color\n"
+                   "      or linux); KOVA needs cursor addressing and 80 x 25 characters.\n",
+                   stderr);
+        return 0;
+    }
+
+    // A new size or a continue: the library learns the size and the screen is drawn anew.
+    // Costs no system call when nothing happened, so the key test between two unit
+    // exchanges stays a single poll.
+    void follow_terminal() {
+        if (!resized && !continued) return;
+        drain_event_pipe();
+        if (continued) {
+            continued = 0;
+            resume();
+        } else if (resized) {
+            resized = 0;
+            take_terminal_size();
+            draw(true);
+        }
+    }
+
+    void drain_event_pipe() {
+        char drain[64];
+        while (terminal_event_pipe[0] >= 0 && ::read(terminal_event_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+
+    void take_terminal_size() {
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+            resizeterm(ws.ws_row, ws.ws_col);
+    }
+
+    // Back from a stop: the terminal modes of the program, its size, and the whole screen.
+    void resume() {
+        reset_prog_mode();
+        resized = 0;
+        take_terminal_size();
+        draw(true);
+    }
+
+    // While the terminal is too small, keys stay unread in the terminal's own buffer, to be
+    // taken once the screen is usable again; only a resize, a hang-up or the time ends the wait.
+    int wait_while_too_small(int timeout_ms) {
+        pollfd p[2] = {{STDIN_FILENO, 0, 0}, {terminal_event_pipe[0], POLLIN, 0}};
+        int n = poll(p, 2, timeout_ms < 0 ? 0 : timeout_ms);
+        if (stop_signal) return close_input();
+        if (n <= 0) return WAIT_TIMEOUT;
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return close_input();
+        drain_event_pipe();
+        follow_terminal();
+        return WAIT_TIMEOUT;
+    }
+
+    void install_terminal_signals() {
+        if (terminal_event_pipe[0] < 0 && ::pipe2(terminal_event_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            terminal_event_pipe[0] = terminal_event_pipe[1] = -1;
+        resized = 0;
+        continued = 0;
+        struct sigaction sa{};
+        sa.sa_handler = on_terminal_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &sa, &old_winch_);
+        sigaction(SIGCONT, &sa, &old_cont_);
+    }
+
+    void restore_terminal_signals() {
+        sigaction(SIGWINCH, &old_winch_, nullptr);
+        sigaction(SIGCONT, &old_cont_, nullptr);
     }
 
     void install_signals() {
@@ -322,6 +456,9 @@ private:
         case '\n': return PC_ENTER;
         case 8:
         case 127: return PC_BACKSPACE;
+        case 3: return KEY_CTRL_C;
+        case 28: return KEY_CTRL_BACKSLASH;
+        case 26: return KEY_CTRL_Z;
         case 12:   // Ctrl-L repaints a screen that something else wrote on
             draw(true);
             return KEY_NONE;
@@ -369,7 +506,10 @@ void close_at_exit() { close_terminal_screen(); }
 
 Screen* open_terminal_screen() {
     if (terminal) return terminal;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("kova: standard input and output must be a terminal.\n", stderr);
+        return nullptr;
+    }
     auto* s = new NcursesScreen;
     if (!s->open_terminal()) {
         delete s;

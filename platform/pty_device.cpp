@@ -56,6 +56,13 @@ int set_tty_raw(int fd, long speed) {
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
+int set_pty_window_size(int fd, int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    return ::ioctl(fd, TIOCSWINSZ, &ws) == 0 ? 1 : 0;
+}
+
 int open_pty_pair(long speed, int* master_fd, int* slave_fd, char* path, int path_size) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     int slave = -1;

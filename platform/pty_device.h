@@ -13,6 +13,9 @@ int open_pty_pair(long speed, int* master_fd, int* slave_fd, char* path, int pat
 // The output speed last set on the slave side, read through the master; 0 when unknown.
 long pty_slave_speed(int master_fd);
 
+// Sets the window size a pseudo-terminal reports (either side's descriptor). 1 success.
+int set_pty_window_size(int fd, int rows, int columns);
+
 // Puts an open tty in raw mode at speed. 1 success.
 int set_tty_raw(int fd, long speed);
 

@@ -98,6 +98,10 @@ public:
     virtual void beep() = 0;
     // Number of colours the display offers (2 or fewer: monochrome).
     virtual int colours() = 0;
+    // Gives the terminal back and stops the program as the shell's job control expects
+    // (Ctrl+Z); returns once continued, with the screen drawn again.
+    virtual void suspend() { ++suspends; }
+    int suspends = 0;
     // Selects the monochrome attribute mapping (true) or the colour mapping.
     virtual void set_monochrome(bool mono) { monochrome = mono; }
     bool monochrome = false;

@@ -1,20 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages KOVA needs to build, test and run, when any is missing.
+# Installs the Debian packages KOVA needs, when any is missing:
+#   scripts/deps.sh run    what building and running needs (scripts/run.sh)
+#   scripts/deps.sh test   that, and what the tests, benchmarks and fuzzing need (scripts/test.sh)
+# As root it installs them; otherwise through sudo when sudo is there and lets the user in,
+# else it says which packages to install and how, and exits 1.
 set -euo pipefail
-# clang and its runtime libraries (libFuzzer, sanitizers) build the fuzz targets (scripts/fuzz.sh);
-# nlohmann-json3-dev is the JSON of kova-file export and import; chromium and poppler-utils
-# render and read the HTML report in its browser test; cups-daemon: the printing test runs a
-# private print server (tests/e2e/print_cups.sh).
-pkgs=(build-essential cmake pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux ncurses-term cups-client
-      cups-daemon clang libclang-rt-dev nlohmann-json3-dev chromium poppler-utils)
+# nlohmann-json3-dev is a build need: the JSON of kova-file export and import.
+run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-client nlohmann-json3-dev)
+# GoogleTest and Google Benchmark; tmux for the end-to-end scripts; clang and its runtime
+# libraries (libFuzzer, sanitizers) for scripts/fuzz.sh; a print server and PDF tools for the
+# print tests and the report's browser test (chromium); man-db and dpkg-dev for the manual
+# pages and the package test; ser2net and socat for the tests that use them.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev cups cups-bsd cups-daemon poppler-utils
+           chromium man-db dpkg-dev ser2net socat)
+case ${1:-test} in
+  run) pkgs=("${run_pkgs[@]}") ;;
+  test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;
+  *) echo "usage: scripts/deps.sh run|test" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+
+advise() {
+  cat >&2 <<MSG
+KOVA needs these Debian packages, which are not installed:
+  ${missing[*]}
+Install them as root, then start the script again:
+  su -c 'apt-get update && apt-get install -y ${missing[*]}'
+(where sudo is set up for you: sudo apt-get install -y ${missing[*]})
+MSG
+  exit 1
+}
+
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  exit 0
+fi
+command -v sudo >/dev/null 2>&1 || advise
+echo "Installing through sudo: ${missing[*]}"
+sudo apt-get update -qq || advise
+sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || advise

@@ -6,8 +6,8 @@
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
-scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/deps.sh run
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_TESTS=OFF >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null
 prefix=${KOVA_PREFIX:-$src/build/install}
 cmake --install build --prefix "$prefix" >/dev/null
@@ -25,7 +25,7 @@ if [ -z "${KOVA_COM1:-}" ]; then
   unit_cfg="$work/unitsim.cfg"
   [ -f "$unit_cfg" ] || cp "$prefix/share/kova/demo_unit.cfg" "$unit_cfg"
   # A few recorded messages, so that the voice form has something to play at once.
-  "$prefix/bin/kova-unitsim" --type M8420 --version 3.10 --options 0x03FF \
+  "$prefix/bin/kova-unitsim" --type M8420 --firmware 3.10 --options 0x03FF \
       --load "$unit_cfg" --save "$unit_cfg" --message 1=8 --message 5=12 \
       ${KOVA_SIM_ARGS:-} >"$simlog" 2>&1 &
   sim_pid=$!

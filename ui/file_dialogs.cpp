@@ -106,9 +106,15 @@ int is_protected_save_name(const char* name) {
     return 0;
 }
 
-void read_settings_dialog() {
+void read_settings_dialog(const char* start_name) {
     NameWindow nw(7, "READ SETTINGS FROM DISK", HELP_CHAPTER_READ_FILE);
-    while (name_entered(nw.run())) {
+    bool entered = start_name != nullptr && *start_name != '\0';
+    if (entered) {
+        std::snprintf(nw.name, sizeof nw.name, "%s", start_name);
+        nw.w.open();
+        kit_flush();
+    }
+    for (; entered || name_entered(nw.run()); entered = false) {
         if (nw.too_long()) continue;
         file_error_shown = 0;
         SettingsReadReport report;

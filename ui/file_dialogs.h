@@ -7,7 +7,8 @@ constexpr int HELP_CHAPTER_SAVE_FILE = 3;
 
 // "READ SETTINGS FROM DISK": asks for names until one is read or the user leaves with
 // Esc. After a successful read the change journal is removed and changes_pending is 0.
-void read_settings_dialog();
+// With start_name, that name is in the field and read at once, as if typed and entered.
+void read_settings_dialog(const char* start_name = nullptr);
 
 // The program's own files on this system (the executable and the help file in use): Save
 // File refuses any name that leads to one of them, as it refuses the fixed program names.

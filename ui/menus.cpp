@@ -64,6 +64,12 @@ int exit_program() {
 
 } // namespace
 
+int interrupt_exit_questions() {
+    // Asked over whatever form is open, which goes on as it was when the answer is to stay.
+    const ScopedHandlerMode keep(HandlerMode);
+    return exit_program();
+}
+
 void shell_state_reset() {
     reset_config_image();
     com_port = 1;
@@ -234,7 +240,7 @@ void run_io_menu() {
     w.close();
 }
 
-void run_main_window() {
+void run_main_window(const char* start_file) {
     // The frame with the title is drawn once; the menu bar on its first interior row is a
     // window of its own, so that running it never paints over the status line below.
     Window frame(1, 2, 78, 22, MAIN_TITLE, HELP_CHAPTER_MAIN);
@@ -254,6 +260,12 @@ void run_main_window() {
     status_line_create(com_port);
     idle_hook_reset();
     set_idle_hook(shell_idle_hook);
+    if (start_file && *start_file) {
+        // As File > Open File with the name typed in.
+        HandlerMode = MODE_READ_FILE;
+        read_settings_dialog(start_file);
+        HandlerMode = MODE_IDLE;
+    }
     for (;;) {
         status_line_redraw_field(STATUS_COM_PORT);
         status_line_redraw_field(STATUS_DEVICE);

@@ -17,7 +17,10 @@ void shell_state_reset();
 
 // Builds the main window and the status line, installs the idle hook and runs the menu
 // bar until the user has confirmed Exit Program (or the input has gone away).
-void run_main_window();
+void run_main_window(const char* start_file = nullptr);
+
+// Ctrl+C and Ctrl+\: the questions of File > Exit; 1 when the program is to end.
+int interrupt_exit_questions();
 
 // 1 when the program is to end, 0 otherwise.
 int run_file_menu();

@@ -60,9 +60,10 @@ void install_shell_hooks() {
     set_ui(&shell_ui());
     set_form_key_hook(standard_key_handler);
     set_empty_date_allowed(empty_date_allowed);
+    set_interrupt_hook(interrupt_exit_questions);
 }
 
-int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out) {
+int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out, const char* start_file) {
     std::string exe_dir = exe_path.empty() ? std::string() : std::filesystem::path(exe_path).parent_path().string();
     std::string help_path = find_help_file(exe_dir);
     if (help_path.empty()) {
@@ -91,7 +92,7 @@ int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FIL
     shell_state_reset();
     s->set_monochrome(s->colours() <= 2);
 
-    run_main_window();
+    run_main_window(start_file);
 
     set_ui(nullptr);
     kit_shutdown();

@@ -31,7 +31,9 @@ void install_shell_hooks();
 
 // The whole program: help file, kit, spooler, state reset, main window, clean-up.
 // exe_path is the running executable (its directory locates the installed help file).
-// Start-up failures are reported on `out`. Always returns 0 (the exit status).
-int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out);
+// Start-up failures are reported on `out`. With start_file the program starts by opening
+// that settings file as File > Open File does. Always returns 0 (the exit status).
+int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out,
+                const char* start_file = nullptr);
 
 } // namespace kova

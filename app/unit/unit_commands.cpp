@@ -561,7 +561,8 @@ int compare_with_unit(Session& s, std::FILE* out, const std::vector<JournalEntry
     if (r == EXIT_DONE)
         s.services.note("%s: the unit holds %s", port_name(s.opts), s.opts.file.c_str());
     else
-        s.services.note("%s: %zu parameters differ from %s", port_name(s.opts), diffs.size(), s.opts.file.c_str());
+        s.services.note("%s: %zu %s from %s", port_name(s.opts), diffs.size(),
+                        diffs.size() == 1 ? "parameter differs" : "parameters differ", s.opts.file.c_str());
     return r;
 }
 
@@ -731,6 +732,7 @@ int run_unit_command(const UnitOptions& opts, UnitServices& services, std::FILE*
     case Command::Verify: return verify(s, out);
     case Command::Clock: return unit_clock(s, out);
     case Command::Help:
+    case Command::Version:
     case Command::None: break;
     }
     return EXIT_USAGE;

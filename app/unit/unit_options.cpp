@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/command_line.h"
+
 namespace kova::unit {
 
 namespace {
@@ -27,66 +29,32 @@ int com_number(const std::string& port) {
 
 bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, std::string& error) {
     opts = UnitOptions{};
-    std::vector<std::string> operands;
     bool have_file_option = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        // "--name value" and "--name=value" for the options that take a value.
-        auto value_of = [&](const char* name, std::string& dst) -> int {
-            const std::size_t n = std::strlen(name);
-            if (std::strcmp(a, name) == 0) {
-                if (i + 1 >= argc) {
-                    error = std::string(name) + " needs a value";
-                    return -1;
-                }
-                dst = argv[++i];
-                return 1;
-            }
-            if (std::strncmp(a, name, n) == 0 && a[n] == '=') {
-                dst = a + n + 1;
-                return 1;
-            }
-            return 0;
-        };
-        int r;
-        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-            opts.command = Command::Help;
-            return true;
-        }
-        if (std::strcmp(a, "--quiet") == 0 || std::strcmp(a, "-q") == 0) {
-            opts.quiet = true;
-        } else if (std::strcmp(a, "--set-pc-time") == 0) {
-            opts.set_pc_time = true;
-        } else if (std::strcmp(a, "--json") == 0) {
-            opts.json = true;
-        } else if (std::strcmp(a, "--force") == 0) {
-            opts.force = true;
-        } else if (std::strcmp(a, "--dry-run") == 0) {
-            opts.dry_run = true;
-        } else if (std::strcmp(a, "--verify") == 0) {
-            opts.verify_after = true;
-        } else if ((r = value_of("--backup", opts.backup)) != 0) {
-            if (r < 0) return false;
-        } else if ((r = value_of("--port", opts.port)) != 0) {
-            if (r < 0) return false;
-        } else if ((r = value_of("--changes", opts.changes)) != 0) {
-            if (r < 0) return false;
-        } else if ((r = value_of("--log", opts.log)) != 0) {
-            if (r < 0) return false;
-        } else if ((r = value_of("--report", opts.report)) != 0) {
-            if (r < 0) return false;
-        } else if ((r = value_of("-o", opts.file)) != 0) {
-            if (r < 0) return false;
-            have_file_option = true;
-        } else if (std::strcmp(a, "--") == 0) {
-            for (++i; i < argc; ++i) operands.emplace_back(argv[i]);
-        } else if (a[0] == '-' && a[1] != '\0') {
-            error = std::string("unknown option ") + a;
-            return false;
-        } else {
-            operands.emplace_back(a);
-        }
+    const CommandOption options[] = {
+        flag_option("quiet", 'q', opts.quiet),
+        flag_option("set-pc-time", 0, opts.set_pc_time),
+        text_option("port", 0, opts.port),
+        text_option("changes", 0, opts.changes),
+        text_option("log", 0, opts.log),
+        text_option("report", 0, opts.report),
+        text_option("backup", 0, opts.backup),
+        flag_option("json", 0, opts.json),
+        flag_option("force", 0, opts.force),
+        flag_option("dry-run", 0, opts.dry_run),
+        flag_option("verify", 0, opts.verify_after),
+        {nullptr, 'o', true, [&](const char* v, std::string&) {
+             opts.file = v;
+             have_file_option = true;
+             return true;
+         }},
+    };
+    ParsedCommandLine line;
+    if (!parse_command_line(argc, argv, options, line, error)) return false;
+    if (line.help || line.version) {
+        opts.command = line.help ? Command::Help : Command::Version;
+        return true;
     }
+    std::vector<std::string>& operands = line.operands;
     if (operands.empty()) {
         error = "no command given";
         return false;
@@ -191,6 +159,7 @@ const char* unit_usage() {
            "  --json       verify: the differences as JSON (as kova-file diff --json)\n"
            "  --quiet      no progress on standard error (errors are still reported)\n"
            "  --help       this text\n"
+           "  --version    the program's version\n"
            "\n"
            "write first identifies the unit. A FILE for another SYSTEM TYPE is refused, and\n"
            "one for another firmware generation (1.x, 2.x, 3.x), naming what the unit would\n"

@@ -14,7 +14,7 @@ enum ExitStatus {
     EXIT_INTERRUPTED = 5,   // SIGINT, SIGTERM, SIGHUP or SIGQUIT
 };
 
-enum class Command { None, Identify, Read, Write, Verify, Clock, Help };
+enum class Command { None, Identify, Read, Write, Verify, Clock, Help, Version };
 
 struct UnitOptions {
     Command command = Command::None;

@@ -5,6 +5,7 @@
 
 #include "config/config_image.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_width.h"
 
 namespace kova::unit {
 
@@ -44,8 +45,21 @@ std::string progress_bar_text(unsigned done, unsigned total, double elapsed_seco
     return text;
 }
 
+std::string fit_progress_line(const std::string& port, const std::string& text, std::size_t width) {
+    const std::size_t room = width > 1 ? width - 1 : 1;
+    const std::string rest = ": " + text;
+    if (port.size() + rest.size() <= room) return port + rest;
+    const std::string lead = "...";
+    if (rest.size() + lead.size() < room) return lead + port.substr(port.size() - (room - rest.size() - lead.size())) + rest;
+    return text.substr(0, room);
+}
+
 UnitServices::UnitServices(std::FILE* err, ProgressStyle style, std::string port_name)
-    : err_(err), style_(style), port_(std::move(port_name)) {}
+    : err_(err), style_(style), port_(std::move(port_name)) {
+    if (style_ != ProgressStyle::Bar) return;
+    watch_terminal_resize();
+    if (const int columns = terminal_columns(err_); columns > 0) width_ = static_cast<std::size_t>(columns);
+}
 
 void UnitServices::begin_link(const char* verb, std::function<unsigned()> rows) {
     active_ = true;
@@ -125,16 +139,13 @@ void UnitServices::busy_text(const char* text) {
     if (t == last_trying_) return;
     last_trying_ = t;
     for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const std::string line = port_ + ": connecting, " + t + " bit/s";
+    const std::string connecting = "connecting, " + t + " bit/s";
     if (style_ == ProgressStyle::Lines) {
-        std::fprintf(err_, "%s\n", line.c_str());
+        std::fprintf(err_, "%s: %s\n", port_.c_str(), connecting.c_str());
+        std::fflush(err_);
     } else {
-        std::fprintf(err_, "\r%s", line.c_str());
-        if (bar_length_ > line.size())
-            std::fprintf(err_, "%*s", static_cast<int>(bar_length_ - line.size()), "");
-        bar_length_ = line.size() > bar_length_ ? line.size() : bar_length_;
+        put_bar_line(connecting);
     }
-    std::fflush(err_);
 }
 
 void UnitServices::busy_close() {
@@ -184,14 +195,21 @@ void UnitServices::vsay(const char* format, va_list args) {
 void UnitServices::draw(bool force) {
     if (style_ != ProgressStyle::Bar || !transferring_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - last_draw_ < REDRAW_INTERVAL) return;
+    const bool resized = terminal_resized();
+    if (!force && !resized && now - last_draw_ < REDRAW_INTERVAL) return;
     last_draw_ = now;
-    std::string line = port_ + ": " + verb_ + " " + progress_bar_text(done_, total_, elapsed_seconds());
-    if (line.size() > 79) line.resize(79);
+    put_bar_line(std::string(verb_) + " " + progress_bar_text(done_, total_, elapsed_seconds()));
+}
+
+// The line in place of the one drawn before, within the terminal's width as it is now.
+void UnitServices::put_bar_line(const std::string& text) {
+    if (const int columns = terminal_columns(err_); columns > 0) width_ = static_cast<std::size_t>(columns);
+    const std::string line = fit_progress_line(port_, text, width_);
     std::fprintf(err_, "\r%s", line.c_str());
-    if (bar_length_ > line.size())
-        std::fprintf(err_, "%*s", static_cast<int>(bar_length_ - line.size()), "");
-    bar_length_ = line.size() > bar_length_ ? line.size() : bar_length_;
+    // Blanks over the rest of a longer line before, never beyond the last column but one.
+    const std::size_t old = bar_length_ < width_ - 1 ? bar_length_ : width_ - 1;
+    if (old > line.size()) std::fprintf(err_, "%*s", static_cast<int>(old - line.size()), "");
+    bar_length_ = line.size() > old ? line.size() : old;
     std::fflush(err_);
 }
 

@@ -20,6 +20,10 @@ enum class ProgressStyle {
 
 // "[#####-----]  1234/2399 rows  0:41  ~0:38 left", at most 79 characters.
 std::string progress_bar_text(unsigned done, unsigned total, double elapsed_seconds);
+// The progress line "PORT: TEXT" within a terminal of `width` columns (one column is left
+// free, so that the line never wraps): a port name too long for it loses its start
+// ("...by-id/usb-FTDI..."), and when even that does not fit, the line is cut.
+std::string fit_progress_line(const std::string& port, const std::string& text, std::size_t width);
 // "m:ss", or "h:mm:ss" from an hour on.
 std::string duration_text(double seconds);
 
@@ -68,6 +72,7 @@ public:
 private:
     void vsay(const char* format, va_list args);
     void draw(bool force);
+    void put_bar_line(const std::string& text);
     void finish_bar();
 
     std::FILE* err_;
@@ -84,6 +89,7 @@ private:
     unsigned last_tenth_ = 0;
     std::string last_trying_;
     std::size_t bar_length_ = 0;   // characters of the bar now on the line, 0 when none
+    std::size_t width_ = 80;       // columns of the terminal the bar is drawn on
     std::chrono::steady_clock::time_point start_{};
     std::chrono::steady_clock::time_point last_draw_{};
 };

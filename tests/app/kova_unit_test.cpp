@@ -178,11 +178,13 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
     changed = replace_value(changed, "MENU TIMEOUT:", "9");
     const std::string office = dir.file("office.cfg");
     write_all(office, changed);
-    UnitRun d = run({"verify", "--quiet", "--port", sim.device(), office});
+    UnitRun d = run({"verify", "--port", sim.device(), office});
     EXPECT_EQ(d.status, 1) << d.err;
     std::string unit_set_point = text.substr(text.find("SET POINT:", point) + 50, 20);
     unit_set_point = unit_set_point.substr(0, unit_set_point.find(' '));
     EXPECT_EQ(d.out, "MENU TIMEOUT\t9\t5\nSET POINT[3]\t12.500\t" + unit_set_point + "\n");
+    EXPECT_NE(d.err.find(": 2 parameters differ from " + office), std::string::npos) << d.err;
+
     // The same differences under the same names for other tools, numbers as numbers
     // ("50.000" is 50.0).
     std::string unit_number = unit_set_point.substr(0, unit_set_point.find_last_not_of('0') + 1);
@@ -193,6 +195,11 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
                      "    {\n      \"param\": \"MENU TIMEOUT\",\n      \"a\": 9,\n      \"b\": 5\n    },\n"
                      "    {\n      \"param\": \"SET POINT[3]\",\n      \"a\": 12.5,\n      \"b\": " +
                          unit_number + "\n    }\n  ]\n}\n");
+
+    write_all(office, replace_value(text, "MENU TIMEOUT:", "9"));
+    UnitRun one = run({"verify", "--port", sim.device(), office});
+    EXPECT_EQ(one.status, 1) << one.err;
+    EXPECT_NE(one.err.find(": 1 parameter differs from " + office), std::string::npos) << one.err;
 }
 
 TEST_F(KovaUnit, ReadWithReportWritesThePageOfWhatWasRead) {
@@ -350,7 +357,7 @@ TEST_F(KovaUnit, WriteRefusesAFileMadeForAnotherUnit) {
 
     // A newer FILE for an older unit names what the unit would not get.
     sim.stop();
-    ASSERT_EQ(sim.start({"--load", rich, "--version", "2.50"}), 1);
+    ASSERT_EQ(sim.start({"--load", rich, "--firmware", "2.50"}), 1);
     UnitRun newer = run({"write", "--quiet", "--port", sim.device(), rich});
     EXPECT_EQ(newer.status, 2);
     EXPECT_NE(newer.err.find("nothing of what 2.50 does not hold: RS232 BAUD RATE, "), std::string::npos) << newer.err;
@@ -455,7 +462,7 @@ TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
     const Case cases[] = {{"1.50", "0x03FF", "0x03FF"}, {"2.50", "19", "0x0013"}, {"3.10", "0x0001", "0x0001"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        ASSERT_EQ(sim.start({"--type", "M8420", "--version", c.version, "--options", c.options}), 1);
+        ASSERT_EQ(sim.start({"--type", "M8420", "--firmware", c.version, "--options", c.options}), 1);
         UnitRun r = run({"identify", "--port", sim.device()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, sim.device() + ": type \"M8420\", version \"" + c.version + "\", options " +
@@ -734,8 +741,8 @@ TEST_F(KovaUnit, UnitThatCannotBeIdentifiedExits3AndNothingIsWrittenOrSent) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{"--version", "V3.0"}, {"read", "-o", out}, "cannot be identified: system version \"V3.0\" is not a number"},
-        {{"--version", "V3.0"}, {"write", office}, "cannot be identified"},
+        {{"--firmware", "V3.0"}, {"read", "-o", out}, "cannot be identified: system version \"V3.0\" is not a number"},
+        {{"--firmware", "V3.0"}, {"write", office}, "cannot be identified"},
         {{"--nak", "003"}, {"verify", office}, "did not give its type and version"},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,16 @@
 // kova-unit's command line and the text of its progress bar.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/unit/unit_options.h"
 #include "app/unit/unit_services.h"
+#include "config/config_image.h"
+#include "platform/pty_device.h"
 
 namespace kova::unit {
 namespace {
@@ -131,6 +135,79 @@ TEST(UnitProgress, BarShowsRowsElapsedAndEstimate) {
         {0, 0, 0.0, "[--------------------]     0/0 rows  0:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(progress_bar_text(c.done, c.total, c.elapsed), c.text);
+}
+
+TEST(UnitProgress, LineFitsTheTerminalWidthByShorteningThePortFromItsStart) {
+    const std::string by_id = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KXYZ9-if00-port0";
+    const std::string bar = "reading [#####---------------]   568/2272 rows  1:01  ~3:03 left";
+    struct Case {
+        std::string port;
+        std::size_t width;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"COM1", 80, "COM1: " + bar},
+        {by_id, 200, by_id + ": " + bar},
+        {by_id, 80, "...if00-port0: " + bar},   // 79 characters, the last column free
+        {by_id, 70, bar.substr(0, 69)},   // no room for even a shortened name: the text, cut
+        {"COM1", 40, bar.substr(0, 39)},
+        {"COM1", 1, bar.substr(0, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port + " at " + std::to_string(c.width));
+        const std::string line = fit_progress_line(c.port, bar, c.width);
+        EXPECT_LE(line.size(), c.width > 1 ? c.width - 1 : 1);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+// The longest piece of output between two line starts (CR or LF).
+std::size_t longest_line(const std::string& out) {
+    std::size_t longest = 0, run = 0;
+    for (char ch : out) {
+        run = ch == '\r' || ch == '\n' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+TEST(UnitProgress, BarIsDrawnWithinTheTerminalAndFollowsAResize) {
+    int master = -1, slave = -1;
+    char path[128];
+    ASSERT_EQ(kova::open_pty_pair(19200, &master, &slave, path, sizeof path), 1);
+    ASSERT_EQ(kova::set_pty_window_size(slave, 24, 60), 1);
+    std::FILE* err = fdopen(slave, "w");
+    ASSERT_NE(err, nullptr);
+    auto drain = [&] {
+        std::string out;
+        char buf[4096];
+        long n;
+        while (kova::wait_device(master, false, 50000) > 0 && (n = kova::read_device(master, buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    };
+    {
+        const std::string port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10KXYZ9-if00-port0";
+        UnitServices s(err, ProgressStyle::Bar, port);
+        s.begin_link("reading", [] { return 2272u; });
+        s.busy_text(" \\ TRYING 19200 \\ ");
+        s.redraw_status_line();
+        s.busy_open();
+        s.busy_advance(100);
+        std::string out = drain();
+        EXPECT_NE(out.find("\r...t0: reading ["), std::string::npos) << out;   // the name's end kept
+        EXPECT_LE(longest_line(out), 59u) << out;
+
+        ASSERT_EQ(kova::set_pty_window_size(slave, 24, 50), 1);
+        std::raise(SIGWINCH);
+        s.busy_advance(200);   // drawn at once on a resize, without the usual wait
+        out = drain();
+        EXPECT_NE(out.find("  200/2272 rows"), std::string::npos) << out;
+        EXPECT_LE(longest_line(out), 49u) << out;
+        s.end_link();
+    }
+    std::fclose(err);
+    kova::close_device(master);
 }
 
 } // namespace

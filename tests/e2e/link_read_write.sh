@@ -51,7 +51,7 @@ cmp -s "$work/unit.cfg" "$work/run/read.cfg" || {
 # A unit that goes silent half way: FAIL, the error dialog, the log kept.
 keys Escape; keys Escape
 stop_sim
-start_sim "$build/kova-unitsim" --version 3.10 --stop-after 150
+start_sim "$build/kova-unitsim" --firmware 3.10 --stop-after 150
 tmux kill-session -t "$session" 2>/dev/null || true
 tmux new-session -d -s "$session" -x 80 -y 25 \
     "cd '$work/run' && KOVA_COM1='$device' TERM=xterm-256color '$build/kova'; echo \"KOVA EXIT \$?\"; sleep 60"

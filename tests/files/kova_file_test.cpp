@@ -175,7 +175,9 @@ TEST_F(KovaFile, UnopenableFilesAndBadArguments) {
     for (const auto& args : bad_args) {
         ProgramRun u = run(args);
         EXPECT_EQ(u.status, 2);
-        EXPECT_EQ(u.err.rfind("usage: kova-file", 0), 0u) << u.err;
+        EXPECT_EQ(u.err.rfind("kova-file: ", 0), 0u) << u.err;
+        EXPECT_NE(u.err.find("Try 'kova-file --help'."), std::string::npos) << u.err;
+        EXPECT_EQ(u.out, "");
     }
     ProgramRun w = run({"normalize", golden, dir.file("no/such/dir/out.cfg")});
     EXPECT_EQ(w.status, 2);
@@ -513,7 +515,7 @@ TEST_F(KovaFile, ReportWritesThePageAndNeverOverTheSettingsFile) {
         if (!c.err.empty()) {
             EXPECT_EQ(e.err, c.err);
         } else {
-            EXPECT_NE(e.err.find("usage:"), std::string::npos);
+            EXPECT_NE(e.err.find("Try 'kova-file --help'."), std::string::npos);
         }
     }
     EXPECT_EQ(test::read_all(copy), test::read_all(golden));

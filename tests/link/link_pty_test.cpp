@@ -82,7 +82,7 @@ TEST_P(PtyReadTest, ReadFromUnitEqualsTheUnitsOwnSave) {
     std::string rich = rich_file(u.version, u.option_bits);
     reset_config_image();
     std::string saved = tmp.file("unit.cfg");
-    ASSERT_EQ(sim.start({"--load", rich, "--version", u.version, "--options", u.options,
+    ASSERT_EQ(sim.start({"--load", rich, "--firmware", u.version, "--options", u.options,
                          "--save", saved}), 1);
     HandlerMode = MODE_READ_UNIT;
     ASSERT_EQ(read_from_unit(), 1);
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, PtyReadTest,
 
 TEST_F(LinkPtyTest, WriteAllLeavesTheUnitWithTheSettingsFile) {
     std::string saved = tmp.file("unit.cfg");
-    ASSERT_EQ(sim.start({"--version", "3.10", "--options", "0x03FF", "--save", saved}), 1);
+    ASSERT_EQ(sim.start({"--firmware", "3.10", "--options", "0x03FF", "--save", saved}), 1);
     fill_rich_config("3.10", 0x03FF);
     HandlerMode = MODE_WRITE_UNIT;
     ASSERT_EQ(write_all_settings(), 1);
@@ -118,7 +118,7 @@ TEST_F(LinkPtyTest, WriteAllLeavesTheUnitWithTheSettingsFile) {
 }
 
 TEST_F(LinkPtyTest, UnitThatStopsAnsweringFailsTheReadAndKeepsLogAndJournal) {
-    ASSERT_EQ(sim.start({"--version", "3.10", "--stop-after", "120"}), 1);
+    ASSERT_EQ(sim.start({"--firmware", "3.10", "--stop-after", "120"}), 1);
     add_journal_entry("119", 1, 1);
     HandlerMode = MODE_READ_UNIT;
     auto start = std::chrono::steady_clock::now();
@@ -134,7 +134,7 @@ TEST_F(LinkPtyTest, UnitThatStopsAnsweringFailsTheReadAndKeepsLogAndJournal) {
 }
 
 TEST_F(LinkPtyTest, UnitAt2400IsFoundByTheScan) {
-    ASSERT_EQ(sim.start({"--version", "3.10", "--speed", "2400"}), 1);
+    ASSERT_EQ(sim.start({"--firmware", "3.10", "--speed", "2400"}), 1);
     copy_text(config.system.version_text, "3.10", 9);
     set_version_from_text();
     config.system.rs232_baud = 3;   // expected at 9600
@@ -146,7 +146,7 @@ TEST_F(LinkPtyTest, UnitAt2400IsFoundByTheScan) {
 }
 
 TEST_F(LinkPtyTest, PulledCableEndsTheTransferWithoutHanging) {
-    ASSERT_EQ(sim.start({"--version", "3.10", "--char-delay-us", "300"}), 1);
+    ASSERT_EQ(sim.start({"--firmware", "3.10", "--char-delay-us", "300"}), 1);
     // The cable is pulled once the read is well under way (a log of a few entries), so
     // that a faster link cannot finish first.
     const std::string log = tmp.file("transfer.log");

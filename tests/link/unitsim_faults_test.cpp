@@ -107,7 +107,7 @@ int parse(std::vector<const char*> args, SimOptions* o, std::string* err = nullp
 
 TEST(UnitsimOptions, ParsesEveryOption) {
     SimOptions o;
-    ASSERT_EQ(parse({"--speed", "4800", "--type", "M8420X", "--version", "2.50", "--options",
+    ASSERT_EQ(parse({"--speed", "4800", "--type", "M8420X", "--firmware", "2.50", "--options",
                      "0x01F3", "--load", "in.cfg", "--save", "out.cfg", "--voice-memory", "480",
                      "--message", "5=12", "--message", "99=0", "--stop-after", "40", "--nak", "107", "--ignore", "108", "--drop-every", "7",
                      "--char-delay-us", "300", "--bit-time", "--follow-baud", "--verbose"},
@@ -141,7 +141,7 @@ TEST(UnitsimOptions, RejectsBadValues) {
     const std::vector<std::vector<const char*>> bad = {
         {"--speed", "38400"}, {"--speed"},           {"--speed", "19200x"},
         {"--nak", "10"},      {"--nak", "1a7"},      {"--options", "0x10000"},
-        {"--type", "TWO WORDS"}, {"--version", "1234567890"}, {"--voice-memory", "0"},
+        {"--type", "TWO WORDS"}, {"--firmware", "1234567890"}, {"--voice-memory", "0"},
         {"--stop-after", "-1"},  {"--frobnicate"},   {"--load"},
         {"--message", "5"},      {"--message", "0=10"}, {"--message", "100=10"},
         {"--message", "5=1000"}, {"--message", "=10"},  {"--message", "5=x"},
@@ -186,7 +186,7 @@ TEST(UnitsimOptions, UnitSpeedComesFromTheCommandLineOrTheLoadedFile) {
 
 TEST(UnitsimOptions, HelpListsEveryOption) {
     const std::string usage = sim_usage();
-    for (const char* opt : {"--speed", "--follow-baud", "--type", "--version", "--options",
+    for (const char* opt : {"--speed", "--follow-baud", "--type", "--firmware", "--options",
                             "--voice-memory", "--message", "--load", "--save", "--stop-after", "--nak",
                             "--drop-every", "--char-delay-us", "--bit-time", "--verbose",
                             "--help"})

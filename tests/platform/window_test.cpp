@@ -782,3 +782,62 @@ TEST_F(KitTest, TypingAfterInvalidEntryReplacesTheRefusedNumber) {
 
 } // namespace
 } // namespace kova::test
+
+namespace kova::test {
+namespace {
+
+int interrupt_answer = 0;
+int interrupts_asked = 0;
+int ask_interrupt() {
+    ++interrupts_asked;
+    return interrupt_answer;
+}
+
+// The terminal's control keys never reach a window: Ctrl+Z suspends, Ctrl+C asks the
+// interrupt hook; a key test turns them into Esc and leaves the act to the next wait.
+TEST_F(KitTest, ControlKeysAreTheKitsOwn) {
+    Dialog d;
+    scr.push_key(KEY_CTRL_Z);
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(d.w.run(), -1);
+    EXPECT_EQ(scr.suspends, 1);
+
+    // No interrupt hook: Ctrl+C does nothing, the window goes on.
+    scr.push_key(KEY_CTRL_C);
+    scr.push_key(KEY_CTRL_BACKSLASH);
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(d.w.run(), -1);
+    EXPECT_FALSE(kit_input_closed());
+
+    // In a transfer's key test: Esc first; the suspend follows at the next wait for a key.
+    scr.push_key(KEY_CTRL_Z);
+    EXPECT_EQ(kit_poll_key(), KEY_ESC);
+    EXPECT_EQ(scr.suspends, 1);
+    scr.push_key(KEY_ESC);
+    EXPECT_EQ(d.w.run(), -1);
+    EXPECT_EQ(scr.suspends, 2);
+
+    set_interrupt_hook(ask_interrupt);
+    interrupts_asked = 0;
+    interrupt_answer = 0;   // stay: the window still takes its keys
+    scr.push_key(KEY_CTRL_C);
+    scr.push_key(KEY_DOWN);
+    scr.push_key(KEY_DOWN);
+    scr.push_key(KEY_ENTER);
+    EXPECT_EQ(d.w.run(), 1000);
+    EXPECT_EQ(interrupts_asked, 1);
+
+    interrupt_answer = 1;   // end: every window leaves as if the input had gone
+    scr.push_key(KEY_CTRL_BACKSLASH);
+    scr.push_key(KEY_ENTER);
+    EXPECT_LT(d.w.run(), 0);
+    EXPECT_TRUE(kit_input_closed());
+    EXPECT_EQ(interrupts_asked, 2);
+    EXPECT_EQ(scr.script.size(), 1u);
+    EXPECT_EQ(kit_poll_key(), 0);   // the key tests of work in progress see it too
+    EXPECT_EQ(scr.script.size(), 1u);
+    scr.script.clear();
+}
+
+} // namespace
+} // namespace kova::test

@@ -81,6 +81,31 @@ TEST_F(FileDialogsTest, OpenFailuresShowOneDialogAndKeepTheWindow) {
     }
 }
 
+TEST_F(FileDialogsTest, AFileNamedAtStartIsOpenedAsIfTypedIn) {
+    // Read at once: no key needed, the journal gone as after Open File.
+    std::filesystem::copy_file(fixture(), "rich.cfg");
+    write_all("changes.dat", "* journal\n248:01:01\n");
+    HandlerMode = MODE_READ_FILE;
+    read_settings_dialog("rich.cfg");
+    EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
+    EXPECT_STREQ(status_text, "DONE");
+    EXPECT_FALSE(std::filesystem::exists("changes.dat"));
+
+    // A name that fails gets Open File's dialog, then the window holds the name to mend.
+    screens_seen.clear();
+    scr.push_key(KEY_ENTER);   // closes the failure dialog
+    scr.push_key(KEY_ENTER);   // the same name again, from the field
+    scr.push_key(KEY_ENTER);
+    scr.push_key(KEY_ESC);
+    read_settings_dialog("missing.cfg");
+    HandlerMode = MODE_IDLE;
+    EXPECT_TRUE(scr.script.empty());
+    EXPECT_TRUE(seen_anywhere("  FILE NOT FOUND"));
+    EXPECT_TRUE(seen_at(8, 8, " FILE NAME :missing.cf"));
+    EXPECT_STREQ(status_text, "FAIL");
+    EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");   // the failed reads changed nothing
+}
+
 TEST_F(FileDialogsTest, SaveWritesAndReportsIt) {
     std::filesystem::copy_file(fixture(), "rich.cfg");
     ASSERT_EQ(read_settings_file("rich.cfg"), 1);

@@ -67,6 +67,18 @@ TEST_F(MenusTest, ExitRules) {
          "SAVE SETTINGS TO DISK"},
         {"exit menu item by arrows", 0, {'f', KEY_UP, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER},
          true, false, nullptr},
+        // Ctrl+C and Ctrl+\ ask the same, wherever they are pressed; answering to stay leaves
+        // the window that was open as it was.
+        {"Ctrl+C, no changes: ends at once", 0, {KEY_CTRL_C}, true, false, nullptr},
+        {"Ctrl+C, changes, NO", 1, {KEY_CTRL_C, 'n', KEY_ENTER}, true, true, nullptr},
+        {"Ctrl+\\, changes, NO", 1, {KEY_CTRL_BACKSLASH, 'n', KEY_ENTER}, true, true, nullptr},
+        {"Ctrl+C in the File menu, CANCEL: the menu is still open", 1,
+         {'f', KEY_CTRL_C, 'c', KEY_ENTER, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, 'n', KEY_ENTER},
+         true, true, nullptr},
+        {"Ctrl+C in the port dialog, Esc: still there", 1, {'p', KEY_CTRL_C, KEY_ESC, KEY_ESC, KEY_ESC}, false, true,
+         "COMMUNICATION PORTS"},
+        {"a second Ctrl+C while asking is ignored", 1, {KEY_CTRL_C, KEY_CTRL_C, KEY_ESC, KEY_ESC}, false, true,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +94,10 @@ TEST_F(MenusTest, ExitRules) {
             EXPECT_TRUE(seen_anywhere(c.also_seen));
         }
         EXPECT_EQ(changes_pending, c.pending);   // nothing was saved
+        EXPECT_EQ(HandlerMode, MODE_IDLE);
         scr.script.clear();
+        kit_init(&scr);   // an exit chosen by Ctrl+C's question holds until the kit starts again
+        install_shell_hooks();
     }
 }
 

@@ -159,6 +159,8 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
     // nothing, because the screen looks as it was last shown.
     enum Step { OPEN, ADVANCE, WORD, TEXT, KEY_WAIT, CLOSE };
     enum Outcome { SHOWN, HELD, NOTHING };
+    // F1: one flip interval after the open; F2: one flip interval after the flip held at F1 + 48.
+    constexpr std::int64_t F1 = 1000 + BUSY_FLIP_MS, F2 = F1 + 48 + BUSY_FLIP_MS;
     struct Case {
         std::int64_t ms;
         Step step;
@@ -169,20 +171,20 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
         {1010, ADVANCE, nullptr, HELD},
         {1039, ADVANCE, nullptr, NOTHING},   // flipped back to what is shown
         {1050, ADVANCE, nullptr, HELD},      // flips show more rarely than other output
-        {1101, ADVANCE, nullptr, NOTHING},
-        {1102, ADVANCE, nullptr, SHOWN},
-        {1105, WORD, "FAIL", SHOWN},          // a new status word shows at once
-        {1110, WORD, "FAIL", NOTHING},        // the same word again changes nothing
-        {1120, TEXT, nullptr, HELD},
-        {1145, TEXT, nullptr, SHOWN},
-        {1146, ADVANCE, nullptr, HELD},
-        {1147, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
-        {1148, ADVANCE, nullptr, HELD},
+        {F1 + 1, ADVANCE, nullptr, NOTHING},
+        {F1 + 2, ADVANCE, nullptr, SHOWN},
+        {F1 + 5, WORD, "FAIL", SHOWN},          // a new status word shows at once
+        {F1 + 10, WORD, "FAIL", NOTHING},        // the same word again changes nothing
+        {F1 + 20, TEXT, nullptr, HELD},
+        {F1 + 45, TEXT, nullptr, SHOWN},
+        {F1 + 46, ADVANCE, nullptr, HELD},
+        {F1 + 47, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
+        {F1 + 48, ADVANCE, nullptr, HELD},
         // Flips at a steady pace must not freeze the picture: a flip due for showing
         // that looks like the one shown waits for the next.
-        {1248, ADVANCE, nullptr, NOTHING},
-        {1249, ADVANCE, nullptr, SHOWN},
-        {1250, CLOSE, nullptr, SHOWN},
+        {F2, ADVANCE, nullptr, NOTHING},
+        {F2 + 1, ADVANCE, nullptr, SHOWN},
+        {F2 + 2, CLOSE, nullptr, SHOWN},
     };
     UiServices& u = shell_ui();
     unsigned counter = 0;
@@ -214,18 +216,20 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
     }
 }
 
-TEST_F(StatusLineTest, AThousandFlipsInASecondReachTheTerminalAboutTenTimes) {
+TEST_F(StatusLineTest, AThousandFlipsASecondReachTheTerminalOncePerFlipInterval) {
+    // Ten seconds of a fast transfer: a flip every millisecond.
     UiServices& u = shell_ui();
     scr.ms = 5000;
     u.busy_open();
     int before = scr.flushes;
-    for (unsigned n = 1; n <= 1000; ++n) {
+    for (unsigned n = 1; n <= 10000; ++n) {
         scr.ms = 5000 + n;
         u.busy_advance(n);
     }
     int shown = scr.flushes - before;
-    EXPECT_LE(shown, 1000 / BUSY_FLIP_MS);
-    EXPECT_GE(shown, 1000 / BUSY_FLIP_MS - 1);   // held back, never frozen
+    EXPECT_LE(shown, 10000 / BUSY_FLIP_MS);
+    EXPECT_GE(shown, 10000 / BUSY_FLIP_MS - 1);   // held back, never frozen
+    EXPECT_LE(shown, 20);                         // a few flips a second at most
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "tools/unitsim/sim_options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/command_line.h"
 
 namespace kova::sim {
 
@@ -61,7 +65,7 @@ const char* sim_usage() {
            "                      or the RS232 BAUD RATE of a --load file of version 3.0+)\n"
            "  --follow-baud       after a sign-off, move to the RS232 BAUD RATE last written\n"
            "  --type WORD         system type reported for 002 (M8420)\n"
-           "  --version TEXT      firmware version reported for 003 (3.10)\n"
+           "  --firmware TEXT     firmware version reported for 003 (3.10)\n"
            "  --options N         option bits reported for 004, decimal or 0x hex (0x03FF)\n"
            "  --voice-memory N    total voice memory in seconds, 1..999 (600)\n"
            "  --message N=S       message N (1..99) recorded with S seconds at the start;\n"
@@ -77,94 +81,106 @@ const char* sim_usage() {
            "  --bit-time          wait 10 bit times of the port's speed before each character\n"
            "Other:\n"
            "  --verbose           log every line received and every answer on standard error\n"
-           "  --help              show this text\n";
+           "  --help              show this text\n"
+           "  --version           show the program's version\n";
 }
 
 int parse_sim_options(int argc, const char* const* argv, SimOptions* o, char* error,
                       int error_size) {
     error[0] = '\0';
-    for (int k = 1; k < argc; ++k) {
-        const char* a = argv[k];
-        const char* v = k + 1 < argc ? argv[k + 1] : nullptr;
-        auto need = [&](const char* what) {
-            std::snprintf(error, static_cast<std::size_t>(error_size), "%s needs %s", a, what);
-            return 0;
+    long n = 0;
+    // An option whose value must pass `ok`; `what` completes "--name needs ...".
+    auto valued = [&](const char* name, const char* what, auto ok) -> CommandOption {
+        return {name, 0, true, [name, what, ok](const char* v, std::string& why) {
+                    if (ok(v)) return true;
+                    why = std::string("--") + name + " needs " + what;
+                    return false;
+                }};
+    };
+    auto number = [&n](long lo, long hi) { return [&n, lo, hi](const char* v) { return parse_long(v, lo, hi, &n) != 0; }; };
+    auto word = [](char* dst, std::size_t size, bool* given) {
+        return [dst, size, given](const char* v) {
+            if (!is_word(v, 9)) return false;
+            std::snprintf(dst, size, "%s", v);
+            *given = true;
+            return true;
         };
-        long n = 0;
-        if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
-            o->help = true;
-        } else if (std::strcmp(a, "--follow-baud") == 0) {
-            o->follow_baud = true;
-        } else if (std::strcmp(a, "--bit-time") == 0) {
-            o->bit_time = true;
-        } else if (std::strcmp(a, "--verbose") == 0) {
-            o->verbose = true;
-        } else if (std::strcmp(a, "--speed") == 0) {
-            if (!parse_long(v, 1, 19200, &n) || !valid_link_speed(n))
-                return need("one of 1200 2400 4800 9600 19200");
-            o->speed = n;
-            o->speed_given = true;
-            ++k;
-        } else if (std::strcmp(a, "--type") == 0) {
-            if (v == nullptr || !is_word(v, 9)) return need("a word of 1 to 9 characters");
-            std::snprintf(o->identity.type, sizeof o->identity.type, "%s", v);
-            o->type_given = true;
-            ++k;
-        } else if (std::strcmp(a, "--version") == 0) {
-            if (v == nullptr || !is_word(v, 9)) return need("a word of 1 to 9 characters");
-            std::snprintf(o->identity.version, sizeof o->identity.version, "%s", v);
-            o->version_given = true;
-            ++k;
-        } else if (std::strcmp(a, "--options") == 0) {
-            if (!parse_long(v, 0, 0x7FFF, &n)) return need("a number 0..0x7FFF");
-            o->identity.options = static_cast<std::int16_t>(n);
-            o->options_given = true;
-            ++k;
-        } else if (std::strcmp(a, "--voice-memory") == 0) {
-            if (!parse_long(v, 1, 999, &n)) return need("a number 1..999");
-            o->voice_memory = static_cast<int>(n);
-            ++k;
-        } else if (std::strcmp(a, "--message") == 0) {
-            const char* eq = v ? std::strchr(v, '=') : nullptr;
-            char number[8] = "";
+    };
+    auto path = [](char* dst, std::size_t size) {
+        return [dst, size](const char* v) {
+            if (*v == '\0' || std::strlen(v) >= size) return false;
+            std::snprintf(dst, size, "%s", v);
+            return true;
+        };
+    };
+    // A parameter code of three digits (the faults that name one).
+    auto code = [](char* dst) {
+        return [dst](const char* v) {
+            if (std::strlen(v) != 3 || !std::isdigit(static_cast<unsigned char>(v[0])) ||
+                !std::isdigit(static_cast<unsigned char>(v[1])) || !std::isdigit(static_cast<unsigned char>(v[2])))
+                return false;
+            std::snprintf(dst, sizeof(FaultOptions{}.nak_code), "%s", v);
+            return true;
+        };
+    };
+    auto then = [](auto check, auto store) {
+        return [check, store](const char* v) {
+            if (!check(v)) return false;
+            store();
+            return true;
+        };
+    };
+    const CommandOption options[] = {
+        flag_option("follow-baud", 0, o->follow_baud),
+        flag_option("bit-time", 0, o->bit_time),
+        flag_option("verbose", 0, o->verbose),
+        valued("speed", "one of 1200 2400 4800 9600 19200",
+               then([&](const char* v) { return number(1, 19200)(v) && valid_link_speed(n); },
+                    [&] {
+                        o->speed = n;
+                        o->speed_given = true;
+                    })),
+        valued("type", "a word of 1 to 9 characters", word(o->identity.type, sizeof o->identity.type, &o->type_given)),
+        valued("firmware", "a word of 1 to 9 characters",
+               word(o->identity.version, sizeof o->identity.version, &o->version_given)),
+        valued("options", "a number 0..0x7FFF", then(number(0, 0x7FFF), [&] {
+                   o->identity.options = static_cast<std::int16_t>(n);
+                   o->options_given = true;
+               })),
+        valued("voice-memory", "a number 1..999",
+               then(number(1, 999), [&] { o->voice_memory = static_cast<int>(n); })),
+        valued("message", "N=S: a message 1..99 and its seconds 0..999", [&](const char* v) {
+            const char* eq = std::strchr(v, '=');
+            char message[8] = "";
             long seconds = 0;
-            if (eq == nullptr || eq - v < 1 || eq - v >= static_cast<long>(sizeof number))
-                return need("N=S: a message 1..99 and its seconds 0..999");
-            std::memcpy(number, v, static_cast<std::size_t>(eq - v));
-            if (!parse_long(number, 1, VOICE_SLOTS - 1, &n) || !parse_long(eq + 1, 0, 999, &seconds))
-                return need("N=S: a message 1..99 and its seconds 0..999");
+            if (eq == nullptr || eq - v < 1 || eq - v >= static_cast<long>(sizeof message)) return false;
+            std::memcpy(message, v, static_cast<std::size_t>(eq - v));
+            if (!parse_long(message, 1, VOICE_SLOTS - 1, &n) || !parse_long(eq + 1, 0, 999, &seconds)) return false;
             o->message_lengths[n] = static_cast<int>(seconds);
-            ++k;
-        } else if (std::strcmp(a, "--load") == 0 || std::strcmp(a, "--save") == 0) {
-            if (v == nullptr || *v == '\0' || std::strlen(v) >= sizeof o->load_path)
-                return need("a file name");
-            char* dst = a[2] == 'l' ? o->load_path : o->save_path;
-            std::snprintf(dst, sizeof o->load_path, "%s", v);
-            ++k;
-        } else if (std::strcmp(a, "--stop-after") == 0) {
-            if (!parse_long(v, 0, 1000000000L, &n)) return need("a count");
-            o->faults.stop_after = n;
-            ++k;
-        } else if (std::strcmp(a, "--drop-every") == 0) {
-            if (!parse_long(v, 0, 1000000000L, &n)) return need("a count");
-            o->faults.drop_every = n;
-            ++k;
-        } else if (std::strcmp(a, "--nak") == 0 || std::strcmp(a, "--ignore") == 0) {
-            if (v == nullptr || std::strlen(v) != 3 || v[0] < '0' || v[0] > '9' || v[1] < '0' ||
-                v[1] > '9' || v[2] < '0' || v[2] > '9')
-                return need("a three-digit code");
-            char* code = a[2] == 'n' ? o->faults.nak_code : o->faults.ignore_code;
-            std::snprintf(code, sizeof o->faults.nak_code, "%s", v);
-            ++k;
-        } else if (std::strcmp(a, "--char-delay-us") == 0) {
-            if (!parse_long(v, 0, 10000000L, &n)) return need("microseconds 0..10000000");
-            o->char_delay_us = n;
-            ++k;
-        } else {
-            std::snprintf(error, static_cast<std::size_t>(error_size), "unknown option %s", a);
-            return 0;
-        }
+            return true;
+        }),
+        valued("load", "a file name", path(o->load_path, sizeof o->load_path)),
+        valued("save", "a file name", path(o->save_path, sizeof o->save_path)),
+        valued("stop-after", "a count", then(number(0, 1000000000L), [&] { o->faults.stop_after = n; })),
+        valued("drop-every", "a count", then(number(0, 1000000000L), [&] { o->faults.drop_every = n; })),
+        valued("nak", "a three-digit code", code(o->faults.nak_code)),
+        valued("ignore", "a three-digit code", code(o->faults.ignore_code)),
+        valued("char-delay-us", "microseconds 0..10000000",
+               then(number(0, 10000000L), [&] { o->char_delay_us = n; })),
+    };
+    ParsedCommandLine line;
+    std::string why;
+    if (!parse_command_line(argc, argv, options, line, why)) {
+        std::snprintf(error, static_cast<std::size_t>(error_size), "%s", why.c_str());
+        return 0;
     }
+    if (!line.operands.empty()) {
+        std::snprintf(error, static_cast<std::size_t>(error_size), "unexpected argument %s",
+                      line.operands[0].c_str());
+        return 0;
+    }
+    o->help = line.help;
+    o->version = line.version;
     return 1;
 }
 

@@ -21,6 +21,7 @@ struct SimOptions {
     bool bit_time = false;       // delay each character by 10 bits at the port's speed
     bool verbose = false;        // log every line and reply on standard error
     bool help = false;
+    bool version = false;       // --version: the program's own version
 };
 
 // Parses argv; 1 success, 0 failure with a message in error.

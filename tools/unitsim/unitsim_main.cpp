@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/command_line.h"
 #include "tools/unitsim/pty_unit.h"
 #include "tools/unitsim/sim_options.h"
 #include "tools/unitsim/unit_model.h"
@@ -30,8 +31,11 @@ int main(int argc, char** argv) {
     static SimOptions opts;
     char error[160];
     if (!parse_sim_options(argc, argv, &opts, error, sizeof error)) {
-        std::fprintf(stderr, "kova-unitsim: %s\n%s", error, sim_usage());
-        return 2;
+        return kova::report_command_line_error("kova-unitsim", error, stderr);
+    }
+    if (opts.version) {
+        kova::print_program_version("kova-unitsim", stdout);
+        return 0;
     }
     if (opts.help) {
         std::fputs(sim_usage(), stdout);

@@ -103,9 +103,11 @@ const char* port_name(const UnitOptions& o) { return o.port.c_str(); }
 
 // The port is tried once before anything is sent, so that a missing, forbidden or busy
 // device is told apart from a unit that does not answer.
-bool port_can_be_opened() {
+// why: the port's own words for a failed open (a network port's host and reason), if any.
+bool port_can_be_opened(std::string& why) {
     std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
     const bool ok = p && p->status() == SERIAL_OK;
+    if (p && !ok && p->open_failure()) why = p->open_failure();
     if (p) p->close();
     return ok;
 }
@@ -207,9 +209,14 @@ int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op)
 }
 
 int check_port(const Session& s) {
-    if (port_can_be_opened()) return EXIT_DONE;
-    s.services.say("kova-unit: %s: cannot open the port (no such device, no permission, or in use)",
-                   port_name(s.opts));
+    std::string why;
+    if (port_can_be_opened(why)) return EXIT_DONE;
+    if (!why.empty())
+        s.services.say("kova-unit: %s: cannot open the port (%s)", port_name(s.opts),
+                       printable_text(why.c_str()).c_str());
+    else
+        s.services.say("kova-unit: %s: cannot open the port (no such device, no permission, or in use)",
+                       port_name(s.opts));
     return EXIT_NO_UNIT;
 }
 

@@ -320,6 +320,8 @@ int probe_unit(const char* text, unsigned speed) {
 }
 
 int scan_speeds(unsigned speed_tried) {
+    // Every open of such a port is the same line at the same speed: nothing to scan.
+    if (port_speed_fixed) return 0;
     int tried = speed_index(speed_tried);
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = SPEED_COUNT - 1; i >= 0; --i) {

@@ -105,7 +105,10 @@ const char* port_name(const UnitOptions& o) { return o.port.c_str(); }
 // device is told apart from a unit that does not answer.
 // why: the port's own words for a failed open (a network port's host and reason), if any.
 bool port_can_be_opened(std::string& why) {
+    // A connection that hangs ends on a stop signal, as the link's own opens do.
+    set_serial_open_cancel([] { return stop_signal_received() != 0; });
     std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
+    set_serial_open_cancel(nullptr);
     const bool ok = p && p->status() == SERIAL_OK;
     if (p && !ok && p->open_failure()) why = p->open_failure();
     if (p) p->close();
@@ -211,6 +214,10 @@ int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op)
 int check_port(const Session& s) {
     std::string why;
     if (port_can_be_opened(why)) return EXIT_DONE;
+    if (stop_signal_received()) {
+        s.services.say("kova-unit: %s: interrupted", port_name(s.opts));
+        return EXIT_INTERRUPTED;
+    }
     if (!why.empty())
         s.services.say("kova-unit: %s: cannot open the port (%s)", port_name(s.opts),
                        printable_text(why.c_str()).c_str());

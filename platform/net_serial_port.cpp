@@ -313,8 +313,7 @@ public:
                                  : g == EAI_SERVICE                ? "no such port"
                                  : g == EAI_SYSTEM                 ? std::strerror(errno)
                                                                    : ::gai_strerror(g);
-            std::snprintf(failure_, sizeof failure_, "%s: %s", where.host.c_str(), reason);
-            return fail(nullptr, ENOENT);
+            return fail(reason, ENOENT);
         }
         const std::int64_t deadline = now_ms() + NET_CONNECT_TIMEOUT_MS;
         int fd = -1;
@@ -322,9 +321,7 @@ public:
         ::freeaddrinfo(list);
         if (err != 0) {
             if (err == ECANCELED) return fail("cancelled", ECANCELED);
-            std::snprintf(failure_, sizeof failure_, "%s: %s", where.host.c_str(),
-                          err == ETIMEDOUT ? "no answer (timed out)" : std::strerror(err));
-            return fail(nullptr, err);
+            return fail(err == ETIMEDOUT ? "no answer, timed out" : std::strerror(err), err);
         }
         session_->fd = fd;
         if (!handshake(parity, data_bits, stop_bits, speed, deadline)) return;
@@ -460,8 +457,9 @@ private:
         return session_ && session_->rfc2217 && session_->codec.com_port() == TelnetCodec::ComPort::agreed;
     }
 
+    // why: the reason only; whoever shows it names the port, and the host with it.
     void fail(const char* why, int err) {
-        if (why) std::snprintf(failure_, sizeof failure_, "%s", why);
+        std::snprintf(failure_, sizeof failure_, "%s", why);
         if (session_) {
             session_->attached = false;
             session_.reset();

@@ -250,7 +250,7 @@ TEST(NetSerialPort, OpenFailuresNameTheirReason) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"nothing listens", "rfc2217://", nullptr, "127.0.0.1: Connection refused"},
+        {"nothing listens", "rfc2217://", nullptr, "Connection refused"},
         {"telnet server serving another client", "rfc2217://",
          [](int c) {
              LoopbackServer::send_text(c, com_port_agreed + "Port already in use\r\n");

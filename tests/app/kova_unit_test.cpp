@@ -503,7 +503,7 @@ protected:
         server.stop();
         sim.stop();
         ASSERT_EQ(sim.start(sim_args), 1);
-        ASSERT_EQ(server.start(dir, sim.device(), rfc2217), 1) << read_all(dir.file("ser2net.out"));
+        ASSERT_EQ(server.start(dir.path().string(), sim.device(), rfc2217), 1) << read_all(server.output_path());
     }
     std::string url() const { return server.url("rfc2217://"); }
     Ser2net server;

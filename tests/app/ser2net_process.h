@@ -1,6 +1,6 @@
 #pragma once
 // A real ser2net serving one device on a free loopback port, with a configuration of its
-// own in the test's directory; started and ended by the test.
+// own in a given directory; started and ended by the test (or benchmark) that uses it.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,11 +13,11 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "files/temp_dir.h"
 
 extern char** environ;
 
@@ -65,24 +65,25 @@ public:
 
     // Serves device as rfc2217 (telnet with the COM port option) or raw TCP at a fixed
     // 19200 8N1. 1 when it accepts connections.
-    int start(const TempDir& dir, const std::string& device, bool rfc2217) {
+    int start(const std::string& dir, const std::string& device, bool rfc2217) {
         port_ = free_loopback_port();
-        const std::string config = dir.file("ser2net.yaml");
+        const std::string config = dir + "/ser2net.yaml";
+        out_ = dir + "/ser2net.out";
         // sendon: a reply line leaves as soon as its CR has come, not after the pause the
         // server otherwise waits for more characters.
-        write_all(config, "%YAML 1.1\n---\nconnection: &unit\n  accepter: " +
+        std::ofstream(config) << ("%YAML 1.1\n---\nconnection: &unit\n  accepter: " +
                               std::string(rfc2217 ? "telnet(rfc2217),tcp," : "tcp,") + "127.0.0.1," +
                               std::to_string(port_) + "\n  connector: serialdev," + device +
                               ",19200n81,local\n  options:\n    kickolduser: false\n    sendon: \"\\r\"\n");
         std::string program = ser2net_program();
-        std::string pidfile = dir.file("ser2net.pid");
+        std::string pidfile = dir + "/ser2net.pid";
         std::vector<std::string> args = {program, "-n", "-u", "-c", config, "-P", pidfile};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, dir.file("ser2net.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&fa, 1, 2);
         const int rc = posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
@@ -113,11 +114,14 @@ public:
     }
 
     int port() const { return port_; }
+    // What the server printed.
+    const std::string& output_path() const { return out_; }
     std::string url(const char* scheme) const { return std::string(scheme) + "127.0.0.1:" + std::to_string(port_); }
 
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    std::string out_;
 };
 
 } // namespace kova::test

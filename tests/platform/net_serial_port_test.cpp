@@ -19,17 +19,14 @@
 #include "platform/net_serial_port.h"
 #include "platform/serial_port.h"
 #include "platform/telnet_codec.h"
+#include "platform/telnet_bytes.h"
 
 namespace kova {
 namespace {
 
 using namespace telnet;
 
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b) s.push_back(static_cast<char>(c));
-    return s;
-}
+using test::bytes;
 
 // A listening socket on 127.0.0.1 and a free port; the script runs on its own thread with
 // the accepted connection.

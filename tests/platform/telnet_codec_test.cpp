@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "platform/telnet_codec.h"
+#include "platform/telnet_bytes.h"
 
 namespace kova {
 namespace {
 
 using namespace telnet;
 
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b) s.push_back(static_cast<char>(c));
-    return s;
-}
+using test::bytes;
 
 // Feeds the stream in pieces of the given sizes (the rest in one piece); returns the data.
 std::string feed(TelnetCodec& codec, const std::string& stream, const std::vector<int>& cuts,

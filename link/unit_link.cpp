@@ -330,7 +330,7 @@ int scan_speeds(unsigned speed_tried) {
             if (!open_link_port(speed_table[i])) {
                 // The name leads to another device now: every speed would open it again
                 // (setting it up and flushing it) only to refuse it.
-                if (link_device_changed || link_cancelled) return 0;
+                if (link_device_changed) return 0;
                 continue;
             }
             flush_link_port();

@@ -290,10 +290,10 @@ public:
             session_->purge_due = true;
             status_ = SERIAL_OK;
             apply_settings(parity, data_bits, stop_bits, speed);
-            discard_received();
-            if (!session_->flush()) {
+            discard_received();   // also finds a connection the server closed meanwhile
+            if (!session_->flush() || !session_->usable()) {
                 status_ = SERIAL_CLOSED;
-                return fail("connection lost", ECONNRESET);
+                return fail("connection closed by the server", ECONNRESET);
             }
             return;
         }

@@ -278,6 +278,33 @@ TEST(NetSerialPort, OpenFailuresNameTheirReason) {
     }
 }
 
+TEST(NetSerialPort, HeldConnectionClosedByTheServerFailsTheNextOpen) {
+    // A new connection would be another line for all the link can tell: the open fails.
+    LoopbackServer server;
+    std::atomic<int> step{0};
+    int accepted = 0;
+    server.serve([&](int c) {
+        // The first connection is closed once the port is; the second is kept.
+        const int wanted = ++accepted == 1 ? 1 : 2;
+        while (step.load() < wanted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (wanted == 1) ::shutdown(c, SHUT_RDWR);
+    }, 2);
+    auto port = open_serial_device(server.name("tcp://").c_str(), 'N', 8, 1, 19200);
+    ASSERT_EQ(port->status(), SERIAL_OK) << port->open_failure();
+    auto hold = port->hold_device();
+    port->close();
+    step = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto again = open_serial_device(server.name("tcp://").c_str(), 'N', 8, 1, 9600);
+    EXPECT_EQ(again->status(), SERIAL_OPEN_FAILED);
+    EXPECT_STREQ(again->open_failure(), "connection closed by the server");
+    // Without the hold a fresh connection is made.
+    hold.reset();
+    auto fresh = open_serial_device(server.name("tcp://").c_str(), 'N', 8, 1, 9600);
+    EXPECT_EQ(fresh->status(), SERIAL_OK) << fresh->open_failure();
+    step = 2;
+}
+
 int cancel_looks = 0;
 bool cancel_after_three_looks() { return ++cancel_looks > 3; }
 

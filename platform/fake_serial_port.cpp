@@ -153,8 +153,16 @@ std::unique_ptr<SerialPort> FakeSerialDriver::open(int com, char parity, int dat
                     unit->failing_speeds.end())
         ok = false;
     if (unit && unit->vanish) ok = false;   // a pulled adapter stays gone
+    bool cancelled = false;
+    if (unit && ok) {
+        const SerialOpenCancel cancel = serial_open_cancel();
+        for (int i = 0; i < unit->open_waits && !cancelled; ++i) cancelled = cancel && cancel();
+        ok = !cancelled;
+    }
     if (unit && ok) unit->events.push_back("open " + std::to_string(speed));
-    return std::make_unique<FakeSerialPort>(unit, clock, speed, ok);
+    auto port = std::make_unique<FakeSerialPort>(unit, clock, unit && unit->fixed_speed ? unit->fixed_speed : speed, ok);
+    if (cancelled) port->cancel_open();
+    return port;
 }
 
 } // namespace kova

@@ -103,7 +103,7 @@ const char* port_name(const UnitOptions& o) { return o.port.c_str(); }
 
 // The port is tried once before anything is sent, so that a missing, forbidden or busy
 // device is told apart from a unit that does not answer.
-// why: the port's own words for a failed open (a network port's host and reason), if any.
+// why: the port's own words for a failed open (a network port's reason), if any.
 bool port_can_be_opened(std::string& why) {
     // A connection that hangs ends on a stop signal, as the link's own opens do.
     set_serial_open_cancel([] { return stop_signal_received() != 0; });

@@ -358,13 +358,9 @@ public:
     int waiting() override {
         if (!check()) return 0;
         NetSession& s = *session_;
-        if (s.release_line() == 0 && !dry_) {
-            // Another line may have come behind the last: one look, no wait.
-            if (s.pump() > 0) s.release_line();
-            if (s.released == 0) dry_ = true;
-            check();
-        }
-        return status_ == SERIAL_OK ? s.released : 0;
+        // A line already received behind the last is readable at once; the socket itself
+        // is looked at by the next wait, which costs no more than a look here would.
+        return s.release_line();
     }
 
     int read(char* buf, int n) override {
@@ -402,7 +398,6 @@ public:
         s.drop_received();
         if (s.purge_due && com_port_agreed()) TelnetCodec::purge(telnet::PURGE_RECEIVED, s.out);
         s.purge_due = false;
-        dry_ = true;
         check();
     }
 
@@ -420,17 +415,13 @@ public:
                 check();
                 return -1;
             }
-            if (s.release_line() > 0) {
-                dry_ = false;
-                return 1;
-            }
+            if (s.release_line() > 0) return 1;
             if (r == 0 || ms_left(deadline) == 0) break;
             // Part of a line, or only the negotiation: acknowledged at once, so that a
             // server holding the rest until then sends it now.
             int one = 1;
             ::setsockopt(s.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
         }
-        dry_ = true;
         if (timeout_ms > 0 && take_unended && s.end > s.start) s.release_all();
         return s.released > 0 ? 1 : 0;
     }
@@ -519,7 +510,6 @@ private:
 
     std::shared_ptr<NetSession> session_;
     int status_ = SERIAL_CLOSED;
-    bool dry_ = true;
     char failure_[128] = "";
 };
 

@@ -305,6 +305,23 @@ TEST(NetSerialPort, HeldConnectionClosedByTheServerFailsTheNextOpen) {
     step = 2;
 }
 
+TEST(NetSerialPort, BracketedIpv6LiteralReachesAServerOnTheIpv6Loopback) {
+    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) {
+        if (fd >= 0) ::close(fd);
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string name = "tcp://[::1]:" + std::to_string(ntohs(a.sin6_port));
+    auto port = open_serial_device(name.c_str(), 'N', 8, 1, 19200);
+    EXPECT_EQ(port->status(), SERIAL_OK) << port->open_failure();
+    ::close(fd);
+}
+
 int cancel_looks = 0;
 bool cancel_after_three_looks() { return ++cancel_looks > 3; }
 

@@ -24,12 +24,25 @@
 // and the median of the ratios of each pair of runs. KOVA_BENCH_RUNS sets the number of
 // pairs (7).
 //
+// BM_Network* put a real ser2net (telnet with the COM port option, and raw TCP) in front of
+// the simulator and alternate the same read over the pty, over rfc2217:// and tcp://, and
+// over rfc2217:// through a proxy that delays every piece by KOVA_BENCH_DELAY_MS (20) each
+// way: per_exchange_us of each, the proxy's read against its floor (exchanges x the round
+// trip + the pty's time per exchange, goal within 1.05), and the CPU per exchange of the
+// read beside a least client over the same line (for the network, a raw TCP socket: one
+// poll and one read per reply). BM_NetworkCpuBitTime19200 does the CPU part at the real
+// pace of the line.
+//
 // System calls per exchange, by hand:
 //   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
 // and divide the counts by the exchanges counter (the terminal reader thread is not traced).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <filesystem>
+#include <thread>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,6 +51,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <spawn.h>
 #include <termios.h>
@@ -52,6 +68,7 @@
 #include "link/unit_link.h"
 #include "platform/serial_port.h"
 #include "bench/bench_terminal.h"
+#include "tests/app/ser2net_process.h"
 #include "tests/files/rich_config.h"
 #include "files/settings_file.h"
 
@@ -110,6 +127,10 @@ public:
     void clear_transmit() override { p_->clear_transmit(); }
     void discard_received() override { p_->discard_received(); }
     int wait_readable(int ms, bool take) override { return p_->wait_readable(ms, take); }
+    bool device_id(kova::SerialDeviceId& id) const override { return p_->device_id(id); }
+    std::unique_ptr<kova::SerialDeviceHold> hold_device() const override { return p_->hold_device(); }
+    const char* open_failure() const override { return p_->open_failure(); }
+    bool speed_fixed() const override { return p_->speed_fixed(); }
 
 private:
     std::unique_ptr<kova::SerialPort> p_;
@@ -252,16 +273,23 @@ struct BenchFiles {
     }
 };
 
+// The simulator on the rich configuration at the speed given (19200) with the extra options;
+// null, and the benchmark told why, when it did not start.
+std::unique_ptr<Sim> start_rich_sim(benchmark::State& state, const BenchFiles& files,
+                                    const std::vector<std::string>& extra, const char* speed = "19200") {
+    std::vector<std::string> args = {"--load", files.rich, "--speed", speed};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto sim = std::make_unique<Sim>(args);
+    if (sim->ok()) return sim;
+    state.SkipWithError("kova-unitsim did not start");
+    return nullptr;
+}
+
 void run_read(benchmark::State& state, const std::vector<std::string>& sim_args, bool on_terminal,
               const char* speed = "19200") {
     BenchFiles files;
-    std::vector<std::string> args = {"--load", files.rich, "--speed", speed};
-    args.insert(args.end(), sim_args.begin(), sim_args.end());
-    Sim sim(args);
-    if (!sim.ok()) {
-        state.SkipWithError("kova-unitsim did not start");
-        return;
-    }
+    auto sim = start_rich_sim(state, files, sim_args, speed);
+    if (!sim) return;
     std::unique_ptr<kova::bench::BenchTerminal> term;
     if (on_terminal) term = std::make_unique<kova::bench::BenchTerminal>();
     for (auto _ : state) {
@@ -272,11 +300,12 @@ void run_read(benchmark::State& state, const std::vector<std::string>& sim_args,
     }
 }
 
-// The least client: the same lines, each written, waited for and read as one line.
-double least_client(const std::string& sent, long* lines_out) {
-    const char* path = std::getenv("KOVA_COM1");
-    int fd = ::open(path, O_RDWR | O_NOCTTY);
+// The least client: the same lines, each written, waited for and read as one line, on the
+// pty (canonical input) or, with a port number, on a raw TCP connection to it.
+double least_client(const std::string& sent, long* lines_out, int tcp_port = 0) {
+    int fd = tcp_port ? kova::test::connect_loopback(tcp_port) : ::open(std::getenv("KOVA_COM1"), O_RDWR | O_NOCTTY);
     if (fd < 0) return -1;
+    if (!tcp_port) {
     termios t{};
     t.c_cflag = CREAD | CLOCAL | CS8;
     t.c_lflag = ICANON;
@@ -286,6 +315,7 @@ double least_client(const std::string& sent, long* lines_out) {
     cfsetospeed(&t, B19200);
     tcsetattr(fd, TCSANOW, &t);
     tcflush(fd, TCIOFLUSH);
+    }
     std::vector<std::string> lines;
     for (size_t b = 0, e; (e = sent.find('\n', b)) != std::string::npos; b = e + 1)
         lines.push_back(sent.substr(b, e - b + 1));
@@ -377,6 +407,167 @@ BENCHMARK(BM_ReadFromUnitOnTerminalAtSpeed)
 // A slow unit: 5 ms before each character it sends.
 void BM_ReadFromUnitSlowUnit(benchmark::State& state) { run_read(state, {"--char-delay-us", "5000"}, false); }
 BENCHMARK(BM_ReadFromUnitSlowUnit)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Forwards one connection at a time between a loopback port and the server's, every piece
+// held back by delay_ms in each direction.
+class DelayProxy {
+public:
+    DelayProxy(int upstream, int delay_ms) : upstream_(upstream), delay_(delay_ms / 1000.0) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        port_ = kova::test::free_loopback_port();
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port_));
+        int one = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0) port_ = 0;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~DelayProxy() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    struct Piece {
+        double due;
+        std::string bytes;
+    };
+    void run() {
+        while (!stop_) {
+            pollfd l{listener_, POLLIN, 0};
+            if (poll(&l, 1, 100) <= 0) continue;
+            int a = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            int b = kova::test::connect_loopback(upstream_);
+            if (a >= 0 && b >= 0) relay(a, b);
+            if (a >= 0) ::close(a);
+            if (b >= 0) ::close(b);
+        }
+    }
+    void relay(int a, int b) {
+        int one = 1;
+        setsockopt(a, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        setsockopt(b, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::deque<Piece> to_b, to_a;
+        while (!stop_) {
+            double next = 1e18;
+            if (!to_b.empty()) next = std::min(next, to_b.front().due);
+            if (!to_a.empty()) next = std::min(next, to_a.front().due);
+            int ms = next > 1e17 ? 100 : std::max(0, static_cast<int>((next - now()) * 1000.0 + 0.999));
+            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+            poll(p, 2, std::min(ms, 100));
+            char buf[4096];
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
+                if (n <= 0) return;   // either end closed: the connection ends
+                (i == 0 ? to_b : to_a).push_back({now() + delay_, std::string(buf, static_cast<size_t>(n))});
+            }
+            for (auto* q : {&to_b, &to_a}) {
+                const int fd = q == &to_b ? b : a;
+                while (!q->empty() && q->front().due <= now()) {
+                    send(fd, q->front().bytes.data(), q->front().bytes.size(), MSG_NOSIGNAL);
+                    q->pop_front();
+                }
+            }
+        }
+    }
+
+    int upstream_;
+    double delay_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct Transport {
+    const char* name;
+    std::string port;   // what KOVA_COM1 names
+    int least_tcp;      // the least client's raw TCP port, 0 for the pty
+    std::vector<double> per_exchange, cpu, least_cpu;
+};
+
+// Alternates reads over each transport, and the least client's replay after each.
+void network_runs(benchmark::State& state, const std::vector<std::string>& sim_args, bool with_proxy) {
+    if (kova::test::ser2net_program().empty()) {
+        state.SkipWithError("ser2net is not installed");
+        return;
+    }
+    BenchFiles files;
+    auto sim = start_rich_sim(state, files, sim_args);
+    if (!sim) return;
+    const std::string pty = std::getenv("KOVA_COM1");
+    std::filesystem::create_directories("link_bench_rfc2217");
+    std::filesystem::create_directories("link_bench_raw");
+    kova::test::Ser2net telnet, raw;
+    if (!telnet.start("link_bench_rfc2217", pty, true) || !raw.start("link_bench_raw", pty, false)) {
+        state.SkipWithError("ser2net did not start");
+        return;
+    }
+    const char* delay_env = std::getenv("KOVA_BENCH_DELAY_MS");
+    const int delay_ms = delay_env && std::atoi(delay_env) > 0 ? std::atoi(delay_env) : 20;
+    std::unique_ptr<DelayProxy> proxy;
+    if (with_proxy) proxy = std::make_unique<DelayProxy>(telnet.port(), delay_ms);
+    std::vector<Transport> transports = {
+        {"pty", pty, 0, {}, {}, {}},
+        {"rfc2217", telnet.url("rfc2217://"), raw.port(), {}, {}, {}},
+        {"tcp", raw.url("tcp://"), raw.port(), {}, {}, {}},
+    };
+    if (proxy) transports.push_back({"proxy", "rfc2217://127.0.0.1:" + std::to_string(proxy->port()), 0, {}, {}, {}});
+    const char* runs_env = std::getenv("KOVA_BENCH_RUNS");
+    const int runs = runs_env && std::atoi(runs_env) > 0 ? std::atoi(runs_env) : 3;
+    long exchanges = 0;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            for (Transport& t : transports) {
+                setenv("KOVA_COM1", t.port.c_str(), 1);
+                ReadFigures f = read_once(nullptr);
+                if (!f.ok) {
+                    state.SkipWithError((std::string("read failed over ") + t.name).c_str());
+                    return;
+                }
+                exchanges = f.counts.lines;
+                t.per_exchange.push_back(f.transfer / static_cast<double>(f.counts.lines) * 1e6);
+                t.cpu.push_back(f.cpu / static_cast<double>(f.counts.lines) * 1e6);
+                if (std::string(t.name) == "proxy") continue;
+                setenv("KOVA_COM1", pty.c_str(), 1);
+                long lines = 0;
+                const double cpu0 = cpu_seconds();
+                const double took = least_client(f.counts.sent, &lines, t.least_tcp);
+                if (took < 0 || lines == 0) {
+                    state.SkipWithError("least client failed");
+                    return;
+                }
+                t.least_cpu.push_back((cpu_seconds() - cpu0) / static_cast<double>(lines) * 1e6);
+            }
+        }
+    }
+    state.counters["exchanges"] = static_cast<double>(exchanges);
+    for (const Transport& t : transports) {
+        const std::string n = t.name;
+        state.counters[n + "_us"] = median(t.per_exchange);
+        state.counters[n + "_cpu_us"] = median(t.cpu);
+        if (!t.least_cpu.empty()) {
+            state.counters[n + "_least_cpu_us"] = median(t.least_cpu);
+            state.counters[n + "_cpu_ratio"] = median(t.cpu) / median(t.least_cpu);
+        }
+    }
+    if (proxy) {
+        const double floor = 2.0 * delay_ms * 1000.0 + median(transports[0].per_exchange);
+        state.counters["proxy_floor_us"] = floor;
+        state.counters["proxy_ratio"] = median(transports.back().per_exchange) / floor;
+    }
+}
+
+void BM_NetworkNoDelay(benchmark::State& state) { network_runs(state, {}, true); }
+BENCHMARK(BM_NetworkNoDelay)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_NetworkCpuBitTime19200(benchmark::State& state) { network_runs(state, {"--bit-time"}, false); }
+BENCHMARK(BM_NetworkCpuBitTime19200)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

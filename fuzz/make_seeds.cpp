@@ -107,8 +107,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path source = argv[1], corpus = argv[2];
-    for (const char* d : {"settings_file", "settings_json", "help_file", "unit_reply", "journal", "unitsim_commands", "unitsim_options"})
+    for (const char* d : {"settings_file", "settings_json", "help_file", "unit_reply", "journal", "telnet_codec",
+                          "unitsim_commands", "unitsim_options"})
         fs::create_directories(corpus / d);
+    // A server's opening, its answer to the speed, a notification and a reply with an
+    // escaped 0xFF, each behind the byte that chooses where reads end.
+    static const char opening[] = "\x03\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x01\xFF\xFE\x01\xFF\xFD\x00\xFF\xFB"
+                                  "\x00\xFF\xFD,\xFF\xFA,e\x00\x00K\x00\xFF\xF0\xFF\xFA,k\x30\xFF\xF0";
+    static const char answer[] = "\x00" "12\xFF\xFF" "3\r\xFF\xFA,p\x01\xFF\xF0";
+    put(corpus / "telnet_codec" / "opening", std::string(opening, sizeof opening - 1));
+    put(corpus / "telnet_codec" / "reply", std::string(answer, sizeof answer - 1));
 
     for (const auto& e : fs::directory_iterator(source / "tests/files/fixtures"))
         if (e.path().extension() == ".cfg") settings_seeds(e.path(), corpus / "settings_file");

@@ -170,6 +170,17 @@ SerialDeviceId connection_device;
 // device while the port is closed between two speeds or two phases.
 std::unique_ptr<SerialDeviceHold> device_hold;
 
+// Whether the port last opened keeps its speed whatever the link asks (a raw network port):
+// then no speed can find a unit that is set to another, and the cause says so.
+bool port_speed_fixed = false;
+
+// An open that waits (a network connection being made) ends on Esc or a stop request.
+bool open_cancelled() { return !signing_off && esc_or_stop(); }
+
+const char* no_answer_cause(const char* plain) {
+    return port_speed_fixed ? "no answer; the speed is fixed on the server" : plain;
+}
+
 void forget_connection_device() {
     device_known = false;
     device_hold.reset();
@@ -205,9 +216,12 @@ int open_link_port(unsigned speed) {
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
     errno = 0;
     transmit_drained = false;
+    set_serial_open_cancel(open_cancelled);
     link_port = serial_driver().open(com, 'N', 8, 1, speed);
     const int err = errno;
+    set_serial_open_cancel(nullptr);
     if (link_port && link_port->status() == SERIAL_OK) {
+        port_speed_fixed = link_port->speed_fixed();
         SerialDeviceId id;
         if (!link_port->device_id(id)) return 1;
         if (!device_known) {
@@ -226,7 +240,8 @@ int open_link_port(unsigned speed) {
         std::snprintf(why, sizeof why, "COM%d is %s", com, serial_open_reason(err));
         set_error_cause("", why);
     } else {
-        note_link_cause(serial_open_reason(err));
+        const char* why = link_port ? link_port->open_failure() : nullptr;
+        note_link_cause(why ? why : serial_open_reason(err));
     }
     link_port.reset();
     return 0;
@@ -311,6 +326,8 @@ int probe_unit(const char* text, unsigned speed) {
 }
 
 int scan_speeds(unsigned speed_tried) {
+    // Every open of such a port is the same line at the same speed: nothing to scan.
+    if (port_speed_fixed) return 0;
     int tried = speed_index(speed_tried);
     for (int pass = 0; pass < 3; ++pass) {
         for (int i = SPEED_COUNT - 1; i >= 0; --i) {
@@ -335,6 +352,7 @@ int scan_speeds(unsigned speed_tried) {
 
 int link_connect() {
     link_cancelled = 0;
+    port_speed_fixed = false;
     clear_error_cause();
     forget_connection_device();   // a new connection finds the unit on whatever the name is now
     link_device_changed = 0;
@@ -369,8 +387,9 @@ int link_connect() {
         }
     }
     close_link_port();
+    if (link_cancelled) return cancelled_connection();   // Esc while the port was opened
     if (!connected) {
-        if (!error_cause_known()) note_link_cause("no answer at any speed");
+        if (!error_cause_known()) note_link_cause(no_answer_cause("no answer at any speed"));
         return 0;
     }
 
@@ -394,8 +413,9 @@ int link_connect() {
         }
     }
     close_link_port();
+    if (link_cancelled) return cancelled_connection();
     if (!connected) {
-        if (!error_cause_known()) note_link_cause("no answer after wake-up");
+        if (!error_cause_known()) note_link_cause(no_answer_cause("no answer after wake-up"));
         return 0;
     }
     wait_seconds(2);

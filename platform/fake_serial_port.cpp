@@ -155,8 +155,15 @@ std::unique_ptr<SerialPort> FakeSerialDriver::open(int com, char parity, int dat
         ok = false;
     if (unit && unit->vanish) ok = false;   // a pulled adapter stays gone
     if (unit && unit->open_errno) ok = false;
+    bool cancelled = false;
+    if (unit && ok) {
+        const SerialOpenCancel cancel = serial_open_cancel();
+        for (int i = 0; i < unit->open_waits && !cancelled; ++i) cancelled = cancel && cancel();
+        ok = !cancelled;
+    }
     if (unit && ok) unit->events.push_back("open " + std::to_string(speed));
-    auto port = std::make_unique<FakeSerialPort>(unit, clock, speed, ok);
+    auto port = std::make_unique<FakeSerialPort>(unit, clock, unit && unit->fixed_speed ? unit->fixed_speed : speed, ok);
+    if (cancelled) port->cancel_open();
     if (unit && unit->open_errno) errno = unit->open_errno;
     return port;
 }

@@ -41,6 +41,13 @@ public:
     // name lead to another device.
     std::uint64_t device_inode = 1;
 
+    // A line fixed at this speed at the far end (a raw network port): the port says its
+    // speed is fixed, and the unit hears this speed whatever an open asks. 0: not fixed.
+    unsigned fixed_speed = 0;
+    // Each open first asks the open-cancel test this many times, as a connection being
+    // made does; a yes fails that open.
+    int open_waits = 0;
+
     // Timed-out waits that took in an unended line (each a pair of mode changes on a tty).
     int unended_takes = 0;
 
@@ -63,6 +70,9 @@ public:
     void discard_received() override;
     int wait_readable(int timeout_ms, bool take_unended) override;
     bool device_id(SerialDeviceId& id) const override;
+    bool speed_fixed() const override { return unit_ && unit_->fixed_speed != 0; }
+    const char* open_failure() const override { return cancelled_ ? "cancelled" : nullptr; }
+    void cancel_open() { cancelled_ = true; }
 
 private:
     struct Pending {
@@ -83,6 +93,7 @@ private:
     std::string rx_;          // received, not yet read
     std::size_t readable_ = 0;   // how much of rx_ may be read now
     std::deque<Pending> pending_;
+    bool cancelled_ = false;
 };
 
 // Opens FakeSerialPorts onto one FakeUnit. With a clock, waiting on an idle port advances

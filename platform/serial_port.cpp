@@ -1,5 +1,7 @@
 #include "platform/serial_port.h"
 
+#include "platform/net_serial_port.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -371,6 +373,7 @@ private:
 
 PosixSerialDriver posix_driver;
 SerialDriver* current_driver = &posix_driver;
+SerialOpenCancel open_cancel = nullptr;
 
 } // namespace
 
@@ -387,6 +390,7 @@ void com_device_path(int com, char* buf, int size) {
 
 std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,
                                                int stop_bits, unsigned speed) {
+    if (is_net_port_name(path)) return open_net_serial_port(path, parity, data_bits, stop_bits, speed);
     auto port = std::make_unique<PosixSerialPort>();
     port->open_device(path, parity, data_bits, stop_bits, speed);
     return port;
@@ -401,5 +405,7 @@ std::unique_ptr<SerialPort> PosixSerialDriver::open(int com, char parity, int da
 
 SerialDriver& serial_driver() { return *current_driver; }
 void set_serial_driver(SerialDriver* d) { current_driver = d ? d : &posix_driver; }
+void set_serial_open_cancel(SerialOpenCancel check) { open_cancel = check; }
+SerialOpenCancel serial_open_cancel() { return open_cancel; }
 
 } // namespace kova

@@ -73,7 +73,19 @@ public:
     // puts it in exclusive mode). Opens of the same name in this program meanwhile open
     // this very device. It changes no setting. Null when the device cannot be held.
     virtual std::unique_ptr<SerialDeviceHold> hold_device() const { return nullptr; }
+    // Why the open failed in words of its own (a network port's host and the system's
+    // reason); null when errno tells it.
+    virtual const char* open_failure() const { return nullptr; }
+    // True when the speed and framing are fixed at the far end (a raw network port): an
+    // open at another speed changes nothing.
+    virtual bool speed_fixed() const { return false; }
 };
+
+// Asked about ten times a second while an open waits on something slow (a network
+// connection): true gives the open up. Null, the default, lets nothing cancel it.
+using SerialOpenCancel = bool (*)();
+void set_serial_open_cancel(SerialOpenCancel check);
+SerialOpenCancel serial_open_cancel();
 
 // Drops what the port has received (the port's discard_received).
 void discard_input(SerialPort& port);
@@ -92,14 +104,16 @@ public:
                                              unsigned speed) = 0;
 };
 
-// The POSIX driver: COMn is the device named by KOVA_COMn, else /dev/ttyS(n-1).
+// The POSIX driver: COMn is the device or network port named by KOVA_COMn, else
+// /dev/ttyS(n-1).
 class PosixSerialDriver : public SerialDriver {
 public:
     std::unique_ptr<SerialPort> open(int com, char parity, int data_bits, int stop_bits,
                                      unsigned speed) override;
 };
 
-// Opens a device path directly (the driver and tests use it).
+// Opens a device path directly (the driver and tests use it); a network port name
+// (rfc2217://HOST:PORT, tcp://HOST:PORT) opens a network port.
 std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,
                                                int stop_bits, unsigned speed);
 

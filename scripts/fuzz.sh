@@ -30,7 +30,8 @@ rm -rf "$build/seeds"
 mkdir -p "$build/corpus" "$build/findings" "$build/logs"
 
 # target:longest input
-targets=(settings_file:8192 settings_json:8192 journal:4096 unit_reply:128 help_file:4096 unitsim_commands:2048 unitsim_options:512)
+targets=(settings_file:8192 settings_json:8192 journal:4096 unit_reply:128 help_file:4096 telnet_codec:1024
+         unitsim_commands:2048 unitsim_options:512)
 per_worker=()
 [ -n "$runs" ] && per_worker=(-runs=$(( (runs + workers - 1) / workers )))
 pids=()

@@ -243,14 +243,27 @@ int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op)
 // across every connection it makes.
 int check_port(Session& s) {
     errno = 0;
+    // A connection that hangs ends on a stop signal, as the link's own opens do.
+    set_serial_open_cancel([] { return stop_signal_received() != 0; });
     std::unique_ptr<SerialPort> p = serial_driver().open(com_port, 'N', 8, 1, speed_table[SPEED_COUNT - 1]);
+    set_serial_open_cancel(nullptr);
     const int err = errno;
     if (p && p->status() == SERIAL_OK) {
         s.device_hold = p->hold_device();
         p->close();
         return EXIT_DONE;
     }
+    // A network port's own words (the host and the system's reason).
+    const std::string why = p && p->open_failure() ? p->open_failure() : "";
     if (p) p->close();
+    if (stop_signal_received()) {
+        s.services.say("kova-unit: %s: interrupted", port_name(s.opts));
+        return EXIT_INTERRUPTED;
+    }
+    if (!why.empty()) {
+        s.services.say("kova-unit: %s: cannot open the port: %s", port_name(s.opts), printable_text(why).c_str());
+        return EXIT_NO_UNIT;
+    }
     char device[512];
     com_device_path(com_port, device, sizeof device);
     const std::string text = s.opts.com ? port_failure_text(s.opts.port, true, device, err)
@@ -389,17 +402,12 @@ std::vector<SettingsLine> lines_at_version(const std::string& version_text) {
     return lines;
 }
 
-// The label a parameter line is counted under: its last label without item numbers
-// ("DIGITAL INPUT:  5. DIGITAL ALARM DELAY (x 0.1 sec):" counts as DIGITAL ALARM DELAY ...).
+// The label a parameter is counted under: its name without the item's indices
+// ("DIGITAL ALARM DELAY (x 0.1 sec)[5]" counts as DIGITAL ALARM DELAY (x 0.1 sec)).
 std::string last_label(const std::string& name) {
-    const std::size_t end = name.rfind(':');
-    if (end == std::string::npos) return name;
-    const std::size_t colon = name.rfind(':', end == 0 ? 0 : end - 1);
-    std::size_t start = colon == std::string::npos || colon >= end ? 0 : colon + 1;
-    while (start < end && (name[start] == ' ' || (name[start] >= '0' && name[start] <= '9') ||
-                           name[start] == '.'))
-        ++start;
-    return name.substr(start, end - start);
+    const std::size_t bracket = name.rfind('[');
+    if (bracket == std::string::npos || name.back() != ']') return name;
+    return name.substr(0, bracket);
 }
 
 // "TAP PHONE NUMBER (3), RS232 BAUD RATE" for the lines named, in file order.

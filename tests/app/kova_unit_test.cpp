@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/unit/unit_commands.h"
+#include "app/ser2net_process.h"
 #include "files/temp_dir.h"
 #include "link/sim_process.h"
 #include "platform/pty_device.h"
@@ -393,10 +394,10 @@ TEST_F(KovaUnit, DryRunListsWhatWouldChangeAndSendsNothing) {
         std::string out;
     } cases[] = {
         {{rich}, 0, ""},
-        {{changed}, 1, "SYSTEM NAME:\t" + unit_name + "\tSOUTH LAKE\nMENU TIMEOUT:\t5\t9\n"},
+        {{changed}, 1, "SYSTEM NAME\t" + unit_name + "\tSOUTH LAKE\nMENU TIMEOUT\t5\t9\n"},
         {{changed, "--changes", journal}, 1,
-         "SYSTEM NAME:\t" + unit_name + "\tSOUTH LAKE\n"
-         "USERS:  4.\t JO_SMITH4       ****          4\t JO_SMITH4       ****          4\n"},
+         "SYSTEM NAME\t" + unit_name + "\tSOUTH LAKE\n"
+         "USERS[4]\tJO_SMITH4       ****          4\tJO_SMITH4       ****          4\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -449,7 +450,7 @@ TEST_F(KovaUnit, BackupUndoesAWriteAndVerifyChecksIt) {
         args.insert(args.end(), more.begin(), more.end());
         UnitRun v = run(args);
         EXPECT_EQ(v.status, 1) << v.err;
-        EXPECT_EQ(v.out, "MENU TIMEOUT:\t9\t5\n");
+        EXPECT_EQ(v.out, "MENU TIMEOUT\t9\t5\n");
     }
 }
 
@@ -842,6 +843,135 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find("transfer.log is a directory"), std::string::npos) << r.err;
     EXPECT_EQ(read_all(dir.file("again.cfg")), read_all(dir.file("backup.cfg")));
+}
+
+// kova-unit through a real ser2net in front of the simulator's pseudo-terminal.
+class KovaUnitOverNetwork : public KovaUnit {
+protected:
+    void SetUp() override {
+        KovaUnit::SetUp();
+        if (IsSkipped()) return;
+        if (ser2net_program().empty()) GTEST_SKIP() << "ser2net is not installed (Debian package ser2net)";
+    }
+    void TearDown() override {
+        server.stop();
+        KovaUnit::TearDown();
+    }
+    // The simulator with args, and ser2net serving its device.
+    void serve(const std::vector<std::string>& sim_args, bool rfc2217 = true) {
+        server.stop();
+        sim.stop();
+        ASSERT_EQ(sim.start(sim_args), 1);
+        ASSERT_EQ(server.start(dir.path().string(), sim.device(), rfc2217), 1) << read_all(server.output_path());
+    }
+    std::string url() const { return server.url("rfc2217://"); }
+    Ser2net server;
+};
+
+TEST_F(KovaUnitOverNetwork, ReadGivesTheFileAndTransferLogOfADirectRead) {
+    const std::string rich = rich_file();
+    serve({"--load", rich});
+    UnitRun net = run({"read", "--quiet", "--port", url(), "-o", dir.file("net.cfg"), "--log", dir.file("net.log")});
+    ASSERT_EQ(net.status, 0) << net.err;
+    UnitRun direct = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("pty.cfg"), "--log",
+                          dir.file("pty.log")});
+    ASSERT_EQ(direct.status, 0) << direct.err;
+    EXPECT_EQ(read_all(dir.file("net.cfg")), read_all(rich));
+    EXPECT_EQ(read_all(dir.file("net.cfg")), read_all(dir.file("pty.cfg")));
+    EXPECT_EQ(read_all(dir.file("net.log")), read_all(dir.file("pty.log")));
+    EXPECT_NE(read_all(dir.file("net.log")).find("DATA TRANSFER LOG"), std::string::npos);
+}
+
+TEST_F(KovaUnitOverNetwork, UnitAt4800IsFoundThroughRfc2217AndNamedAsUnreachableOverRawTcp) {
+    struct Case {
+        bool rfc2217;
+        int status;
+        const char* text;   // on standard output, else standard error
+    };
+    const std::vector<Case> cases = {
+        {true, 0, "version \"3.10\""},
+        {false, 3, "the speed is fixed on the server"},
+    };
+    for (const Case& c : cases) {
+        serve({"--speed", "4800"}, c.rfc2217);
+        UnitRun r = run({"identify", "--quiet", "--port", server.url(c.rfc2217 ? "rfc2217://" : "tcp://")});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.text), std::string::npos) << r.out << r.err;
+    }
+}
+
+TEST_F(KovaUnitOverNetwork, WriteChangesSendsTheJournalsEntriesOverTheNetwork) {
+    const std::string rich = rich_file();
+    const std::string saved = dir.file("unit.cfg");
+    serve({"--load", rich, "--save", saved});
+    const std::string file = dir.file("edited.cfg");
+    write_all(file, replace_value(replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE"), "MENU TIMEOUT:", "9"));
+    const std::string journal = dir.file("changes.dat");
+    write_all(journal, "119:01:01\r\n");
+    UnitRun w = run({"write", "--quiet", "--port", url(), file, "--changes", journal});
+    ASSERT_EQ(w.status, 0) << w.err;
+    server.stop();
+    sim.stop();
+    // Only the journal's entry reached the unit.
+    EXPECT_EQ(read_all(saved), replace_value(read_all(rich), "SYSTEM NAME:", "SOUTH LAKE"));
+}
+
+TEST_F(KovaUnitOverNetwork, ServerStoppedMidReadIsALostPort) {
+    serve({"--bit-time"});
+    const std::string out = dir.file("unit.cfg");
+    Watched w = start_watched({"read", "--port", url(), "-o", out});
+    ASSERT_TRUE(wait_for_text(w, "rows")) << w.err;
+    server.stop();
+    double seconds = 0;
+    UnitRun r = stop_watched(w, 0, seconds);
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("the port was lost"), std::string::npos) << r.err;
+    EXPECT_LT(seconds, 5);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(KovaUnitOverNetwork, SecondClientIsToldThePortIsInUse) {
+    serve({});
+    // Another program's connection, with the server's opening read, so that it holds the line.
+    const int other = connect_loopback(server.port());
+    ASSERT_GE(other, 0);
+    pollfd p{other, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 5000), 1);
+    UnitRun busy = run({"identify", "--quiet", "--port", url()});
+    EXPECT_EQ(busy.status, 3);
+    EXPECT_NE(busy.err.find("in use by another program"), std::string::npos) << busy.err;
+    close(other);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the server lets the line go
+    UnitRun free = run({"identify", "--quiet", "--port", url()});
+    EXPECT_EQ(free.status, 0) << free.err;
+}
+
+TEST_F(KovaUnit, StopSignalEndsAConnectionThatNeverCompletes) {
+    // A loopback listener that never accepts, its queue full: a connection to it hangs in
+    // its handshake.
+    const int port = free_loopback_port();
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int f = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    Watched w = start_watched({"identify", "--port", "tcp://127.0.0.1:" + std::to_string(port)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    double seconds = 0;
+    UnitRun r = stop_watched(w, SIGTERM, seconds);
+    for (int f : fillers) close(f);
+    close(listener);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+    EXPECT_LT(seconds, 1.0);
 }
 
 } // namespace

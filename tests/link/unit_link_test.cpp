@@ -179,6 +179,42 @@ TEST_F(LinkExchangeTest, CancelledConnectionLeavesNoErrorCause) {
     EXPECT_FALSE(error_cause_known()) << error_cause.subject << ": " << error_cause.reason;
 }
 
+// A line whose speed is fixed at the far end (a raw network port): a unit at that speed is
+// found whatever speed is asked; one at another is not, and no scan tries every speed in
+// vain. The cause says why.
+TEST_F(LinkExchangeTest, FixedSpeedLineIsNotScannedAndItsCauseSaysWhy) {
+    struct Case {
+        unsigned unit_speed;
+        int result;
+        std::vector<std::string> opens;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {9600, 1, {"open 19200", "open 19200"}, ""},
+        {4800, 0, {"open 19200"}, "no answer; the speed is fixed on the server"},
+    };
+    for (const Case& c : cases) {
+        unit.events.clear();
+        unit.speed = c.unit_speed;
+        unit.fixed_speed = 9600;
+        reset_link_state();
+        EXPECT_EQ(link_connect(), c.result) << c.unit_speed;
+        EXPECT_EQ(opens(unit), c.opens) << c.unit_speed;
+        EXPECT_STREQ(error_cause.reason, c.reason) << c.unit_speed;
+    }
+}
+
+// Esc while the port is still connecting ends the connection there: nothing is probed, and
+// no cause is left.
+TEST_F(LinkExchangeTest, EscWhileThePortConnectsCancelsBeforeAnyProbe) {
+    unit.open_waits = 3;
+    ui.fake.keys = {KEY_CODE_ESC};
+    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_TRUE(opens(unit).empty());
+    EXPECT_TRUE(unit.lines.empty());
+    EXPECT_FALSE(error_cause_known()) << error_cause.subject << ": " << error_cause.reason;
+}
+
 // Another device at the name, found while the speeds are scanned, is opened once and
 // refused; the scan does not go on opening it at every other speed.
 TEST_F(LinkExchangeTest, ScanStopsAtADeviceThatIsNotTheUnitsOne) {

@@ -45,6 +45,43 @@ start_sim() {
     fail "kova-unitsim printed no device"
 }
 
+# A real ser2net in front of the simulator: start_ser2net DEVICE [ACCEPTER] serves the device
+# (telnet with the COM port option unless told, e.g. "tcp") on a free loopback port, with a
+# configuration of its own in $work, and sets net_port; stop_ser2net ends it (also at exit).
+# A script that needs it calls need_ser2net first: without the program it is skipped.
+ser2net_pid=""
+need_ser2net() {
+    ser2net_bin=$(command -v ser2net || { [ -x /usr/sbin/ser2net ] && echo /usr/sbin/ser2net; } || true)
+    [ -n "$ser2net_bin" ] || { echo "SKIP: ser2net is not installed (Debian package ser2net)"; exit 77; }
+}
+stop_ser2net() {
+    if [ -n "$ser2net_pid" ]; then
+        kill "$ser2net_pid" 2>/dev/null || true
+        wait "$ser2net_pid" 2>/dev/null || true
+        ser2net_pid=""
+    fi
+}
+port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+start_ser2net() {
+    local accepter=${2:-"telnet(rfc2217),tcp"}
+    stop_ser2net
+    for _ in $(seq 20); do
+        net_port=$((20000 + RANDOM % 40000))
+        port_answers "$net_port" || break
+    done
+    printf '%s\n' "%YAML 1.1" "---" "connection: &unit" \
+        "  accepter: $accepter,127.0.0.1,$net_port" \
+        "  connector: serialdev,$1,19200n81,local" \
+        "  options:" "    kickolduser: false" '    sendon: "\r"' >"$work/ser2net.yaml"
+    "$ser2net_bin" -n -u -c "$work/ser2net.yaml" >"$work/ser2net.out" 2>&1 &
+    ser2net_pid=$!
+    for _ in $(seq 50); do
+        port_answers "$net_port" && { sleep 0.2; return 0; }
+        sleep 0.1
+    done
+    fail "ser2net does not answer on 127.0.0.1:$net_port: $(cat "$work/ser2net.out")"
+}
+
 # e2e_init NAME BUILD_DIR
 e2e_init() {
     build=$(cd "${2:?build dir}" && pwd)
@@ -56,6 +93,7 @@ e2e_init() {
     work=$(mktemp -d "/tmp/kova-e2e-$1-XXXXXX")
     session="kova-$1-$$"
     e2e_at_exit stop_sim
+    e2e_at_exit stop_ser2net
     trap e2e_cleanup EXIT
 }
 

@@ -314,6 +314,22 @@ int identify(Session& s, std::FILE* out) {
     return EXIT_DONE;
 }
 
+// The whole unit read into a fresh image and saved to path as Save File saves: never an
+// image that could not be opened again. activity names the progress, step the failure.
+int read_unit_into(Session& s, const char* activity, const char* step, const std::string& path, const char* unsaved,
+                   const char* unsaved_tail) {
+    reset_config_image();
+    const int ok = on_link(s, activity, [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
+    if (!ok || stop_signal_received()) return link_failure(s, step);
+    file_error_shown = 0;
+    std::string problem;
+    if (!save_settings_file(path.c_str(), &problem)) {
+        s.services.say("kova-unit: %s: %s: %s%s", path.c_str(), unsaved, problem.c_str(), unsaved_tail);
+        return EXIT_USAGE;
+    }
+    return EXIT_DONE;
+}
+
 int read(Session& s) {
     // A target that cannot be written is found before the unit is read for a minute.
     for (const std::string* target : {&s.opts.file, &s.opts.report}) {
@@ -335,16 +351,7 @@ int read(Session& s) {
         return EXIT_USAGE;
     }
     if (int r = check_port(s)) return r;
-    reset_config_image();
-    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
-    if (!ok || stop_signal_received()) return link_failure(s, "the read");
-    // Saved as Save File saves: never an image that could not be opened again.
-    file_error_shown = 0;
-    std::string problem;
-    if (!save_settings_file(s.opts.file.c_str(), &problem)) {
-        s.services.say("kova-unit: %s: not saved: %s", s.opts.file.c_str(), problem.c_str());
-        return EXIT_USAGE;
-    }
+    if (int r = read_unit_into(s, "reading", "the read", s.opts.file, "not saved", "")) return r;
     s.services.note("%s: read %u rows in %s, saved %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str(), s.opts.file.c_str());
     if (!s.opts.report.empty()) {
@@ -590,15 +597,8 @@ int dry_run(Session& s, std::FILE* out, const std::vector<JournalEntry>* entries
 
 // The unit read and saved as read -o saves it, before the first command; then FILE again.
 int back_up(Session& s) {
-    reset_config_image();
-    const int ok = on_link(s, "backing up", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
-    if (!ok || stop_signal_received()) return link_failure(s, "the backup read");
-    file_error_shown = 0;
-    std::string problem;
-    if (!save_settings_file(s.opts.backup.c_str(), &problem)) {
-        s.services.say("kova-unit: %s: backup not saved: %s; nothing written", s.opts.backup.c_str(), problem.c_str());
-        return EXIT_USAGE;
-    }
+    if (int r = read_unit_into(s, "backing up", "the backup read", s.opts.backup, "backup not saved", "; nothing written"))
+        return r;
     s.services.note("%s: saved the unit to %s", port_name(s.opts), s.opts.backup.c_str());
     return load_file(s, s.opts.file);
 }

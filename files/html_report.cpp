@@ -1,10 +1,10 @@
 #include "files/html_report.h"
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "config/config_image.h"
 #include "config/param_table.h"
@@ -693,10 +693,14 @@ std::string report_parameter_name(const SettingsLine& line) {
 }
 
 std::string file_date_text(const char* path) {
-    struct stat st;
-    if (!path || stat(path, &st) != 0) return "";
+    if (!path) return "";
+    std::error_code ec;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return "";
+    const std::time_t t =
+        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
     struct tm local;
-    if (!localtime_r(&st.st_mtime, &local)) return "";
+    if (!localtime_r(&t, &local)) return "";
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
     return buf;

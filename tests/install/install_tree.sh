@@ -30,8 +30,19 @@ done
 # Every KOVA_ variable the programs read is in the pages.
 src=$(cd "$(dirname "$0")/../.." && pwd)
 pages=$(cat "$root"/usr/share/man/man1/*.1)
-for v in $(grep -rhoE '"KOVA_[A-Z]+' "$src"/{app,ui,editors,link,print,files,config,services,platform} | tr -d '"' | sort -u); do
+for v in $(grep -rhoE '"KOVA_[A-Z0-9_]+' "$src"/{app,ui,editors,link,print,files,config,services,platform} | tr -d '"' | sort -u); do
     grep -q "$v" <<<"$pages" || fail "$v is read by a program but not in any manual page"
+done
+# Every long option a program's --help lists is in its page, as a whole word.
+for page in kova kova-file kova-unit kova-unitsim; do
+    help=$("$root/usr/bin/$page" --help) || fail "$page --help failed"
+    source=$(sed 's/\\-/-/g' "$root/usr/share/man/man1/$page.1")
+    options=$(grep -oE -- '--[a-z][a-z0-9-]*[a-z0-9]' <<<"$help" | sort -u)
+    [ -n "$options" ] || fail "$page --help lists no long options"
+    for option in $options; do
+        grep -qE -- "(^|[^a-z0-9-])$option([^a-z0-9-]|\$)" <<<"$source" ||
+            fail "$page --help lists $option, but $page(1) does not"
+    done
 done
 
 # completion: complete WORD... gives what the completion offers for the last word.
@@ -56,11 +67,36 @@ expect_completion kova-unit "verify" kova-unit ve
 expect_completion kova-unit "COM1 COM2 COM3 COM4" kova-unit read --port CO
 expect_completion kova-unit "--set-pc-time" kova-unit clock --port COM1 --se
 expect_completion kova-unit "--log" kova-unit read --l
-expect_completion kova-file "check normalize diff" kova-file ""
+expect_completion kova-unit "--report" kova-unit read --port COM1 -o a.cfg --r
+expect_completion kova-unit "--dry-run" kova-unit write --port COM1 a.cfg --d
+expect_completion kova-unit "--force" kova-unit write --port COM1 a.cfg --f
+expect_completion kova-unit "--verify" kova-unit write --port COM1 a.cfg --veri
+expect_completion kova-unit "--backup" kova-unit write --port COM1 a.cfg --b
+expect_completion kova-unit "--json" kova-unit write --port COM1 a.cfg --dry-run --j
+expect_completion kova-unit "--json" kova-unit verify --port COM1 a.cfg --j
+expect_completion kova-unit "" kova-unit identify --port COM1 --d
+expect_completion kova-unit "" kova-unit read --port COM1 --j
+expect_completion kova-file "check normalize diff report names get set export import" kova-file ""
+expect_completion kova-file "get" kova-file g
 expect_completion kova-file "--help" kova-file --he
+expect_completion kova-file "--json" kova-file diff --j
+expect_completion kova-file "-o --from --help --version" kova-file set a.cfg -
+expect_completion kova-file "-o --with-passwords --help --version" kova-file report a.cfg -
+expect_completion kova-file "-o --help --version" kova-file import a.json -
+expect_completion kova-file "--with-passwords" kova-file names --w
+expect_completion kova-file "--with-passwords" kova-file get a.cfg --w
+expect_completion kova-file "--with-passwords" kova-file export --w
+expect_completion kova-file "" kova-file check --w
+expect_completion kova-file "" kova-file normalize --j
 cd "$root"
 touch unit-a.cfg unit-b.cfg
 expect_completion kova-file "unit-a.cfg unit-b.cfg" kova-file diff unit-
+expect_completion kova-file "unit-a.cfg unit-b.cfg" kova-file set unit-a.cfg -o new.cfg --from unit-
+expect_completion kova-file "unit-a.cfg unit-b.cfg" kova-file report unit-a.cfg -o unit-
+expect_completion kova-file "unit-a.cfg unit-b.cfg" kova-file import - -o unit-
+expect_completion kova-file "unit-a.cfg unit-b.cfg" kova-file -o new.cfg set unit-
 expect_completion kova-unit "unit-a.cfg unit-b.cfg" kova-unit write --port COM1 unit-
+expect_completion kova-unit "unit-a.cfg unit-b.cfg" kova-unit write --port COM1 a.cfg --backup unit-
+expect_completion kova-unit "unit-a.cfg unit-b.cfg" kova-unit read --port COM1 -o a.cfg --report unit-
 [ -n "$(complete_words kova-unit kova-unit identify --port /dev/tty)" ] || fail "no /dev/tty* offered for --port"
 echo "install tree ok"

@@ -31,7 +31,9 @@
 // trip + the pty's time per exchange, goal within 1.05), and the CPU per exchange of the
 // read beside a least client over the same line (for the network, a raw TCP socket: one
 // poll and one read per reply). BM_NetworkCpuBitTime19200 does the CPU part at the real
-// pace of the line.
+// pace of the line, and ...OnTerminal the same with the program's screen open, its keys
+// tested as in kova. CPU is the benchmark thread's own (the terminal's reader and the
+// proxy run on threads of their own). KOVA_BENCH_RUNS sets the rounds (3).
 //
 // System calls per exchange, by hand:
 //   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
@@ -127,6 +129,9 @@ public:
     void clear_transmit() override { p_->clear_transmit(); }
     void discard_received() override { p_->discard_received(); }
     int wait_readable(int ms, bool take) override { return p_->wait_readable(ms, take); }
+    int wait_readable_or_input(int ms, bool take, bool& quiet) override {
+        return p_->wait_readable_or_input(ms, take, quiet);
+    }
     bool device_id(kova::SerialDeviceId& id) const override { return p_->device_id(id); }
     std::unique_ptr<kova::SerialDeviceHold> hold_device() const override { return p_->hold_device(); }
     const char* open_failure() const override { return p_->open_failure(); }
@@ -196,9 +201,11 @@ private:
     bool ok_ = false;
 };
 
+// The CPU of the calling thread: the program's read and the least client both run on the
+// benchmark's thread; the reader that stands for the terminal runs on one of its own.
 double cpu_seconds() {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(RUSAGE_THREAD, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -492,7 +499,8 @@ struct Transport {
 };
 
 // Alternates reads over each transport, and the least client's replay after each.
-void network_runs(benchmark::State& state, const std::vector<std::string>& sim_args, bool with_proxy) {
+void network_runs(benchmark::State& state, const std::vector<std::string>& sim_args, bool with_proxy,
+                  bool on_terminal = false) {
     if (kova::test::ser2net_program().empty()) {
         state.SkipWithError("ser2net is not installed");
         return;
@@ -520,12 +528,14 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
     if (proxy) transports.push_back({"proxy", "rfc2217://127.0.0.1:" + std::to_string(proxy->port()), 0, {}, {}, {}});
     const char* runs_env = std::getenv("KOVA_BENCH_RUNS");
     const int runs = runs_env && std::atoi(runs_env) > 0 ? std::atoi(runs_env) : 3;
+    std::unique_ptr<kova::bench::BenchTerminal> term;
+    if (on_terminal) term = std::make_unique<kova::bench::BenchTerminal>();
     long exchanges = 0;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             for (Transport& t : transports) {
                 setenv("KOVA_COM1", t.port.c_str(), 1);
-                ReadFigures f = read_once(nullptr);
+                ReadFigures f = read_once(term.get());
                 if (!f.ok) {
                     state.SkipWithError((std::string("read failed over ") + t.name).c_str());
                     return;
@@ -568,6 +578,13 @@ BENCHMARK(BM_NetworkNoDelay)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_NetworkCpuBitTime19200(benchmark::State& state) { network_runs(state, {"--bit-time"}, false); }
 BENCHMARK(BM_NetworkCpuBitTime19200)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same on the program's terminal, as a technician runs it: the key test of every
+// exchange counts.
+void BM_NetworkCpuBitTime19200OnTerminal(benchmark::State& state) {
+    network_runs(state, {"--bit-time"}, false, true);
+}
+BENCHMARK(BM_NetworkCpuBitTime19200OnTerminal)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "config/handler_mode.h"
 #include "config/masked_passwords.h"
 #include "config/param_table.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
 #include "services/ui_services.h"
@@ -56,15 +57,25 @@ void write_notice(int error_number) {
     ui().problem_notice("TRANSFER LOG NOT WRITTEN", detail.c_str());
 }
 
-// One write per piece of text, flushed at once: the file is current after every entry.
-void put(const std::string& data) {
+// The clock second of the last write to the file.
+std::int64_t flushed_second = 0;
+
+// Entries are collected and written out once a clock second (and when the log closes):
+// a write to the file for each of two thousand exchanges would cost more than the
+// exchange. The file is at most a second behind the transfer; a failure to write is
+// noticed when the collected entries go out.
+void put(const std::string& data, bool now = false) {
     if (!log_file) {
         if (!notice_shown) open_notice(FileProblem::Other, EBADF);
         return;
     }
     errno = 0;
     bool ok = std::fwrite(data.data(), 1, data.size(), log_file) == data.size();
-    ok = std::fflush(log_file) == 0 && ok;
+    const std::int64_t second = clock().seconds();
+    if (now || second != flushed_second) {
+        flushed_second = second;
+        ok = std::fflush(log_file) == 0 && ok;
+    }
     if (!ok) {
         write_notice(errno ? errno : EIO);
         // A buffer that could not be written is not tried again with the next entry.
@@ -166,7 +177,7 @@ int write_log_header() {
     std::setvbuf(log_file, nullptr, _IOFBF, 1 << 16);
     std::string text;
     append_crlf(text, LOG_HEADER, sizeof LOG_HEADER - 1);
-    put(text);
+    put(text, true);
     return !notice_shown;
 }
 
@@ -242,7 +253,7 @@ void log_cancel_line() {
     }
     std::string text;
     append_crlf(text, line.data(), line.size());
-    put(text);
+    put(text, true);
 }
 
 } // namespace kova

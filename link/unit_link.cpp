@@ -51,6 +51,37 @@ int wait_port(int cap_ms) {
 
 bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
 
+// Set by a wait for a reply that watched the keys with the port and ended with nothing
+// typed: the next key test would find nothing, and is spared. A line sent clears it.
+bool keys_quiet = false;
+// Set when a wake for input found no key to take (input the screen keeps for later): the
+// rest of the exchange waits on the port alone, so that such input cannot wake every wait.
+bool input_wakes_idle = false;
+
+// The wait of an exchange in a transfer: the port and the keys in one poll. A key, a
+// resize or a stop request ends it at once and is tested then (Esc or a stop cancels);
+// otherwise the keys are not looked at again until they have something.
+int wait_reply(int cap_ms) {
+    if (!link_waits_cancellable || signing_off || input_wakes_idle) return wait_port(cap_ms);
+    if (!port_usable()) return -1;
+    int ms = clock().ms_to_next_second();
+    if (ms < 1) ms = 1;
+    const bool to_next_second = ms <= cap_ms;
+    bool quiet = false;
+    const int w = link_port->wait_readable_or_input(to_next_second ? ms : cap_ms, to_next_second, quiet);
+    if (w != SERIAL_WAIT_INPUT) {
+        keys_quiet = quiet;
+        return w;
+    }
+    keys_quiet = false;
+    const int key = ui().poll_key();
+    if (key == KEY_CODE_ESC || ui().input_closed())
+        link_cancelled = 1;
+    else if (key == 0)
+        input_wakes_idle = true;
+    return 0;
+}
+
 // Set once the last line sent has been answered: the unit has taken all of it, so the
 // transmit buffer holds nothing to clear before the next line. A new port, a line sent
 // and an exchange that ended without its answer clear it.
@@ -248,6 +279,7 @@ int open_link_port(unsigned speed) {
 }
 
 void close_link_port() {
+    keys_quiet = false;
     if (link_port) {
         link_port->close();
         link_port.reset();
@@ -263,6 +295,8 @@ void flush_link_port() {
 int write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
     transmit_drained = false;
+    keys_quiet = false;
+    input_wakes_idle = false;
     // Built by hand: this runs for every exchange. What does not fit is cut as a
     // formatted print into the buffer would cut it.
     char line[PARAM_TEXT_SIZE + 16];
@@ -290,6 +324,10 @@ void wait_seconds(int n) {
 
 int link_cancel_requested() {
     if (link_cancelled) return 1;
+    if (keys_quiet) {   // the wait that just ended watched the keys
+        keys_quiet = false;
+        return 0;
+    }
     return esc_or_stop();
 }
 
@@ -492,7 +530,7 @@ int send_command(char* text, int capacity) {
             transmit_drained = true;
             return 1;
         }
-        int w = wait_port(signing_off || !link_waits_cancellable ? 1000 : CANCEL_POLL_MS);
+        int w = signing_off || !link_waits_cancellable ? wait_port(1000) : wait_reply(CANCEL_POLL_MS);
         if (w < 0) {   // port gone: no acknowledgement will come
             note_link_cause("the port was lost");
             return 0;
@@ -578,7 +616,7 @@ char* read_reply(char* buffer) {
             }
             continue;
         }
-        int w = wait_port(link_waits_cancellable ? CANCEL_POLL_MS : 1000);
+        int w = link_waits_cancellable ? wait_reply(CANCEL_POLL_MS) : wait_port(1000);
         if (w < 0) {
             // The device is gone: no line can arrive, so fail now rather than spin.
             set_status_text("FAIL");

@@ -80,6 +80,7 @@ void FakeSerialPort::line_done() {
     if (reply.empty()) return;
     std::int64_t now = clock_ ? clock_->now : 0;
     pending_.push_back({now + unit_->reply_delay, reply});
+    reply_held_ = unit_->reply_after_wait;
     deliver_due();
 }
 
@@ -89,7 +90,7 @@ void FakeSerialPort::deliver_due() {
         unit_->unsolicited.clear();
     }
     std::int64_t now = clock_ ? clock_->now : 0;
-    while (!pending_.empty() && pending_.front().due <= now) {
+    while (!reply_held_ && !pending_.empty() && pending_.front().due <= now) {
         rx_ += pending_.front().bytes;
         pending_.pop_front();
     }
@@ -132,6 +133,7 @@ void FakeSerialPort::discard_received() {
 }
 
 int FakeSerialPort::wait_readable(int timeout_ms, bool take_unended) {
+    reply_held_ = false;
     check_vanished();
     if (status_ != SERIAL_OK) return -1;
     if (readable() > 0) return 1;
@@ -144,6 +146,18 @@ int FakeSerialPort::wait_readable(int timeout_ms, bool take_unended) {
     if (unit_) ++unit_->unended_takes;
     readable_ = rx_.size();   // timed out: what came of an unended line may be read
     return readable_ > 0 ? 1 : 0;
+}
+
+int FakeSerialPort::wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) {
+    quiet = false;
+    const SerialInputWatch* watch = serial_input_watch();
+    if (!watch || !watch->pending) return wait_readable(timeout_ms, take_unended);
+    if (watch->pending()) return SERIAL_WAIT_INPUT;
+    const int r = wait_readable(timeout_ms, take_unended);
+    if (r < 0) return r;
+    if (watch->pending()) return SERIAL_WAIT_INPUT;   // came while the clock moved on
+    quiet = true;
+    return r;
 }
 
 std::unique_ptr<SerialPort> FakeSerialDriver::open(int com, char parity, int data_bits,

@@ -22,6 +22,9 @@ public:
     std::function<std::string(const std::string& line)> respond;
     // Fake seconds between a line and its reply.
     int reply_delay = 0;
+    // When set, a reply reaches the port only once a wait looks for it, as a reply on a
+    // real line arrives while the program waits; otherwise it is there at once.
+    bool reply_after_wait = false;
     // Speeds at which opening fails.
     std::vector<unsigned> failing_speeds;
     // When set, the next operation on an open port finds the device gone, and opens fail.
@@ -69,6 +72,8 @@ public:
     void clear_transmit() override;
     void discard_received() override;
     int wait_readable(int timeout_ms, bool take_unended) override;
+    // Watches what set_serial_input_watch installed through its pending() alone.
+    int wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) override;
     bool device_id(SerialDeviceId& id) const override;
     bool speed_fixed() const override { return unit_ && unit_->fixed_speed != 0; }
     const char* open_failure() const override { return cancelled_ ? "cancelled" : nullptr; }
@@ -80,6 +85,7 @@ private:
         std::string bytes;
     };
     void check_vanished();
+    bool reply_held_ = false;   // a reply waits for the next wait (reply_after_wait)
     void deliver_due();
     void line_done();
     int readable();

@@ -1,6 +1,7 @@
 // The terminal backend: shows the cell buffer with ncursesw and turns terminal input
 // into PC key codes. The only file that sees the terminal library.
 #include "platform/screen.h"
+#include "platform/serial_port.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_probe.h"
 
@@ -99,6 +100,12 @@ public:
         setup_colours();
         install_signals();
         install_terminal_signals();
+        // A wait for the unit's reply wakes for a key, a resize or a stop as well, so that
+        // a transfer tests the keys only when there is something to read.
+        watch_.fds[0] = STDIN_FILENO;
+        watch_.fds[1] = terminal_event_pipe[0];
+        watch_.pending = &input_taken_in;
+        set_serial_input_watch(&watch_);
         force_ = true;
         return 1;
     }
@@ -108,6 +115,7 @@ public:
         endwin();
         delscreen(term_);
         term_ = nullptr;
+        if (serial_input_watch() == &watch_) set_serial_input_watch(nullptr);
         restore_signals();
         restore_terminal_signals();
     }
@@ -184,6 +192,8 @@ private:
     bool too_small_ = false;
     bool closed_ = false;
     bool library_may_hold_keys_ = false;   // the library read input that may hold more keys
+    SerialInputWatch watch_;
+    static bool input_taken_in();
     bool cursor_shown_ = false;
     int cursor_shown_col_ = -1, cursor_shown_row_ = -1;
     bool bright_colours_ = false;   // 16 colours: bright foregrounds without bold
@@ -203,8 +213,10 @@ private:
     static int refuse(const char* why, const char* term) {
         if (term) std::fprintf(stderr, "kova: TERM=%s: %s.\n", term, why);
         else std::fprintf(stderr, "kova: %s.\n", why);
-        std::fputs("kova: set TERM to the type of the terminal in use (such as xterm-256color, screen, tmux-256color\n"
-                   "      or linux); KOVA needs cursor addressing and 80 x 25 characters.\n",
+        // Lines under 80 columns: the advice is read on the terminal that was refused.
+        std::fputs("kova: set TERM to the type of the terminal in use (such as xterm-256color,\n"
+                   "      screen, tmux-256color or linux); KOVA needs cursor addressing and\n"
+                   "      80 x 25 characters.\n",
                    stderr);
         return 0;
     }
@@ -376,6 +388,7 @@ private:
         if (LINES < SCREEN_ROWS || COLS < SCREEN_COLS) {
             if (!too_small_ || full) {
                 too_small_ = true;
+                watch_.fds[0] = -1;   // keys wait in the terminal until it is large enough
                 erase();
                 char msg[100];
                 std::snprintf(msg, sizeof msg, "KOVA needs a terminal of 80 x 25; this one is %d x %d.", COLS, LINES);
@@ -388,6 +401,7 @@ private:
         }
         if (too_small_) {
             too_small_ = false;
+            watch_.fds[0] = STDIN_FILENO;
             full = true;
         }
         if (full || force_) {
@@ -499,6 +513,12 @@ private:
 };
 
 NcursesScreen* terminal = nullptr;
+
+// Input no descriptor shows: keys the library read ahead, a signal noted but not yet seen.
+bool NcursesScreen::input_taken_in() {
+    return terminal && (terminal->library_may_hold_keys_ || terminal->closed_ || stop_signal ||
+                        resized || continued);
+}
 
 void close_at_exit() { close_terminal_screen(); }
 

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -173,19 +177,28 @@ struct NetSession {
         return data;
     }
 
-    // Waits up to ms for the socket: 1 something came, 0 nothing, -1 the connection ended.
-    int wait_socket(int ms) {
-        pollfd p{fd, POLLIN, 0};
+    // Waits up to ms for the socket: 1 something came, 0 nothing, -1 the connection ended,
+    // SERIAL_WAIT_INPUT the watched input has something (or a signal came).
+    int wait_socket(int ms, const SerialInputWatch* watch = nullptr) {
+        pollfd p[3] = {{fd, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        nfds_t n = 1;
+        if (watch)
+            for (int w : watch->fds)
+                if (w >= 0) p[n++].fd = w;
         int r;
-        do {
-            r = ::poll(&p, 1, ms);
-        } while (r < 0 && errno == EINTR);
+        for (;;) {
+            r = ::poll(p, n, ms);
+            if (r >= 0 || errno != EINTR) break;
+            if (watch) return SERIAL_WAIT_INPUT;
+        }
         if (r < 0) {
             lost = true;
             return -1;
         }
         if (r == 0) return 0;
-        pump();
+        if (p[0].revents) pump();
+        for (nfds_t i = 1; i < n; ++i)
+            if (p[i].revents) return SERIAL_WAIT_INPUT;
         return lost ? -1 : 1;
     }
 };
@@ -215,6 +228,71 @@ public:
 private:
     std::shared_ptr<NetSession> session_;
 };
+
+// A name lookup on a thread of its own, so that the cancel test and the connection's
+// deadline are looked at while the resolver waits on a slow or silent name server. A
+// lookup given up goes on by itself and frees what it finds.
+struct Lookup {
+    std::mutex m;
+    std::condition_variable done_cv;
+    bool done = false;
+    bool abandoned = false;
+    int result = EAI_AGAIN;
+    int error_number = 0;
+    addrinfo* list = nullptr;
+};
+
+NetNameLookup name_lookup = nullptr;
+int connect_timeout_ms = NET_CONNECT_TIMEOUT_MS;
+
+int look_up(const char* host, const char* port, const addrinfo* hints, addrinfo** list) {
+    return name_lookup ? name_lookup(host, port, hints, list) : ::getaddrinfo(host, port, hints, list);
+}
+
+// getaddrinfo's result; EAI_CANCELED when the cancel test said so, and EAI_AGAIN with
+// timed_out set when the deadline passed first.
+int resolve(const std::string& host, const std::string& port, std::int64_t deadline, addrinfo*& list,
+            bool& timed_out) {
+    timed_out = false;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    // An address needs no name server: no thread for it.
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) == 0) return 0;
+    list = nullptr;
+    hints.ai_flags = 0;
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, port, hints] {
+        addrinfo* found = nullptr;
+        const int r = look_up(host.c_str(), port.c_str(), &hints, &found);
+        const int err = errno;
+        std::lock_guard<std::mutex> lock(lookup->m);
+        if (lookup->abandoned) {
+            if (r == 0) ::freeaddrinfo(found);
+            return;
+        }
+        lookup->result = r;
+        lookup->error_number = err;
+        lookup->list = r == 0 ? found : nullptr;
+        lookup->done = true;
+        lookup->done_cv.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->m);
+    for (;;) {
+        if (lookup->done) break;
+        const int left = ms_left(deadline);
+        if (left == 0 || cancel_asked()) {
+            lookup->abandoned = true;
+            if (left == 0) timed_out = true;
+            return left == 0 ? EAI_AGAIN : EAI_CANCELED;
+        }
+        lookup->done_cv.wait_for(lock, std::chrono::milliseconds(left < CANCEL_LOOK_MS ? left : CANCEL_LOOK_MS));
+    }
+    list = lookup->list;
+    errno = lookup->error_number;
+    return lookup->result;
+}
 
 // Makes the connection within the deadline, address after address. 0 with the socket
 // in fd, else the errno of the last failure (ECANCELED when the cancel test said so).
@@ -302,11 +380,13 @@ public:
         session_->serial = next_serial++;
 
         // Resolved once: every reopen while the connection is held uses this connection.
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
+        // The lookup and the connection share one deadline.
+        const std::int64_t deadline = now_ms() + connect_timeout_ms;
         addrinfo* list = nullptr;
-        int g = ::getaddrinfo(where.host.c_str(), where.port.c_str(), &hints, &list);
+        bool lookup_timed_out = false;
+        int g = resolve(where.host, where.port, deadline, list, lookup_timed_out);
+        if (g == EAI_CANCELED) return fail("cancelled", ECANCELED);
+        if (lookup_timed_out) return fail("name lookup timed out", ETIMEDOUT);
         if (g != 0) {
             const char* reason = g == EAI_NONAME || g == EAI_NODATA ? "host not found"
                                  : g == EAI_AGAIN                  ? "name lookup failed for now"
@@ -315,7 +395,6 @@ public:
                                                                    : ::gai_strerror(g);
             return fail(reason, ENOENT);
         }
-        const std::int64_t deadline = now_ms() + NET_CONNECT_TIMEOUT_MS;
         int fd = -1;
         int err = connect_socket(list, deadline, fd);
         ::freeaddrinfo(list);
@@ -402,28 +481,12 @@ public:
     }
 
     int wait_readable(int timeout_ms, bool take_unended) override {
-        if (!check()) return -1;
-        NetSession& s = *session_;
-        if (s.release_line() > 0) return 1;
-        if (!s.out.empty() && !s.flush()) return check() ? 0 : -1;
-        // Pieces of a line do not wake the caller: like a tty's line input, the wait ends
-        // with a whole line, at the time-out, or when the connection ends.
-        const std::int64_t deadline = now_ms() + (timeout_ms < 0 ? 0 : timeout_ms);
-        for (;;) {
-            const int r = s.wait_socket(ms_left(deadline));
-            if (r < 0) {
-                check();
-                return -1;
-            }
-            if (s.release_line() > 0) return 1;
-            if (r == 0 || ms_left(deadline) == 0) break;
-            // Part of a line, or only the negotiation: acknowledged at once, so that a
-            // server holding the rest until then sends it now.
-            int one = 1;
-            ::setsockopt(s.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
-        }
-        if (timeout_ms > 0 && take_unended && s.end > s.start) s.release_all();
-        return s.released > 0 ? 1 : 0;
+        bool quiet = false;
+        return wait(timeout_ms, take_unended, nullptr, quiet);
+    }
+
+    int wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) override {
+        return wait(timeout_ms, take_unended, serial_input_watch(), quiet);
     }
 
     bool device_id(SerialDeviceId& id) const override {
@@ -444,6 +507,38 @@ public:
     bool speed_fixed() const override { return session_ && !com_port_agreed(); }
 
 private:
+    int wait(int timeout_ms, bool take_unended, const SerialInputWatch* watch, bool& quiet) {
+        quiet = false;
+        if (!check()) return -1;
+        NetSession& s = *session_;
+        if (s.release_line() > 0) return 1;
+        if (!s.out.empty() && !s.flush()) return check() ? 0 : -1;
+        if (watch && watch->pending && watch->pending()) return SERIAL_WAIT_INPUT;
+        // Pieces of a line do not wake the caller: like a tty's line input, the wait ends
+        // with a whole line, at the time-out, or when the connection ends.
+        const std::int64_t deadline = now_ms() + (timeout_ms < 0 ? 0 : timeout_ms);
+        for (;;) {
+            const int r = s.wait_socket(ms_left(deadline), watch);
+            if (r == SERIAL_WAIT_INPUT) return r;   // what came for the port waits in the buffer
+            if (r < 0) {
+                check();
+                return -1;
+            }
+            if (s.release_line() > 0) {
+                quiet = watch != nullptr;
+                return 1;
+            }
+            if (r == 0 || ms_left(deadline) == 0) break;
+            // Part of a line, or only the negotiation: acknowledged at once, so that a
+            // server holding the rest until then sends it now.
+            int one = 1;
+            ::setsockopt(s.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+        }
+        if (timeout_ms > 0 && take_unended && s.end > s.start) s.release_all();
+        quiet = watch != nullptr;
+        return s.released > 0 ? 1 : 0;
+    }
+
     bool com_port_agreed() const {
         return session_ && session_->rfc2217 && session_->codec.com_port() == TelnetCodec::ComPort::agreed;
     }
@@ -514,6 +609,9 @@ private:
 };
 
 } // namespace
+
+void set_net_name_lookup(NetNameLookup lookup) { name_lookup = lookup; }
+void set_net_connect_timeout_ms(int ms) { connect_timeout_ms = ms > 0 ? ms : NET_CONNECT_TIMEOUT_MS; }
 
 bool is_net_port_name(const char* name) {
     return name && (starts_with(name, RFC2217_SCHEME) || starts_with(name, TCP_SCHEME));

@@ -16,6 +16,8 @@
 
 #include "platform/serial_port.h"
 
+struct addrinfo;
+
 namespace kova {
 
 struct NetPortName {
@@ -33,7 +35,16 @@ bool parse_net_port_name(const char* name, NetPortName& out, std::string& why);
 std::unique_ptr<SerialPort> open_net_serial_port(const char* name, char parity, int data_bits,
                                                  int stop_bits, unsigned speed);
 
-// The longest a connection (and the server's answer to the first settings) may take.
+// The longest a connection (the name lookup, the connect and the server's answer to the
+// first settings) may take.
 constexpr int NET_CONNECT_TIMEOUT_MS = 5000;
+
+// The name lookup a connection makes (getaddrinfo's form and results) and its time limit;
+// tests put a slow lookup and a short limit in their place. Null and 0 restore the system's
+// lookup and NET_CONNECT_TIMEOUT_MS.
+using NetNameLookup = int (*)(const char* host, const char* port, const struct addrinfo* hints,
+                              struct addrinfo** list);
+void set_net_name_lookup(NetNameLookup lookup);
+void set_net_connect_timeout_ms(int ms);
 
 } // namespace kova

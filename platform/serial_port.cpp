@@ -276,28 +276,51 @@ public:
     }
 
     int wait_readable(int timeout_ms, bool take_unended) override {
-        if (count_ > 0) return 1;
-        if (status_ != SERIAL_OK) return -1;
-        pollfd p{fd_, POLLIN, 0};
-        int r;
-        do {
-            r = ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0) return lost() - 1;
-        if (r == 0) {
-            dry_ = true;
-            if (timeout_ms > 0 && take_unended) take_unended_line();
-            return count_ > 0 ? 1 : 0;
-        }
-        if (p.revents & POLLIN) {
-            fill();
-            if (count_ > 0) return 1;   // data first; a hang-up behind it shows next time
-        }
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return lost() - 1;
-        return status_ == SERIAL_OK ? 0 : -1;
+        bool quiet = false;
+        return wait(timeout_ms, take_unended, nullptr, quiet);
+    }
+
+    int wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) override {
+        return wait(timeout_ms, take_unended, serial_input_watch(), quiet);
     }
 
 private:
+    // One poll for the port and, with a watch, the input beside it.
+    int wait(int timeout_ms, bool take_unended, const SerialInputWatch* watch, bool& quiet) {
+        quiet = false;
+        if (count_ > 0) return 1;
+        if (status_ != SERIAL_OK) return -1;
+        if (watch && watch->pending && watch->pending()) return SERIAL_WAIT_INPUT;
+        pollfd p[3] = {{fd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        nfds_t n = 1;
+        if (watch)
+            for (int fd : watch->fds)
+                if (fd >= 0) p[n++].fd = fd;
+        int r;
+        for (;;) {
+            r = ::poll(p, n, timeout_ms < 0 ? 0 : timeout_ms);
+            if (r >= 0 || errno != EINTR) break;
+            if (watch) return SERIAL_WAIT_INPUT;   // a signal: the caller looks at the stop request
+        }
+        if (r < 0) return lost() - 1;
+        bool input = false;
+        for (nfds_t i = 1; i < n; ++i) input = input || p[i].revents != 0;
+        if (r == 0) {
+            dry_ = true;
+            if (timeout_ms > 0 && take_unended) take_unended_line();
+            quiet = watch != nullptr;
+            return count_ > 0 ? 1 : 0;
+        }
+        if (p[0].revents & POLLIN) fill();
+        if (input) return SERIAL_WAIT_INPUT;   // what came for the port waits in the buffer
+        if (count_ > 0) {
+            quiet = watch != nullptr;
+            return 1;   // data first; a hang-up behind it shows next time
+        }
+        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return lost() - 1;
+        return status_ == SERIAL_OK ? 0 : -1;
+    }
+
     // Keeps the errno of what failed for the caller.
     int fail_open() {
         const int err = errno;
@@ -374,6 +397,7 @@ private:
 PosixSerialDriver posix_driver;
 SerialDriver* current_driver = &posix_driver;
 SerialOpenCancel open_cancel = nullptr;
+const SerialInputWatch* input_watch = nullptr;
 
 } // namespace
 
@@ -407,5 +431,7 @@ SerialDriver& serial_driver() { return *current_driver; }
 void set_serial_driver(SerialDriver* d) { current_driver = d ? d : &posix_driver; }
 void set_serial_open_cancel(SerialOpenCancel check) { open_cancel = check; }
 SerialOpenCancel serial_open_cancel() { return open_cancel; }
+void set_serial_input_watch(const SerialInputWatch* watch) { input_watch = watch; }
+const SerialInputWatch* serial_input_watch() { return input_watch; }
 
 } // namespace kova

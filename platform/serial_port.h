@@ -62,6 +62,16 @@ public:
     // there are any). Taking them costs the device two mode changes, so callers ask for it
     // only where a time-out is counted, not on every short look between two key tests.
     virtual int wait_readable(int timeout_ms, bool take_unended) = 0;
+    // As wait_readable, watching the input named by set_serial_input_watch as well: returns
+    // SERIAL_WAIT_INPUT at once when that input has something (a key, a resize, a stop
+    // signal), so that the caller tests the keys only then. quiet tells that the watched
+    // input was looked at when the wait ended and held nothing: a key test right after it
+    // would find nothing either. Ports that cannot watch wait as wait_readable does and
+    // leave quiet false.
+    virtual int wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) {
+        quiet = false;
+        return wait_readable(timeout_ms, take_unended);
+    }
     // The open device's identity; false when it cannot be told.
     virtual bool device_id(SerialDeviceId& id) const {
         (void)id;
@@ -80,6 +90,17 @@ public:
     // open at another speed changes nothing.
     virtual bool speed_fixed() const { return false; }
 };
+
+// What a wait for a reply watches beside the port: the terminal's descriptors, and a test
+// of input already taken in where no descriptor shows it (keys the screen library read
+// ahead, a stop signal noted). Installed by the terminal screen while it is open.
+struct SerialInputWatch {
+    int fds[2] = {-1, -1};
+    bool (*pending)() = nullptr;
+};
+constexpr int SERIAL_WAIT_INPUT = 2;
+void set_serial_input_watch(const SerialInputWatch* watch);   // null: nothing is watched
+const SerialInputWatch* serial_input_watch();
 
 // Asked about ten times a second while an open waits on something slow (a network
 // connection): true gives the open up. Null, the default, lets nothing cancel it.

@@ -39,7 +39,9 @@ public:
     void problem_notice(const char* heading, const char* detail) override {
         events.push_back(std::string("notice ") + heading + ": " + detail);
     }
+    int polls = 0;                     // calls of poll_key
     int poll_key() override {
+        ++polls;
         if (keys.empty()) return 0;
         int k = keys.front();
         keys.pop_front();

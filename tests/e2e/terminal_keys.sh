@@ -19,6 +19,7 @@ for term in dumb no-such-terminal ""; do
     screen=$(screen_text)
     [ "$(head -n 1 <<<"$screen")" = "Unable to initialize the terminal." ] || fail "TERM '$term': no start-up message"
     grep -q "set TERM to" "$work/err" || fail "TERM '$term': no advice on stderr: $(cat "$work/err")"
+    awk 'length > 79 { exit 1 }' "$work/err" || fail "TERM '$term': advice wider than the terminal: $(cat "$work/err")"
     case $term in
         dumb) grep -q "TERM=dumb: the terminal lacks cursor addressing" "$work/err" || fail "dumb: $(cat "$work/err")" ;;
         no-such-terminal) grep -q "TERM=no-such-terminal: the terminal type is not known" "$work/err" ||

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -793,9 +794,9 @@ TEST_F(TransferTest, LogNameThatIsNoPlainFileIsNeverWrittenThrough) {
     }
 }
 
-// The log is opened once for the whole transfer and is current on disk after every entry:
-// a crash at any point loses nothing that was logged.
-TEST_F(TransferTest, LogStaysOpenAndIsCurrentAfterEveryEntry) {
+// The log is opened once for the whole transfer; its entries are collected and reach the
+// disk as each clock second ends, so a crash loses at most the last second of them.
+TEST_F(TransferTest, LogStaysOpenAndIsOnDiskWithinASecond) {
     rich_unit("3.10", 0x03FF);
     auto log_handles = [this] {
         int n = 0;
@@ -806,13 +807,17 @@ TEST_F(TransferTest, LogStaysOpenAndIsCurrentAfterEveryEntry) {
         }
         return n;
     };
-    std::vector<std::size_t> sizes;
+    // Sizes seen at queries of 220 while the clock stands still, and at queries of 105,
+    // before each of which the clock moves on a second.
+    std::vector<std::size_t> still, moving;
     int most_handles = 0;
     unit.respond = [&](const std::string& line) {
-        if (line.rfind("119", 0) == 0 || line.rfind("105", 0) == 0) {
-            sizes.push_back(read_all(log_path).size());
-            most_handles = std::max(most_handles, log_handles());
+        if (line.rfind("220", 0) == 0) still.push_back(read_all(log_path).size());
+        if (line.rfind("105", 0) == 0) {
+            moving.push_back(read_all(log_path).size());
+            fake_clock.advance(1);
         }
+        most_handles = std::max(most_handles, log_handles());
         char reply[sim::SIM_REPLY_SIZE];
         int n = model.handle_line(line.c_str(), reply, sizeof reply);
         return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
@@ -820,9 +825,96 @@ TEST_F(TransferTest, LogStaysOpenAndIsCurrentAfterEveryEntry) {
     ASSERT_EQ(read_from_unit(), 1);
     EXPECT_EQ(most_handles, 1);
     EXPECT_EQ(log_handles(), 0) << "closed when the transfer ended";
-    ASSERT_GE(sizes.size(), 20u);
-    for (std::size_t k = 1; k < sizes.size(); ++k)
-        EXPECT_GT(sizes[k], sizes[k - 1]) << "the entry before query " << k << " was not on disk yet";
+    ASSERT_GE(still.size(), 20u);
+    // Within a second only a full buffer sends entries out, never each entry on its own.
+    const std::set<std::size_t> distinct(still.begin(), still.end());
+    EXPECT_LE(distinct.size(), still.size() / 4) << "entries within one second go out together";
+    ASSERT_GE(moving.size(), 5u);
+    for (std::size_t k = 1; k < moving.size(); ++k)
+        EXPECT_GT(moving[k], moving[k - 1]) << "a second passed and the entry before query " << k
+                                            << " was not on disk yet";
+    EXPECT_GT(read_all(log_path).size(), moving.back()) << "the rest goes out as the log closes";
+}
+
+// The terminal's input as a wait for a reply watches it: the fake screen's keys and its
+// stop request, or (stuck) input that never gives a key, as a screen too small to take them.
+class KeyWatch {
+public:
+    explicit KeyWatch(FakeUi& ui, bool stuck = false) {
+        ui_ = &ui;
+        stuck_ = stuck;
+        watch_.pending = [] { return stuck_ || !ui_->keys.empty() || ui_->closed; };
+        set_serial_input_watch(&watch_);
+    }
+    ~KeyWatch() { set_serial_input_watch(nullptr); }
+
+private:
+    static inline FakeUi* ui_ = nullptr;
+    static inline bool stuck_ = false;
+    SerialInputWatch watch_;
+};
+
+// With the keys watched in the reply's wait, a transfer tests them only when input came:
+// the read costs no key test per exchange, yet Esc and a stop still end it where they
+// came, and input that gives no key cannot keep every wait awake.
+TEST_F(TransferTest, KeysWatchedWithTheReplyAreTestedOnlyWhenInputCame) {
+    struct Case {
+        const char* name;
+        bool watched, stuck;
+    };
+    for (const Case c : {Case{"unwatched", false, false}, Case{"watched", true, false},
+                         Case{"stuck input", true, true}}) {
+        SCOPED_TRACE(c.name);
+        rich_unit("3.10", 0x03FF);
+        reset_link_state();
+        lines_seen = 0;
+        esc_at_line = 0;
+        ui.fake.polls = 0;
+        unit.reply_after_wait = true;
+        std::unique_ptr<KeyWatch> watch;
+        if (c.watched) watch = std::make_unique<KeyWatch>(ui.fake, c.stuck);
+        ASSERT_EQ(read_from_unit(), 1);
+        EXPECT_EQ(program_file(), unit_file());
+        if (!c.watched) EXPECT_GE(ui.fake.polls, lines_seen - 10) << "a key test for each row";
+        else if (!c.stuck) EXPECT_LE(ui.fake.polls, 20) << "key tests of the connection only";
+        else EXPECT_LE(ui.fake.polls, 3 * lines_seen) << "a bounded number of looks";
+
+        if (c.stuck) continue;
+        for (bool by_signal : {false, true}) {
+            SCOPED_TRACE(by_signal ? "stop" : "Esc");
+            rich_unit("3.10", 0x03FF);
+            reset_link_state();
+            ui.fake.events.clear();
+            ui.fake.keys.clear();
+            ui.fake.closed = false;
+            lines_seen = 0;
+            unit.respond = [&](const std::string& line) {
+                ++lines_seen;
+                if (lines_seen == 30) {
+                    if (by_signal) ui.fake.closed = true;
+                    else ui.fake.keys.push_back(KEY_CODE_ESC);
+                }
+                char reply[sim::SIM_REPLY_SIZE];
+                int n = model.handle_line(line.c_str(), reply, sizeof reply);
+                return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+            };
+            ASSERT_EQ(read_from_unit(), 0);
+            EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
+            EXPECT_FALSE(ui.fake.saw("error 3"));
+            EXPECT_EQ(lines_seen, 31) << "the row in flight, then the sign-off";
+            EXPECT_EQ(unit.lines.back(), "001");
+            const std::string l = log();
+            ASSERT_GE(l.size(), sizeof CANCEL_LINE - 1);
+            EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
+            ui.fake.closed = false;
+        }
+        unit.respond = [this](const std::string& line) {
+            ++lines_seen;
+            char reply[sim::SIM_REPLY_SIZE];
+            int n = model.handle_line(line.c_str(), reply, sizeof reply);
+            return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+        };
+    }
 }
 
 // Esc, or a stop request (a signal, the terminal gone), while the unit is silent cancels at

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +23,7 @@
 #include "platform/serial_port.h"
 #include "platform/telnet_codec.h"
 #include "platform/telnet_bytes.h"
+#include "input_watch_cases.h"
 
 namespace kova {
 namespace {
@@ -183,6 +187,25 @@ TEST(NetSerialPort, RawPortHandsOverWholeLinesAndAnUnendedOneOnTimeOut) {
     EXPECT_EQ(port->status(), SERIAL_LOST);
 }
 
+TEST(NetSerialPort, WaitForAReplyWatchesTheKeysBesideThePort) {
+    LoopbackServer server;
+    std::atomic<int> connection{-1};
+    std::atomic<bool> done{false};
+    server.serve([&](int c) {
+        connection = c;
+        while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    auto port = open_serial_device(server.name("tcp://").c_str(), 'N', 8, 1, 19200);
+    ASSERT_EQ(port->status(), SERIAL_OK) << port->open_failure();
+    while (connection.load() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    test::check_input_watch(*port, [&](const std::string& b) {
+        LoopbackServer::send_text(connection.load(), b);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    done = true;
+    server.join();
+}
+
 TEST(NetSerialPort, Rfc2217SetsTheLineEscapesDataAndKeepsTheConnectionWhileHeld) {
     LoopbackServer server;
     std::string opening, first_line, reopened, after_silence;
@@ -324,6 +347,73 @@ TEST(NetSerialPort, BracketedIpv6LiteralReachesAServerOnTheIpv6Loopback) {
 
 int cancel_looks = 0;
 bool cancel_after_three_looks() { return ++cancel_looks > 3; }
+
+// A name server that does not answer: the lookup hangs until released (or two seconds).
+std::mutex silent_m;
+std::condition_variable silent_cv;
+bool silent_released = false;
+int silent_lookup(const char*, const char*, const addrinfo*, addrinfo**) {
+    std::unique_lock<std::mutex> lock(silent_m);
+    silent_cv.wait_for(lock, std::chrono::seconds(2), [] { return silent_released; });
+    return EAI_AGAIN;
+}
+
+// A connection that cannot be made in time gives up at its limit, whether the name server
+// or the server stays silent; Esc ends a hanging lookup at once.
+TEST(NetSerialPort, SilentLookupOrServerEndsAtTheLimitAndACancelEndsTheLookup) {
+    LoopbackServer server(0);   // never accepts; its queue filled below
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    struct Case {
+        const char* name;
+        std::string port;
+        bool cancel;
+        const char* failure;
+        int err;
+    };
+    const std::string silent_name = "rfc2217://unit.example.invalid:2217";
+    for (const Case& c : {Case{"silent name server", silent_name, false, "name lookup timed out", ETIMEDOUT},
+                          Case{"Esc in the lookup", silent_name, true, "cancelled", ECANCELED},
+                          Case{"silent server", server.name("tcp://"), false, "no answer, timed out", ETIMEDOUT}}) {
+        SCOPED_TRACE(c.name);
+        silent_released = false;
+        set_net_name_lookup(silent_lookup);
+        set_net_connect_timeout_ms(c.cancel ? 1500 : 400);
+        cancel_looks = 0;
+        if (c.cancel) set_serial_open_cancel(cancel_after_three_looks);
+        const auto t0 = std::chrono::steady_clock::now();
+        auto port = open_serial_device(c.port.c_str(), 'N', 8, 1, 19200);
+        const int err = errno;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        set_serial_open_cancel(nullptr);
+        set_net_connect_timeout_ms(0);
+        set_net_name_lookup(nullptr);
+        {
+            std::lock_guard<std::mutex> lock(silent_m);
+            silent_released = true;
+        }
+        silent_cv.notify_all();
+        EXPECT_EQ(port->status(), SERIAL_OPEN_FAILED);
+        EXPECT_STREQ(port->open_failure(), c.failure);
+        EXPECT_EQ(err, c.err);
+        if (c.cancel) {
+            EXPECT_GE(cancel_looks, 4);
+            EXPECT_LT(ms, 1000) << "ended at the cancel, before the limit";
+        } else {
+            EXPECT_GE(ms, 390);
+            EXPECT_LT(ms, 1500);
+        }
+    }
+    for (int f : fillers) ::close(f);
+}
 
 TEST(NetSerialPort, CancelEndsAConnectionThatNeverCompletes) {
     // A listener that never accepts, its queue full: further connections hang in their

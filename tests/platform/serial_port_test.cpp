@@ -20,6 +20,7 @@
 #include "platform/fake_serial_port.h"
 #include "platform/pty_device.h"
 #include "platform/serial_port.h"
+#include "input_watch_cases.h"
 
 namespace kova {
 namespace {
@@ -304,6 +305,15 @@ TEST_F(SerialPortTest, HandsRepliesOverALineAtATime) {
         });
         port->close();
     }
+}
+
+TEST_F(SerialPortTest, WaitForAReplyWatchesTheKeysBesideThePort) {
+    auto port = open_port();
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    test::check_input_watch(*port, [this](const std::string& b) {
+        ASSERT_EQ(::write(pty.master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        usleep(20000);   // let the characters reach the port's side
+    });
 }
 
 TEST(FakeSerialPortTest, HandsRepliesOverALineAtATimeLikeThePort) {

@@ -30,10 +30,7 @@ ShellActions default_shell_actions() {
     a.voice_clock_form = [] { return voice_clock_form() == VOICE_FORM_FAILED ? 0 : 1; };
     // Jobs left queued by a run that ended without its clean-up are printed after the start.
     a.spooler_start = [] { spooler_start(1); };
-    a.spooler_step = [] {
-        spooler_step();
-        return spooler_busy() ? 1 : 0;
-    };
+    a.spooler_step = background_print_step;
     a.spooler_cleanup = spooler_cleanup;
     a.link_cancelled = [] { return link_cancelled != 0; };
     return a;

@@ -214,6 +214,7 @@ int voice_clock_form() {
     EditorSpec spec{"VOICE MESSAGES & SYSTEM CLOCK SETUP", 21, 5, 42, 15, 28, 0, b.items, b.count, nullptr, 0};
     spec.on_result = voice_result;
     spec.result_context = &v;
+    spec.live = true;
     run_item_editor(spec);
     stop_running(v);
     voice_sign_off();
@@ -267,6 +268,7 @@ int unit_clock_form() {
     EditorSpec spec{nullptr, 43, 11, 24, 10, 31, 0, b.items, b.count, nullptr, 0};
     spec.on_result = clock_result;
     spec.result_context = checked;
+    spec.live = true;
     const int result = run_item_editor(spec);
 
     if (result == C_PC_TIME) {

@@ -202,6 +202,8 @@ public:
     bool field_changed(int n) const;
     bool any_changed() const;
     void clear_changed();
+    // True while the current field holds typed text that is not yet stored in its value.
+    bool typing_unstored() const;
 
     // --- showing and running ---
     void open();     // saves what is under it and draws; shown until close()

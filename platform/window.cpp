@@ -415,6 +415,11 @@ bool Window::any_changed() const {
     return false;
 }
 
+bool Window::typing_unstored() const {
+    if (cur_ < 0 || cur_ >= nfields_) return false;
+    return state_[cur_].editing && state_[cur_].dirty;
+}
+
 void Window::clear_changed() {
     for (int i = 0; i < nfields_; ++i) field::snapshot(specs_[i], state_[i].original, sizeof state_[i].original);
 }

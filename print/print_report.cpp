@@ -116,6 +116,27 @@ bool channel_has_work(int channel) {
     return spooler_channel_state(channel) == CHANNEL_PRINTING || spooler_queue_length(channel) > 0;
 }
 
+// The status word and the error dialog naming the printer and what went wrong, for the
+// cause already noted.
+void tell_print_error() {
+    show_status("PRINT ERROR");
+    ui().general_error_dialog(MODE_PRINT);
+}
+
+bool open_failure_told[SPOOL_CHANNELS] = {};
+// Set while a failure's dialog is up or the print progress follows a job: the waits of
+// their dialogs step the spooler through the idle hook too, and what fails meanwhile is
+// told afterwards, once.
+bool telling = false;
+
+struct Telling {
+    bool was = telling;
+    Telling() { telling = true; }
+    ~Telling() { telling = was; }
+    Telling(const Telling&) = delete;
+    Telling& operator=(const Telling&) = delete;
+};
+
 // Queues a file on the chosen printer and follows it. 0 when it could not be queued
 // (the dialog for HandlerMode was shown).
 int print_file(const char* path) {
@@ -141,6 +162,7 @@ int printer_ready_test() {
 
 void print_progress() {
     const int channel = printer_port;
+    const Telling following;
     Window w(25, 10, 36, 6);
     w.add_text(1, 0, "    Printing configuration file");
     w.add_text(2, 0, "    WARNING: May exceed 40 pages");
@@ -154,12 +176,24 @@ void print_progress() {
         if (!fed) printer_driver().print_char(channel, FORM_FEED);
         fed = true;
     };
-    int step = 0;
+    // Only this printer's state counts: a failure elsewhere is the idle hook's to tell.
+    auto own_failure = [channel] {
+        return spooler_channel_state(channel) == CHANNEL_ERROR || spooler_open_failed(channel);
+    };
     for (;;) {
-        step = spooler_step();
+        spooler_step();
         // The last job is this one; one left by an earlier run may be ahead of it.
         if (spooler_job_sent(channel) && spooler_queue_length(channel) == 0) form_feed();
-        if (step != 0 || !channel_has_work(channel)) break;
+        // A job ahead of this one that failed is told, and this one goes on.
+        if (spooler_channel_state(channel) == CHANNEL_ERROR && spooler_queue_length(channel) > 0) {
+            note_failure(channel);
+            if (spooler_clear_failure(channel)) {
+                tell_print_error();
+                show_status("PRINTING");
+                continue;
+            }
+        }
+        if (own_failure() || !channel_has_work(channel)) break;
         bool moved = spooler_last_step_work() > 0;
         int key = wait_key(moved ? 0 : BLOCKED_WAIT_MS);
         if (key == KEY_ESC) break;
@@ -168,13 +202,10 @@ void print_progress() {
     }
 
     const bool stopped = spooler_channel_state(channel) == CHANNEL_ERROR;
-    const bool failed = stopped || (step != 0 && spooler_channel_state(channel) == CHANNEL_IDLE &&
-                                    spooler_queue_length(channel) > 0);   // the device would not open
-    if (failed) {
+    if (own_failure()) {
         if (stopped) note_failure(channel);
         else note_print_cause(channel, "could not be started", "cannot be opened");
-        show_status("PRINT ERROR");
-        ui().general_error_dialog(MODE_PRINT);
+        tell_print_error();
         form_feed();
         cancel_all_printing();
     } else if (channel_has_work(channel)) {
@@ -189,6 +220,29 @@ void print_progress() {
         form_feed();
     }
     w.close();
+}
+
+int background_print_step() {
+    if (spooler_step() != 0 && !telling) {
+        const Telling now;
+        for (int channel = 0; channel < SPOOL_CHANNELS; ++channel) {
+            if (spooler_channel_state(channel) == CHANNEL_ERROR) {
+                note_failure(channel);
+                // Its job is over; the printer takes the next one (a queue that cannot be
+                // updated would bring the failed job round again: everything is dropped).
+                if (!spooler_clear_failure(channel)) cancel_all_printing();
+                tell_print_error();
+            } else if (spooler_open_failed(channel) && !open_failure_told[channel]) {
+                // The job stays queued and is tried again: told once, not at every step.
+                open_failure_told[channel] = true;
+                note_print_cause(channel, "could not be started", "cannot be opened");
+                tell_print_error();
+            }
+        }
+    }
+    for (int channel = 0; channel < SPOOL_CHANNELS; ++channel)
+        if (!spooler_open_failed(channel)) open_failure_told[channel] = false;
+    return spooler_busy() ? 1 : 0;
 }
 
 void print_dialog(KeyHook key_hook) {

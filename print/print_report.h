@@ -25,4 +25,10 @@ void print_dialog(KeyHook key_hook = nullptr);
 // cancels all printing after an error or Esc and ends with a form feed.
 void print_progress();
 
+// One spooler step for the idle hook. A job printing in the background (one left by an
+// earlier run) that fails is told at once, as a followed job is (PRINT ERROR and the error
+// dialog with its cause), and its printer takes the next job; a device that will not
+// open is told once while its job waits. Non-zero while the spooler has work.
+int background_print_step();
+
 } // namespace kova

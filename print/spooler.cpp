@@ -36,6 +36,8 @@ struct Channel {
     bool holds_record = false;
     bool sent = false;                      // all of the job's data is with the device
     char why[128] = "";                     // what the device said when the job failed
+    bool open_failed = false;               // the latest start could not open the device
+    bool queue_broken = false;              // a finished job's record could not be taken out
     char queue_path[PATH_SIZE] = "";
     std::unique_ptr<PrinterDevice> device;
 };
@@ -228,6 +230,7 @@ void end_current(Channel& ch) {
     if (ch.holds_record && !pop_record(ch)) {
         // A record that cannot be taken out would print the job again and again.
         ch.state = CHANNEL_ERROR;
+        ch.queue_broken = true;
         std::snprintf(ch.why, sizeof ch.why, "%s", "the print queue cannot be updated");
     }
     ch.holds_record = false;
@@ -306,6 +309,7 @@ void start_job(Channel& ch, int channel, int& result) {
     char title[TITLE_SIZE];
     read_title(name, title);
     ch.device = printer_driver().open(channel, title);
+    ch.open_failed = !ch.device;
     if (!ch.device) {
         result = -1;   // the job stays queued
         return;
@@ -343,6 +347,8 @@ void drop_channel(Channel& ch, bool finish_input) {
     ch.holds_record = false;
     ch.sent = false;
     ch.why[0] = '\0';
+    ch.open_failed = false;
+    ch.queue_broken = false;
     ch.queue_path[0] = '\0';
 }
 
@@ -417,6 +423,8 @@ void release_all() {
         ch.holds_record = false;
         ch.sent = false;
         ch.why[0] = '\0';
+        ch.open_failed = false;
+        ch.queue_broken = false;
         ch.queue_path[0] = '\0';
     }
 }
@@ -557,6 +565,16 @@ void spooler_stop_feeding(int channel) {
 }
 
 const char* spooler_channel_error(int channel) { return valid(channel) ? channels[channel].why : ""; }
+
+bool spooler_open_failed(int channel) { return valid(channel) && channels[channel].open_failed; }
+
+bool spooler_clear_failure(int channel) {
+    if (!valid(channel) || channels[channel].state != CHANNEL_ERROR) return true;
+    Channel& ch = channels[channel];
+    if (ch.queue_broken) return false;   // the failed job would come round again
+    ch.state = CHANNEL_IDLE;             // its job is over already: record and copy are gone
+    return true;
+}
 
 const char* spooler_start_problem() { return start_problem.c_str(); }
 

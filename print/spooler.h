@@ -71,5 +71,11 @@ bool spooler_job_sent(int channel);
 void spooler_stop_feeding(int channel);
 // Why the channel's latest job failed, as the device said it ("" when it did not say).
 const char* spooler_channel_error(int channel);
+// True when the latest step could not open the channel's device (its job stays queued).
+bool spooler_open_failed(int channel);
+// A channel in the error state goes back to idle, so that its next job starts (the
+// failed job is over already, its record and copy gone). False, and the channel stays in
+// error, when its queue file could not be updated: only cancel_all_printing helps then.
+bool spooler_clear_failure(int channel);
 
 } // namespace kova

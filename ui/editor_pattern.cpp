@@ -151,6 +151,18 @@ int choose_message(Window& w, int value) {
     return 0;
 }
 
+// The editor forms now open, innermost first through EditorRun::outer_.
+EditorRun* innermost_run = nullptr;
+
+// Keeps a form in front of the open forms while it runs.
+struct OpenForm {
+    explicit OpenForm(EditorRun* run) : behind(innermost_run) { innermost_run = run; }
+    ~OpenForm() { innermost_run = behind; }
+    OpenForm(const OpenForm&) = delete;
+    OpenForm& operator=(const OpenForm&) = delete;
+    EditorRun* behind;
+};
+
 int save(const EditorSpec& spec) {
     if (spec.validate && !spec.validate(spec.validate_context)) return 0;
     store_table(spec.store, spec.store_count, static_cast<std::int16_t>(spec.item_number), spec.journal_index2);
@@ -206,11 +218,26 @@ void EditorRun::redraw_item(int item) {
     if (f >= 0) window_.redraw_field(f);
 }
 
+bool EditorRun::holds_unsaved_edits() const {
+    if (spec_.live) return false;
+    if (window_.typing_unstored()) return true;
+    if (spec_.store) return store_table_differs(spec_.store, spec_.store_count) != 0;
+    return window_.any_changed();
+}
+
+bool open_forms_hold_unsaved_edits() {
+    for (const EditorRun* r = innermost_run; r; r = r->outer_)
+        if (r->holds_unsaved_edits()) return true;
+    return false;
+}
+
 int run_item_editor(const EditorSpec& spec) {
     Window w(spec.col, spec.row, spec.width, spec.height, spec.title, spec.help_chapter);
     w.key_hook = form_key_hook();
     EditorRun run(w, spec);
     run.build();
+    run.outer_ = innermost_run;
+    const OpenForm open(&run);
 
     int result = 0;
     for (;;) {

@@ -149,6 +149,9 @@ struct EditorSpec {
     std::int16_t journal_index2 = 1;   // second journal index of entries without their own
     const FormRegion* regions = nullptr;
     int region_count = 0;
+    // Its values act on the unit at once (voice messages, the clock): nothing it holds
+    // waits to be stored, so it never counts as holding unsaved edits.
+    bool live = false;
 };
 
 // One open editor form, handed to result hooks.
@@ -164,15 +167,25 @@ public:
     // Redraws a field item from its bound value; redraw() the whole form.
     void redraw_item(int item);
     void redraw() { window_.redraw(); }
+    // Whether SAVE would store something, or a field holds typed text not yet taken.
+    // A form without a store table (a picker, a setup form its caller stores from)
+    // counts the fields changed since it opened.
+    bool holds_unsaved_edits() const;
 
 private:
     friend int run_item_editor(const EditorSpec& spec);
+    friend bool open_forms_hold_unsaved_edits();
     void build();
     Window& window_;
     const EditorSpec& spec_;
     std::int16_t place_[FORM_ITEMS_MAX];   // field or text number of each item, -1 absent
     bool steps_ = false;                   // the form has NEXT / PREVIOUS
+    EditorRun* outer_ = nullptr;           // the form this one was opened over, if any
 };
+
+// Whether any editor form now open (the one in front or one it was opened from) holds
+// edits that leaving the program would lose: asked by Ctrl+C's exit questions.
+bool open_forms_hold_unsaved_edits();
 
 // Runs the editor until it is left; returns the form result: 1 NEXT, 2 PREVIOUS (forms
 // with those buttons), 1000 saved, 1001 CANCEL, -1 Esc, 0, a button result the form

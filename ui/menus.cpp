@@ -5,6 +5,7 @@
 #include "platform/help.h"
 #include "platform/kit.h"
 #include "ui/dialogs.h"
+#include "ui/editor_pattern.h"
 #include "ui/file_dialogs.h"
 #include "ui/port_dialog.h"
 #include "ui/shell_actions.h"
@@ -44,9 +45,10 @@ void file_menu_tones() {
     kit_sound(30000, 2);
 }
 
-// Exit Program: 1 to end the program, 0 to stay in the File menu.
-int exit_program() {
-    if (!changes_pending) return 1;
+// Exit Program: 1 to end the program, 0 to stay in the File menu. With `ask`, the exit
+// question is asked even when nothing is journalled.
+int exit_program(bool ask = false) {
+    if (!changes_pending && !ask) return 1;
     int answer = exit_dialog();
     if (answer == BUTTON_NO) return 1;
     if (answer != BUTTON_YES) return 0;
@@ -67,6 +69,13 @@ int exit_program() {
 int interrupt_exit_questions() {
     // Asked over whatever form is open, which goes on as it was when the answer is to stay.
     const ScopedHandlerMode keep(HandlerMode);
+    // What an open form holds is neither journalled nor in the file YES writes: say so,
+    // and let CANCEL lead back to the form's SAVE even when nothing else would be lost.
+    if (open_forms_hold_unsaved_edits()) {
+        problem_notice_dialog("THE OPEN FORM'S EDITS ARE NOT SAVED",
+                              "Leaving loses them, also after YES. To keep them: CANCEL, SAVE the form.");
+        return exit_program(true);
+    }
     return exit_program();
 }
 

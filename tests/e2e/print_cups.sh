@@ -13,8 +13,8 @@ e2e_init cups "$@"
 PATH=$PATH:/usr/sbin:/sbin
 for tool in cupsd lp lpadmin cupsreject lpstat; do
     if ! command -v "$tool" >/dev/null; then
-        echo "print_cups: SKIPPED: cups is not installed ($tool missing; scripts/deps.sh installs it)"
-        exit 0
+        echo "SKIP: cups is not installed ($tool missing; scripts/deps.sh installs it)"
+        exit 77   # ctest: skipped, not passed
     fi
 done
 

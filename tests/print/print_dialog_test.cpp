@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,10 +35,17 @@ class ScreenUi : public test::FakeUi {
 public:
     MemoryScreen* scr = nullptr;
     std::vector<std::string> statuses, screens;
+    std::vector<std::string> status_at_error;   // the status word as each error dialog came up
+    std::function<void()> on_error;             // what pressing OK there changes
     void redraw_status_field(int f) override {
         FakeUi::redraw_status_field(f);
         statuses.push_back(status_text);
         screens.push_back(scr->dump());
+    }
+    void general_error_dialog(int code) override {
+        status_at_error.emplace_back(status_text);
+        FakeUi::general_error_dialog(code);
+        if (on_error) on_error();
     }
 };
 
@@ -280,6 +288,85 @@ TEST_F(PrintDialogTest, AFormFeedEndsEveryJobDoneCancelledOrFailed) {
         EXPECT_EQ(spooler_channel_state(0), CHANNEL_IDLE);
         EXPECT_EQ(spooler_queue_length(0), 0);
     }
+}
+
+// A job printing in the background (one an earlier run left queued) that fails is told
+// when it fails, as a followed job is, and the user's next print is neither failed nor
+// cancelled by it.
+TEST_F(PrintDialogTest, ABackgroundFailureIsToldAtOnceAndSparesTheNextPrint) {
+    struct Case {
+        const char* name;
+        int channel;                                    // of the background job
+        const char* destination;                        // of its printer
+        std::function<void(MemoryPrinterChannel&)> breaks;
+        bool mended;                                    // the printer works again before the print
+        const char* cause;
+        long left_queued;                               // on its printer after the user's print
+    };
+    const Case cases[] = {
+        {"LPT1 stops taking data", 0, "/dev/null", [](MemoryPrinterChannel& c) { c.fail_after = 100; }, true,
+         "/dev/null: write failed", 0},
+        {"the print command on LPT1 refuses it", 0, "|lp -d office",
+         [](MemoryPrinterChannel& c) {
+             c.one_job = true;
+             c.finish_fails = "lp: Destination \"office\" is not accepting jobs.";
+         },
+         true, "lp: Destination \"office\" is not...", 0},
+        {"LPT2 stops taking data", 1, "/dev/null", [](MemoryPrinterChannel& c) { c.fail_after = 0; }, false,
+         "/dev/null: write failed", 0},
+        {"LPT2 will not open: told once, its job waits", 1, "/dev/null",
+         [](MemoryPrinterChannel& c) { c.open_fails = true; }, false, "/dev/null: cannot be opened", 1},
+    };
+    { std::ofstream("earlier.txt", std::ios::binary) << std::string(400, 'e'); }
+    { std::ofstream("site.txt", std::ios::binary) << "the user's job"; }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cancel_all_printing();
+        for (auto& ch : printer.driver.channels) ch = MemoryPrinterChannel{};
+        fake.events.clear();
+        fake.causes.clear();
+        fake.status_at_error.clear();
+        set_status_text("IDLE");
+        ASSERT_EQ(::setenv(c.channel == 0 ? "KOVA_LPT1" : "KOVA_LPT2", c.destination, 1), 0);
+        MemoryPrinterChannel& background = printer.driver.channels[c.channel];
+        c.breaks(background);
+        ASSERT_EQ(queue_job("earlier.txt", 1, c.channel), 0);
+        for (int step = 0; step < 8 && fake.causes.empty(); ++step) background_print_step();
+        ASSERT_EQ(fake.causes.size(), 1u) << "told when it failed";
+        EXPECT_EQ(fake.causes.back(), c.cause);
+        EXPECT_EQ(fake.status_at_error.back(), "PRINT ERROR");
+        for (int step = 0; step < 8; ++step) background_print_step();
+        EXPECT_EQ(fake.causes.size(), 1u) << "told once";
+        if (c.mended) background = MemoryPrinterChannel{};
+        ASSERT_EQ(::setenv("KOVA_LPT1", "/dev/null", 1), 0);
+
+        print_named("site.txt");
+        print_dialog();
+        EXPECT_STREQ(status_text, "PRINT DONE");
+        EXPECT_EQ(fake.causes.size(), 1u);
+        EXPECT_EQ(lpt->output, "the user's job\f");
+        EXPECT_EQ(spooler_queue_length(c.channel), c.left_queued);
+    }
+    ::unsetenv("KOVA_LPT1");
+    ::unsetenv("KOVA_LPT2");
+}
+
+// A job left by an earlier run fails while the user's job waits behind it on the same
+// printer: it is told, and the user's job prints.
+TEST_F(PrintDialogTest, AFailedJobAheadOfTheUsersIsToldAndTheUsersPrints) {
+    ASSERT_EQ(::setenv("KOVA_LPT1", "/dev/null", 1), 0);
+    { std::ofstream("earlier.txt", std::ios::binary) << std::string(400, 'e'); }
+    { std::ofstream("site.txt", std::ios::binary) << "the user's job"; }
+    ASSERT_EQ(queue_job("earlier.txt", 1, 0), 0);
+    lpt->fail_after = 10;
+    fake.on_error = [this] { lpt->fail_after = -1; };   // paper put in
+    print_named("site.txt");
+    print_dialog();
+    fake.on_error = nullptr;
+    EXPECT_EQ(fake.causes, (std::vector<std::string>{"/dev/null: write failed"}));
+    EXPECT_STREQ(status_text, "PRINT DONE");
+    EXPECT_EQ(lpt->output, std::string(10, 'e') + "the user's job\f");
+    ::unsetenv("KOVA_LPT1");
 }
 
 TEST_F(PrintDialogTest, ALongFileNameIsPrintedWhole) {

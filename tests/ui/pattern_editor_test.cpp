@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -118,6 +119,62 @@ TEST_F(Pattern, SaveStoresInTableOrderAfterValidation) {
     EXPECT_EQ(config.digital[0].in_use, 1);
     EXPECT_STREQ(config.digital[0].name, "NEW");
     EXPECT_EQ(journal(), (std::vector<std::string>{"220:07:01", "235:07:01"}));
+}
+
+// What Ctrl+C's exit questions learn about the open forms: asked from the interrupt hook
+// while the form (and a picker opened over it with button 21) waits for a key.
+std::vector<bool> unsaved_seen;
+int probe_open_forms() {
+    unsaved_seen.push_back(open_forms_hold_unsaved_edits());
+    return 0;   // stay
+}
+
+std::int16_t picker_choice = 0;
+int open_picker(EditorRun&, int result, void*) {
+    if (result != 21) return HOOK_PASS;
+    picker_choice = 0;
+    FormBuilder p;
+    p.choice(1, 1, "A", "", "p", 0, &picker_choice);
+    p.choice(1, 5, "B", "", "p", 1, &picker_choice);
+    p.save_cancel(3, 1, 10);
+    run_picker({"P", 50, 10, 20, 5, 1, p.items, p.count});
+    return HOOK_RERUN;
+}
+
+TEST_F(Pattern, OpenFormsTellWhetherTheyHoldUnsavedEdits) {
+    struct Case {
+        const char* name;
+        bool live;
+        std::function<void(Pattern&)> before;   // what is done before Ctrl+C
+        int escapes;                            // Esc keys that close what is open
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {"untouched", false, [](Pattern&) {}, 1, false},
+        {"a name typed, still in its field", false, [](Pattern& t) { t.at(0, 2); t.type("NEW"); }, 1, true},
+        {"a choice moved", false, [](Pattern& t) { t.at(0, 1); }, 1, true},
+        {"a live form with a name typed", true, [](Pattern& t) { t.at(0, 2); t.type("NEW"); }, 1, false},
+        {"an untouched picker over an untouched form", false, [](Pattern& t) { t.at(0, 3); }, 2, false},
+        {"a choice moved in the picker", false, [](Pattern& t) { t.at(0, 3); t.click(55, 11); }, 2, true},
+        {"an untouched picker over an edited form", false,
+         [](Pattern& t) { t.at(0, 2); t.type("NEW"); t.at(0, 3); }, 2, true},
+    };
+    set_interrupt_hook(probe_open_forms);
+    spec.on_result = open_picker;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsaved_seen.clear();
+        spec.live = c.live;
+        copy_text(w.name, config.digital[0].name, 15);
+        w.flag = pair_working(config.digital[0].in_use);
+        c.before(*this);
+        key(KEY_CTRL_C);
+        for (int k = 0; k < c.escapes; ++k) key(KEY_ESC);
+        run_item_editor(spec);
+        EXPECT_EQ(unsaved_seen, std::vector<bool>{c.unsaved});
+        EXPECT_FALSE(open_forms_hold_unsaved_edits()) << "a closed form holds nothing";
+    }
+    EXPECT_STREQ(config.digital[0].name, "OLD");
 }
 
 TEST(StoreTable, ComparesEachKindByValue) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "editors/editors.h"
 #include "files/settings_file.h"
 #include "tests/ui/shell_fixture.h"
 
@@ -99,6 +100,65 @@ TEST_F(MenusTest, ExitRules) {
         kit_init(&scr);   // an exit chosen by Ctrl+C's question holds until the kit starts again
         install_shell_hooks();
     }
+}
+
+// Ctrl+C over an editor form: edits the form has not stored yet are in no journal and in
+// no file a YES would write, so the user is told and asked before anything is lost, even
+// with nothing journalled. The Radio form; Radio ID, its first field, starts as "12".
+struct FormExitCase {
+    const char* name;
+    std::int16_t pending;
+    std::vector<InputEvent> keys;
+    bool ends, told, asks;
+    const char* radio_id;   // stored afterwards
+};
+
+TEST_F(MenusTest, CtrlCInAFormWithUnsavedEditsTellsAndAsks) {
+    constexpr int OK = KEY_ENTER;                          // the notice's one button
+    const InputEvent save{KEY_MOUSE_CLICK, 21 + 12, 5 + 11};   // the form's SAVE
+    auto k = [](int key) { return InputEvent{key, 0, 0}; };
+    const FormExitCase cases[] = {
+        {"untouched form, nothing journalled: ends at once", 0, {k('e'), k('r'), k(KEY_CTRL_C)}, true, false, false,
+         "12"},
+        {"99 typed, still in the field, NO: ends, nothing stored", 0,
+         {k('e'), k('r'), k('9'), k('9'), k(KEY_CTRL_C), k(OK), k('n'), k(KEY_ENTER)}, true, true, true, "12"},
+        {"99 typed and the field left, changes journalled, NO", 1,
+         {k('e'), k('r'), k('9'), k('9'), k(KEY_TAB), k(KEY_CTRL_C), k(OK), k('n'), k(KEY_ENTER)}, true, true, true,
+         "12"},
+        {"99 typed, CANCEL: the form goes on with 99 and SAVE stores it", 0,
+         {k('e'), k('r'), k('9'), k('9'), k(KEY_CTRL_C), k(OK), k('c'), k(KEY_ENTER), save, k(KEY_ESC), k(KEY_ESC)},
+         false, true, true, "99"},
+        {"99 typed, Esc to the question: the form goes on", 0,
+         {k('e'), k('r'), k('9'), k('9'), k(KEY_CTRL_C), k(OK), k(KEY_ESC), save, k(KEY_ESC), k(KEY_ESC)}, false,
+         true, true, "99"},
+        {"99 typed, then CANCEL in the form: nothing left to lose", 0,
+         {k('e'), k('r'), k('9'), k('9'), k(KEY_TAB), InputEvent{KEY_MOUSE_CLICK, 21 + 34, 5 + 11},
+          k(KEY_CTRL_C)},
+         true, false, false, "12"},
+    };
+    TempDir dir;
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_actions().edit_radio = edit_radio_settings;
+        screens_seen.clear();
+        no_data_loaded = 0;
+        changes_pending = c.pending;
+        copy_text(config.radio.access_code, "12", 4);
+        for (const InputEvent& e : c.keys) scr.script.push_back(e);
+        scr.push_key(END_MARK);
+        run_main_window();
+        EXPECT_EQ(!scr.script.empty(), c.ends);
+        EXPECT_EQ(seen_anywhere("THE OPEN FORM'S EDITS ARE NOT SAVED"), c.told);
+        EXPECT_EQ(seen_anywhere("SAVE CHANGES BEFORE EXIT?"), c.asks);
+        EXPECT_STREQ(config.radio.access_code, c.radio_id);
+        EXPECT_EQ(HandlerMode, MODE_IDLE);
+        scr.script.clear();
+        kit_init(&scr);
+        install_shell_hooks();
+    }
+    std::filesystem::current_path(old);
 }
 
 // After a read that failed half way nothing is loaded, yet the identity read left a change

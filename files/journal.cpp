@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "config/config_image.h"
 #include "config/param_table.h"
@@ -239,8 +240,16 @@ std::string journal_problem(const char* path, long& line_number) {
         if (!piece.ends_line) reader.skip_rest_of_line();
         if (line[0] == '*' || blank_line(line)) continue;
         JournalEntry e{};
-        problem = parse_entry(line, e) ? journal_entry_problem(e, line)
-                                       : "\"" + shown_entry(line) + "\" is not an entry (code:index:index)";
+        if (parse_entry(line, e)) {
+            problem = journal_entry_problem(e, line);
+        } else {
+            // Appended piece by piece: GCC 12 takes "\"" + a temporary for an overlapping
+            // copy (-Wrestrict).
+            std::string text = "\"";
+            text += shown_entry(line);
+            text += "\" is not an entry (code:index:index)";
+            problem = std::move(text);
+        }
         if (!problem.empty()) line_number = piece.line_number;
     }
     std::fclose(f);

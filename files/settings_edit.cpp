@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "config/config_image.h"
 #include "config/param_table.h"
@@ -77,7 +78,12 @@ bool split_assignment(const std::string& text, Assignment& out, std::string& why
         out.value = text.substr(eq + 1);
         return true;
     }
-    why = "\"" + printable_text(text.substr(0, 60)) + "\" is no NAME=VALUE with a known name (kova-file names FILE lists them)";
+    // Built apart and moved: GCC 12 takes a literal assigned to why for an overlapping copy
+    // (-Wrestrict).
+    std::string reason = "\"";
+    reason += printable_text(text.substr(0, 60));
+    reason += "\" is no NAME=VALUE with a known name (kova-file names FILE lists them)";
+    why = std::move(reason);
     return false;
 }
 

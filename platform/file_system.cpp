@@ -187,7 +187,10 @@ std::string fresh_name_beside(const std::string& target, unsigned attempt) {
     std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 2654435761u ^
                          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                          (static_cast<std::uint64_t>(attempt) << 40);
-    std::string name = "." + t.filename().string() + ".";
+    // Appended piece by piece: GCC 12 takes "." + a temporary for an overlapping copy (-Wrestrict).
+    std::string name = ".";
+    name += t.filename().string();
+    name += '.';
     for (int i = 0; i < 6; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         name.push_back(letters[(seed >> 33) % (sizeof letters - 1)]);

@@ -30,8 +30,9 @@ constexpr std::int16_t ALL_OPTIONS = 0x03FF;
 // pattern of letters and digits that depends on seed.
 inline void rich_text(char* dst, int len, const char* tag, int seed) {
     static const char pattern[] = "ABCDEFGHJKLMNPQRSTUVWXYZ0123456789";
+    const int tag_len = static_cast<int>(std::strlen(tag));
     int n = 0;
-    for (; tag[n] != '\0' && n < len; ++n) dst[n] = tag[n];
+    for (; n < len && n < tag_len; ++n) dst[n] = tag[n];
     for (int i = 0; n < len; ++n, ++i) dst[n] = pattern[(seed * 7 + i) % (sizeof pattern - 1)];
     dst[len] = '\0';
 }

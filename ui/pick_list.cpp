@@ -1,5 +1,6 @@
 #include "ui/pick_list.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "config/config_image.h"
@@ -84,8 +85,9 @@ void pick_entry_text(PickListId id, int context, int number, char* out, int size
     out[0] = '\0';
     const char* name = item_name(id, context, number);
     if (!name) return;
-    // Names are at most 16 characters; the entry is cut to its width all the same.
-    std::snprintf(out, static_cast<std::size_t>(size), " <%2d. %.16s> ", number, name);
+    // Names are at most 16 characters and numbers two digits; the entry is cut to its width
+    // all the same.
+    std::snprintf(out, static_cast<std::size_t>(size), " <%2d. %.16s> ", std::clamp(number, 0, 99), name);
     const int width = layouts[id].entry_width;
     if (width < size) out[width] = '\0';
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "config/config_image.h"
@@ -89,9 +90,20 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // LOG of the command. The reads a write makes besides its own transfer log to files
+    // beside it (log_to), so that none starts the write's record afresh.
     void set_log(const std::string& path) {
-        log = path;
+        log_base = path;
+        log_to("");
+    }
+    void log_to(const char* suffix) {
+        log = log_base + suffix;
         set_transfer_log_path(log.c_str());
+    }
+    // The log of a transfer that went through is whole, or why not is kept for the end:
+    // the next transfer's log starts its own record of problems.
+    void keep_log_problem() {
+        if (*transfer_log_problem()) log_problems.emplace_back(log, transfer_log_problem());
     }
 
     bool has_private_dir() const { return have_dir; }
@@ -104,7 +116,9 @@ public:
     std::string private_dir;
     bool have_dir = false;
     std::string journal;
-    std::string log;
+    std::string log_base;
+    std::string log;   // where the transfer running now logs
+    std::vector<std::pair<std::string, std::string>> log_problems;   // log, why incomplete
 };
 
 const char* port_name(const UnitOptions& o) { return o.port.c_str(); }
@@ -174,11 +188,13 @@ int link_failure(const Session& s, const char* what) {
     return EXIT_UNIT_FAILED;
 }
 
-// A transfer that went well but whose log is missing or cut short does not end as done.
+// A command whose transfers went well but one of whose logs is missing or cut short does
+// not end as done; a transfer that failed keeps its own status.
 int log_result(const Session& s, int status) {
-    if (!*transfer_log_problem()) return status;
-    s.services.say("kova-unit: %s: transfer log not written: %s", s.log.c_str(), transfer_log_problem());
-    return EXIT_USAGE;
+    if (s.log_problems.empty()) return status;
+    for (const auto& [log, why] : s.log_problems)
+        s.services.say("kova-unit: %s: transfer log not written: %s", log.c_str(), why.c_str());
+    return status == EXIT_DONE || status == EXIT_DIFFERENT ? EXIT_USAGE : status;
 }
 
 // A journal with an entry no unit of the image's version takes is a bad input file.
@@ -208,14 +224,26 @@ bool same_file(const std::string& a, const std::string& b) {
     return x == y;
 }
 
-// The transfer log is created afresh by every transfer: it must not be the settings file
-// or the journal the command works on.
+// Where a write logs its backup read and its read-back: beside LOG, under LOG's name with
+// these added.
+const char BACKUP_LOG_SUFFIX[] = ".backup";
+const char VERIFY_LOG_SUFFIX[] = ".verify";
+
+// Each transfer log is created afresh by its transfer: none may be the settings file, the
+// journal, the report or the backup the command works on.
 int check_log_path(const Session& s) {
-    for (const std::string* other : {&s.opts.file, &s.opts.changes, &s.opts.report}) {
-        if (other->empty() || !same_file(s.log, *other)) continue;
-        s.services.say("kova-unit: %s: the transfer log would overwrite %s; give --log another name",
-                       s.log.c_str(), other->c_str());
-        return EXIT_USAGE;
+    std::vector<std::string> logs = {s.log_base};
+    if (s.opts.command == Command::Write) {
+        if (!s.opts.backup.empty()) logs.push_back(s.log_base + BACKUP_LOG_SUFFIX);
+        if (s.opts.verify_after) logs.push_back(s.log_base + VERIFY_LOG_SUFFIX);
+    }
+    for (const std::string& log : logs) {
+        for (const std::string* other : {&s.opts.file, &s.opts.changes, &s.opts.report, &s.opts.backup}) {
+            if (other->empty() || !same_file(log, *other)) continue;
+            s.services.say("kova-unit: %s: the transfer log would overwrite %s; give --log another name",
+                           log.c_str(), other->c_str());
+            return EXIT_USAGE;
+        }
     }
     return EXIT_DONE;
 }
@@ -321,6 +349,7 @@ int read_unit_into(Session& s, const char* activity, const char* step, const std
     reset_config_image();
     const int ok = on_link(s, activity, [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, step);
+    s.keep_log_problem();
     file_error_shown = 0;
     std::string problem;
     if (!save_settings_file(path.c_str(), &problem)) {
@@ -545,6 +574,7 @@ std::vector<JournalEntry> journal_entries(const std::string& path) {
 int read_unit_lines(Session& s, std::vector<SettingsLine>& lines) {
     const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
     if (!ok || stop_signal_received()) return link_failure(s, "the read");
+    s.keep_log_problem();
     lines = settings_lines();
     return EXIT_DONE;
 }
@@ -597,8 +627,10 @@ int dry_run(Session& s, std::FILE* out, const std::vector<JournalEntry>* entries
 
 // The unit read and saved as read -o saves it, before the first command; then FILE again.
 int back_up(Session& s) {
+    s.log_to(BACKUP_LOG_SUFFIX);
     if (int r = read_unit_into(s, "backing up", "the backup read", s.opts.backup, "backup not saved", "; nothing written"))
         return r;
+    s.log_to("");
     s.services.note("%s: saved the unit to %s", port_name(s.opts), s.opts.backup.c_str());
     return load_file(s, s.opts.file);
 }
@@ -637,18 +669,13 @@ int write(Session& s, std::FILE* out) {
     if (int r = check_backup_path(s)) return r;
     if (!s.opts.log.empty()) s.set_log(s.opts.log);
     if (int r = check_log_path(s)) return r;
-    if (!s.opts.backup.empty() && same_file(s.log, s.opts.backup)) {
-        s.services.say("kova-unit: %s: the transfer log would overwrite %s; give --log another name",
-                       s.log.c_str(), s.opts.backup.c_str());
-        return EXIT_USAGE;
-    }
     if (int r = check_port(s)) return r;
     UnitIdentityRead unit;
     if (int r = identify_unit(s, unit)) return r;
     if (int r = check_compatible(s, unit)) return r;
     if (!s.opts.backup.empty())
         if (int r = back_up(s)) return r;
-    if (s.opts.dry_run) return dry_run(s, out, changes ? &entries : nullptr);
+    if (s.opts.dry_run) return log_result(s, dry_run(s, out, changes ? &entries : nullptr));
     if (changes) {
         // The journal given is replayed from a private copy: a script may send the same
         // changes to many units, and the identity read may add an entry of its own.
@@ -670,10 +697,14 @@ int write(Session& s, std::FILE* out) {
     if (!ok && !stop_signal_received() && !s.opts.changes.empty())
         if (int r = check_journal(s)) return r;
     if (!ok || stop_signal_received()) return link_failure(s, "the write");
+    s.keep_log_problem();
     s.writing = false;
     s.services.note("%s: wrote %u rows in %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str());
-    if (s.opts.verify_after) return log_result(s, compare_with_unit(s, out, changes ? &entries : nullptr));
+    if (s.opts.verify_after) {
+        s.log_to(VERIFY_LOG_SUFFIX);
+        return log_result(s, compare_with_unit(s, out, changes ? &entries : nullptr));
+    }
     return log_result(s, EXIT_DONE);
 }
 

@@ -454,6 +454,51 @@ TEST_F(KovaUnit, BackupUndoesAWriteAndVerifyChecksIt) {
     }
 }
 
+// A write's --log holds the record of what was sent, whatever else the command reads: the
+// backup read and the read-back log to LOG.backup and LOG.verify, each as a read's log.
+TEST_F(KovaUnit, WriteLogKeepsTheWritesRecordBesideTheLogsOfItsReads) {
+    const std::string rich = rich_file();
+    ASSERT_EQ(sim.start({"--load", rich}), 1);
+    const std::string read_log = dir.file("read.log");
+    UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("read.cfg"), "--log", read_log});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string read_text = read_all(read_log);
+    ASSERT_NE(read_text.find("** VOICE MESSAGES **"), std::string::npos);
+
+    const std::string journal = dir.file("changes.dat");
+    write_all(journal, "119:01:01\r\n");
+    const std::string log = dir.file("write.log");
+    UnitRun w = run({"write", "--quiet", "--port", sim.device(), rich, "--changes", journal, "--backup",
+                     dir.file("backup.cfg"), "--verify", "--log", log});
+    ASSERT_EQ(w.status, 0) << w.err;
+    const std::string header =
+        "**           MODEL 8420 <--> KOVA DATA TRANSFER LOG\r\n"
+        "**           --------------------------------------\r\n\r\n"
+        "** This file records all successfully transferred parameters when\r\n"
+        "** reading from, or writing to, the Model 8420. If you think you\r\n"
+        "** are losing information during a data transfer, you can compare\r\n"
+        "** this file to your saved configuration file.\r\n\r\n";
+    EXPECT_EQ(read_all(log), header + "SYSTEM NAME:" + std::string(38, ' ') + "NORTH RIVER PUMPS\r\n");
+    EXPECT_TRUE(read_all(log + ".backup") == read_text);
+    EXPECT_TRUE(read_all(log + ".verify") == read_text);
+
+    // A write with neither logs only itself.
+    const std::string plain = dir.file("plain.log");
+    w = run({"write", "--quiet", "--port", sim.device(), rich, "--changes", journal, "--log", plain});
+    ASSERT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(read_all(plain), read_all(log));
+    EXPECT_FALSE(std::filesystem::exists(plain + ".backup"));
+    EXPECT_FALSE(std::filesystem::exists(plain + ".verify"));
+
+    // A log that cannot be written is named at the end, though the transfers after it log well.
+    std::filesystem::create_directory(plain + ".backup");
+    w = run({"write", "--quiet", "--port", sim.device(), rich, "--changes", journal, "--backup",
+             dir.file("backup2.cfg"), "--log", plain});
+    EXPECT_EQ(w.status, 2) << w.err;
+    EXPECT_NE(w.err.find(plain + ".backup: transfer log not written: "), std::string::npos) << w.err;
+    EXPECT_EQ(read_all(plain), read_all(log));
+}
+
 TEST_F(KovaUnit, IdentifiesUnitsOfEachFirmwareGeneration) {
     struct Case {
         const char* version;
@@ -799,6 +844,8 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
     const std::string rich_text = read_all(rich);
     const std::string journal = dir.file("changes.dat");
     write_all(journal, "119:01:01\r\n");
+    const std::string verify_named = dir.file("file.verify");
+    write_all(verify_named, rich_text);
     ASSERT_EQ(sim.start({"--load", rich}), 1);
     struct Case {
         std::vector<std::string> args;
@@ -809,6 +856,10 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
         {{"verify", rich, "--log", rich}, "rich_3x.cfg"},
         {{"write", rich, "--log", dir.file("sub/../rich_3x.cfg")}, "rich_3x.cfg"},
         {{"write", rich, "--changes", journal, "--log", journal}, "changes.dat"},
+        // Nor the logs of its backup read and read-back, nor the backup.
+        {{"write", rich, "--backup", dir.file("w.log.backup"), "--log", dir.file("w.log")}, "w.log.backup"},
+        {{"write", verify_named, "--verify", "--log", dir.file("file")}, "file.verify"},
+        {{"write", rich, "--backup", dir.file("b.cfg"), "--log", dir.file("b.cfg")}, "b.cfg"},
         {{"read", "-o", dir.file("transfer.log")}, "transfer.log"},
         {{"read", "-o", dir.file("backup.cfg"), "--log", dir.file("backup.cfg")}, "backup.cfg"},
         // Nor may the report page.
@@ -827,6 +878,7 @@ TEST_F(KovaUnit, TransferLogGoesWhereAskedAndNeverOverTheFilesOfTheCommand) {
         EXPECT_NE(r.err.find(c.overwritten), std::string::npos) << r.err;
     }
     EXPECT_EQ(read_all(rich), rich_text);
+    EXPECT_EQ(read_all(verify_named), rich_text);
     EXPECT_EQ(read_all(journal), "119:01:01\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("backup.cfg")));
 

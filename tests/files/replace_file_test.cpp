@@ -280,7 +280,7 @@ TEST(ReplacementFile, SaveKilledAtEachStepLeavesNoStrayFile) {
         ASSERT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(entries_in(dir.path()), 1) << [&] {
             std::string names;
-            for (const auto& e : fs::directory_iterator(dir.path())) names += " " + e.path().filename().string();
+            for (const auto& e : fs::directory_iterator(dir.path())) names += ' ' + e.path().filename().string();
             return names;
         }();
         EXPECT_EQ(test::read_all(target) == new_text, c.replaced);

@@ -35,7 +35,10 @@ protected:
     std::string value(const std::string& name) {
         const std::vector<SettingsLine> lines = settings_lines();
         const SettingsLine* l = find_parameter(lines, name);
-        return l ? l->value : "<" + missing_parameter_reason(lines, name) + ">";
+        if (l) return l->value;
+        std::string reason = "<";
+        reason += missing_parameter_reason(lines, name);
+        return reason + ">";
     }
     std::string written() {
         const std::string out = dir.file("out.cfg");

@@ -348,6 +348,22 @@ TEST(NetSerialPort, BracketedIpv6LiteralReachesAServerOnTheIpv6Loopback) {
 int cancel_looks = 0;
 bool cancel_after_three_looks() { return ++cancel_looks > 3; }
 
+// Fills the queue of a listener that never accepts: further connections then hang in their
+// handshake until they time out. The caller closes the sockets returned.
+std::vector<int> fill_queue(const LoopbackServer& server) {
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(f);
+    }
+    return fillers;
+}
+
 // A name server that does not answer: the lookup hangs until released (or two seconds).
 std::mutex silent_m;
 std::condition_variable silent_cv;
@@ -362,16 +378,7 @@ int silent_lookup(const char*, const char*, const addrinfo*, addrinfo**) {
 // or the server stays silent; Esc ends a hanging lookup at once.
 TEST(NetSerialPort, SilentLookupOrServerEndsAtTheLimitAndACancelEndsTheLookup) {
     LoopbackServer server(0);   // never accepts; its queue filled below
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<std::uint16_t>(server.port()));
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(f);
-    }
+    std::vector<int> fillers = fill_queue(server);
     struct Case {
         const char* name;
         std::string port;
@@ -416,19 +423,8 @@ TEST(NetSerialPort, SilentLookupOrServerEndsAtTheLimitAndACancelEndsTheLookup) {
 }
 
 TEST(NetSerialPort, CancelEndsAConnectionThatNeverCompletes) {
-    // A listener that never accepts, its queue full: further connections hang in their
-    // handshake until they time out.
     LoopbackServer server(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        int f = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<std::uint16_t>(server.port()));
-        ::connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(f);
-    }
+    std::vector<int> fillers = fill_queue(server);
     cancel_looks = 0;
     set_serial_open_cancel(cancel_after_three_looks);
     const auto t0 = std::chrono::steady_clock::now();

@@ -212,8 +212,15 @@ TEST_F(KovaUnit, ReadWithReportWritesThePageOfWhatWasRead) {
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(html.find("<td>" + backup + "</td>"), std::string::npos);
     EXPECT_NE(html.find("id=\"chain-0\""), std::string::npos) << "the panic key's chain";
-    // Passwords of the unit's users stay masked.
+    // Passwords of the unit's users stay masked unless asked for.
     EXPECT_EQ(html.find(">1037<"), std::string::npos);
+    EXPECT_NE(html.find(">****<"), std::string::npos);
+    const std::string shown = dir.file("shown.html");
+    UnitRun clear = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("c.cfg"), "--report", shown,
+                         "--with-passwords"});
+    ASSERT_EQ(clear.status, 0) << clear.err;
+    EXPECT_NE(read_all(shown).find(">1037<"), std::string::npos);
+    EXPECT_EQ(read_all(dir.file("c.cfg")), read_all(backup));
 
     // A page that cannot be written is found before the unit is read.
     UnitRun bad = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("b.cfg"), "--report",

@@ -356,8 +356,9 @@ int read(Session& s) {
                    duration_text(s.services.elapsed_seconds()).c_str(), s.opts.file.c_str());
     if (!s.opts.report.empty()) {
         HtmlReportOptions report{s.opts.file, file_date_text(s.opts.file.c_str()), s.opts.report_passwords};
-        if (!write_html_report(s.opts.report.c_str(), report)) {
-            s.services.say("kova-unit: %s: cannot write the report", s.opts.report.c_str());
+        std::string problem;
+        if (!write_html_report(s.opts.report.c_str(), report, &problem)) {
+            s.services.say("kova-unit: %s: report not written: %s", s.opts.report.c_str(), problem.c_str());
             return EXIT_USAGE;
         }
     }

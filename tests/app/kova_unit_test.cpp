@@ -573,6 +573,18 @@ TEST_F(KovaUnit, FullDiskIsSaidWithTheReasonAndNeverEndsAsDone) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(out + ": not saved: File too large"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
+
+    // A rich unit's report is larger than its settings file: the file is saved, the page is not.
+    sim.stop();
+    const std::string rich = rich_file();
+    ASSERT_EQ(sim.start({"--load", rich}), 1);
+    const std::string page = dir.file("unit.html");
+    r = limited_run(static_cast<long>(std::filesystem::file_size(rich)),
+                    {"read", "--quiet", "--port", sim.device(), "-o", out, "--log", log, "--report", page});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(page + ": report not written: File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(read_all(out), read_all(rich));
+    EXPECT_FALSE(std::filesystem::exists(page));
 }
 
 // From the first probe to the sign-off no other program gets the port: a program that

@@ -832,12 +832,12 @@ std::string html_report(const HtmlReportOptions& options) {
     return p.out;
 }
 
-int write_html_report(const char* path, const HtmlReportOptions& options) {
+int write_html_report(const char* path, const HtmlReportOptions& options, std::string* problem) {
     const std::string page = html_report(options);
     ReplacementFile file;
-    if (!file.open(path)) return 0;
-    if (!file.write(page.data(), page.size())) return 0;
-    return file.commit();
+    const int ok = file.open(path) && file.write(page.data(), page.size()) && file.commit();
+    if (!ok && problem) *problem = file.problem();
+    return ok;
 }
 
 } // namespace kova

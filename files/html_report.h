@@ -31,8 +31,8 @@ struct HtmlReportOptions {
 std::string html_report(const HtmlReportOptions& options);
 
 // Writes the page to path as a whole (the earlier file stays after a failure). 1 written,
-// 0 when it cannot be created or written.
-int write_html_report(const char* path, const HtmlReportOptions& options);
+// 0 when it cannot be created or written, with the reason in *problem when given.
+int write_html_report(const char* path, const HtmlReportOptions& options, std::string* problem = nullptr);
 
 // Text made safe for HTML content and attribute values: & < > " ' as entities, control bytes
 // and bytes outside ASCII as '?'.

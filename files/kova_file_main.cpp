@@ -253,8 +253,9 @@ int report(const char* in, const char* out, bool with_passwords) {
     options.with_passwords = with_passwords;
     options.file_name = in;
     options.file_date = kova::file_date_text(in);
-    if (kova::write_html_report(out, options)) return EXIT_OK;
-    std::fprintf(stderr, "kova-file: %s: cannot write the report\n", out);
+    std::string problem;
+    if (kova::write_html_report(out, options, &problem)) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: report not written: %s\n", out, problem.c_str());
     return EXIT_UNUSABLE;
 }
 

@@ -34,7 +34,7 @@ int default_directories(std::string* out) {
 // Makes or checks one directory; the reason when it cannot be used.
 bool usable_directory(const char* dir, std::string* problem) {
     auto refuse = [&](const char* why) {
-        if (problem && problem->empty()) *problem = std::string(dir) + ": " + why;
+        if (problem) *problem = std::string(dir) + ": " + why;
         return false;
     };
     if (::mkdir(dir, 0700) != 0 && errno != EEXIST) return refuse(std::strerror(errno));
@@ -81,16 +81,20 @@ std::string spool_environment_problem() {
 }
 
 int prepare_spool_directory(const char* wanted, char* out, int size, std::string* problem) {
-    if (problem) problem->clear();
-    if (!out || size <= 1) return 0;
     std::string choices[3];
     int count = 0;
     if (wanted && *wanted) choices[count++] = wanted;
     else count = default_directories(choices);
+    return prepare_first_usable_directory(choices, count, out, size, problem);
+}
+
+int prepare_first_usable_directory(const std::string* choices, int count, char* out, int size, std::string* problem) {
+    if (problem) problem->clear();
+    if (!out || size <= 1) return 0;
     for (int i = 0; i < count; ++i) {
         const std::string& dir = choices[i];
         if (dir.size() >= static_cast<std::size_t>(size)) {
-            if (problem && problem->empty()) *problem = dir + ": name too long";
+            if (problem) *problem = dir + ": name too long";
             continue;
         }
         std::snprintf(out, static_cast<size_t>(size), "%s", dir.c_str());

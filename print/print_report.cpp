@@ -96,6 +96,17 @@ void note_failure(int channel) {
     else note_print_cause(channel, why[0] ? why : "stopped taking data", why[0] ? why : "write failed");
 }
 
+// A directory beside a reason on the dialog's bottom line: whole leading components give
+// way to "..." (".../kova-1000"), down to the last one alone, so the reason stays whole.
+std::string directory_beside(const std::string& dir, std::size_t reason_size) {
+    const std::size_t room = CAUSE_WIDTH > reason_size + 2 ? CAUSE_WIDTH - 2 - reason_size : 0;
+    if (dir.size() <= room) return dir;
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        if (dir.size() - slash + 3 <= room) return "..." + dir.substr(slash);
+    const std::size_t last = dir.rfind('/');
+    return last == std::string::npos || last + 1 == dir.size() ? dir : dir.substr(last + 1);
+}
+
 void note_queue_cause(const char* file) {
     const int err = errno;
     if (!spooler_directory()[0] && spooler_start_problem()[0]) {
@@ -103,7 +114,8 @@ void note_queue_cause(const char* file) {
         const std::string problem = spooler_start_problem();
         const std::size_t cut = problem.rfind(": ");
         if (cut == std::string::npos) set_error_cause("", problem.c_str());
-        else set_error_cause(problem.substr(0, cut).c_str(), problem.c_str() + cut + 2);
+        else set_error_cause(directory_beside(problem.substr(0, cut), problem.size() - cut - 2).c_str(),
+                             problem.c_str() + cut + 2);
         return;
     }
     set_error_cause(file, err ? std::strerror(err) : "could not be queued for printing");

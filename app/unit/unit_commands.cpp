@@ -384,9 +384,10 @@ int read(Session& s) {
     s.services.note("%s: read %u rows in %s, saved %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str(), s.opts.file.c_str());
     if (!s.opts.report.empty()) {
-        HtmlReportOptions report{s.opts.file, file_date_text(s.opts.file.c_str()), false};
-        if (!write_html_report(s.opts.report.c_str(), report)) {
-            s.services.say("kova-unit: %s: cannot write the report", s.opts.report.c_str());
+        HtmlReportOptions report{s.opts.file, file_date_text(s.opts.file.c_str()), s.opts.report_passwords};
+        std::string problem;
+        if (!write_html_report(s.opts.report.c_str(), report, &problem)) {
+            s.services.say("kova-unit: %s: report not written: %s", s.opts.report.c_str(), problem.c_str());
             return EXIT_USAGE;
         }
     }

@@ -37,6 +37,7 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         text_option("changes", 0, opts.changes),
         text_option("log", 0, opts.log),
         text_option("report", 0, opts.report),
+        flag_option("with-passwords", 0, opts.report_passwords),
         text_option("backup", 0, opts.backup),
         flag_option("json", 0, opts.json),
         flag_option("force", 0, opts.force),
@@ -126,6 +127,10 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--report is for read only";
         return false;
     }
+    if (opts.report_passwords && opts.report.empty()) {
+        error = "--with-passwords is for read --report only";
+        return false;
+    }
     const bool transfers = opts.command == Command::Read || takes_file;
     if (!opts.log.empty() && !transfers) {
         error = "--log is for read, write and verify";
@@ -141,6 +146,7 @@ const char* unit_usage() {
            "  read     --port PORT -o FILE         Read from Unit, then save it as FILE\n"
            "  read     --port PORT -o FILE --report REPORT.html\n"
            "                                       and the configuration as an HTML page\n"
+           "           [--with-passwords]          the page shows passwords, not asterisks\n"
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"

@@ -24,6 +24,7 @@ struct UnitOptions {
     std::string changes;       // --changes JOURNAL of write
     std::string log;           // --log FILE: where transfer.log goes
     std::string report;        // --report FILE of read: the configuration as an HTML page
+    bool report_passwords = false;  // --with-passwords: the report shows passwords in the clear
     std::string backup;        // --backup BACKUP of write: the unit read and saved first
     bool force = false;        // write: another firmware generation than FILE's
     bool dry_run = false;      // write: list what would change, send nothing

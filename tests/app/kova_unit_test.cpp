@@ -212,8 +212,15 @@ TEST_F(KovaUnit, ReadWithReportWritesThePageOfWhatWasRead) {
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(html.find("<td>" + backup + "</td>"), std::string::npos);
     EXPECT_NE(html.find("id=\"chain-0\""), std::string::npos) << "the panic key's chain";
-    // Passwords of the unit's users stay masked.
+    // Passwords of the unit's users stay masked unless asked for.
     EXPECT_EQ(html.find(">1037<"), std::string::npos);
+    EXPECT_NE(html.find(">****<"), std::string::npos);
+    const std::string shown = dir.file("shown.html");
+    UnitRun clear = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("c.cfg"), "--report", shown,
+                         "--with-passwords"});
+    ASSERT_EQ(clear.status, 0) << clear.err;
+    EXPECT_NE(read_all(shown).find(">1037<"), std::string::npos);
+    EXPECT_EQ(read_all(dir.file("c.cfg")), read_all(backup));
 
     // A page that cannot be written is found before the unit is read.
     UnitRun bad = run({"read", "--quiet", "--port", sim.device(), "-o", dir.file("b.cfg"), "--report",
@@ -611,6 +618,18 @@ TEST_F(KovaUnit, FullDiskIsSaidWithTheReasonAndNeverEndsAsDone) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(out + ": not saved: File too large"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
+
+    // A rich unit's report is larger than its settings file: the file is saved, the page is not.
+    sim.stop();
+    const std::string rich = rich_file();
+    ASSERT_EQ(sim.start({"--load", rich}), 1);
+    const std::string page = dir.file("unit.html");
+    r = limited_run(static_cast<long>(std::filesystem::file_size(rich)),
+                    {"read", "--quiet", "--port", sim.device(), "-o", out, "--log", log, "--report", page});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(page + ": report not written: File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(read_all(out), read_all(rich));
+    EXPECT_FALSE(std::filesystem::exists(page));
 }
 
 // From the first probe to the sign-off no other program gets the port: a program that

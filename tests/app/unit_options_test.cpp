@@ -75,6 +75,10 @@ TEST(UnitOptions, ReadTakesAReportPage) {
     ASSERT_TRUE(parse({"read", "--port", "COM1", "-o", "a.cfg", "--report=site a.html"}, o, error)) << error;
     EXPECT_EQ(o.file, "a.cfg");
     EXPECT_EQ(o.report, "site a.html");
+    EXPECT_FALSE(o.report_passwords);
+    ASSERT_TRUE(parse({"read", "--port", "COM1", "-o", "a.cfg", "--with-passwords", "--report", "r.html"}, o, error))
+        << error;
+    EXPECT_TRUE(o.report_passwords);
 }
 
 TEST(UnitOptions, RefusedCommandLines) {
@@ -97,6 +101,8 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"identify", "--port", "COM1", "--verbose"},
         {"write", "--port", "COM1", "t.cfg", "--report", "r.html"},
         {"read", "--port", "COM1", "-o", "a", "--report"},
+        {"read", "--port", "COM1", "-o", "a", "--with-passwords"},   // the settings file is never masked
+        {"write", "--port", "COM1", "t.cfg", "--with-passwords"},
         {"read", "--port", "COM1", "-o", "a", "--force"},       // write options elsewhere
         {"verify", "--port", "COM1", "a", "--dry-run"},
         {"read", "--port", "COM1", "-o", "a", "--backup", "b"},

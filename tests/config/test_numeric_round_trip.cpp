@@ -19,6 +19,7 @@ struct Family {
     const char* name;
     ParamHandler handler;
     std::vector<Value> values;
+    int call_type = CALL_TWO_TONE;   // of call 1 of list 1, for the call rows that depend on it
 };
 
 const std::vector<Family>& families() {
@@ -45,6 +46,28 @@ const std::vector<Family>& families() {
          {{"-1000.0 -999.9", "-1000.0 -999.9"}, {"1000.0 999.9", "1000.0 999.9"}, {"-0.05 0.05", nullptr},
           {"-1000.05 1000.05", nullptr}, {"214748364.7 -214748364.8", nullptr},
           {"214748364.8 -214748364.9", nullptr}, {"1e12 -1e12", nullptr}}},
+        {"message numbers", h_message,
+         {{"0", "0"}, {"1", "1"}, {"99", "99"}, {"-32768", "-32768"}, {"32767", "32767"}, {"32768", "32767"},
+          {"-32769", "-32768"}}},
+        {"RS232 speeds", h_rs232_speed,
+         // A speed the table has not leaves the one before it.
+         {{"1200", "1200"}, {"4800", "4800"}, {"19200", "19200"}, {"300", nullptr}, {"65535", nullptr},
+          {"65536", nullptr}}},
+        {"POCSAG types", h_pocsag_type, {{"0", "0"}, {"1", "1"}, {"2", nullptr}, {"-1", nullptr}}},
+        {"call types", h_call_type,
+         {{"0", "0"}, {"4", "4"}, {"8", "8"}, {"9", "9"}, {"-1", "-1"}, {"32767", "32767"}, {"32768", "32767"},
+          {"-32769", "-32768"}}},
+        {"voice plays", h_voice_plays,
+         {{"0", "0"}, {"1", "1"}, {"9", "9"}, {"-32768", "-32768"}, {"32767", "32767"}, {"32768", "32767"}},
+         CALL_PHONE},
+        {"sirens", h_siren,
+         {{"0", "0"}, {"1", "1"}, {"2", "2"}, {"-1", "-1"}, {"32767", "32767"}, {"-32769", "-32768"}}, CALL_SPEAKER},
+        {"POCSAG function codes", h_function_code,
+         {{"0", "0"}, {"3", "3"}, {"4", "4"}, {"-32768", "-32768"}, {"32767", "32767"}, {"32768", "32767"}},
+         CALL_POCSAG},
+        {"voice memory", h_read_only_int,
+         {{"0", "0"}, {"600", "600"}, {"-32768", "-32768"}, {"32767", "32767"}, {"32768", "32767"},
+          {"-32769", "-32768"}}},
     };
     return f;
 }
@@ -58,7 +81,7 @@ using NumericRoundTrip = CodecTest;
 
 TEST_F(NumericRoundTrip, WhatIsReadIsWrittenBackWithoutDrift) {
     for (const Family& family : families()) {
-        int rows = 0;
+        int rows = 0, written = 0;
         for (int row = 0; row < END_CMD_LIST_ROW; ++row) {
             if (ParamTable[row].handler != family.handler || ParamTable[row].label[0] == '\0') continue;
             ++rows;
@@ -68,12 +91,13 @@ TEST_F(NumericRoundTrip, WhatIsReadIsWrittenBackWithoutDrift) {
                 SCOPED_TRACE(std::string(family.name) + ", " + ParamTable[row].label + ": " + v.text);
                 config.system.system_options = 0x03FF;
                 config.pocsag.pocsag_format = 0;
-                config.call_lists[0].call_type[0] = CALL_TWO_TONE;
+                config.call_lists[0].call_type[0] = static_cast<std::int16_t>(family.call_type);
                 if (!read_value(MODE_READ_FILE, row, (std::string(" ") + v.text + "\n").c_str())) continue;
                 const HandlerRun first = write_line(row);
                 ASSERT_EQ(first.result, 1);
                 if (first.output.empty()) continue;   // a row files do not carry
                 const std::string once = trimmed(value_of(first));
+                ++written;
                 if (v.written && exact) {
                     EXPECT_EQ(once, v.written);
                 }
@@ -83,7 +107,8 @@ TEST_F(NumericRoundTrip, WhatIsReadIsWrittenBackWithoutDrift) {
                 }
             }
         }
-        EXPECT_GT(rows, 0) << family.name << ": the family has rows with a file line";
+        EXPECT_GT(rows, 0) << family.name << ": the family has rows";
+        EXPECT_GT(written, 0) << family.name << ": some value of it is read and written";
     }
 }
 

@@ -503,8 +503,13 @@ TEST_F(KovaFile, ReportWritesThePageAndNeverOverTheSettingsFile) {
     } cases[] = {
         {{"report", copy, "-o", copy}, 2, "kova-file: " + copy + ": the report would overwrite the settings file\n"},
         {{"report", bad, "-o", dir.file("bad.html")}, 1, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: never\n"},
+        // A page that cannot be written is said with the system's reason.
         {{"report", golden, "-o", dir.file("no/such/dir/r.html")}, 2,
-         "kova-file: " + dir.file("no/such/dir/r.html") + ": cannot write the report\n"},
+         "kova-file: " + dir.file("no/such/dir/r.html") + ": report not written: No such file or directory\n"},
+        {{"report", golden, "-o", copy + "/r.html"}, 2,
+         "kova-file: " + copy + "/r.html: report not written: Not a directory\n"},
+        {{"report", golden, "-o", dir.path().string()}, 2,
+         "kova-file: " + dir.path().string() + ": report not written: is a directory\n"},
         {{"report", golden}, 2, ""},
         {{"report", golden, "-o", page, "--colour"}, 2, ""},
     };

@@ -95,6 +95,47 @@ TEST_F(SettingsNames, EachFileCarriesTheNamesOfItsVersionAndOptions) {
     }
 }
 
+// The three TAP terminals begin at 2.00 exactly: a 1.99 file still has the one terminal,
+// its lines without an index.
+TEST_F(SettingsNames, TheThreeTapTerminalsBeginAtVersionTwo) {
+    struct Case {
+        const char* file;      // the fixture whose version line is changed
+        const char* version;
+        const char* name;
+        const char* value_or_reason;
+    };
+    const std::vector<Case> cases = {
+        {"rich_1x", "1.99", "TAP PASSWORD", "PASS01"},
+        {"rich_1x", "1.99", "TAP PHONE NUMBER", "1-800-555-0101"},
+        {"rich_1x", "1.99", "TAP PASSWORD[1]", "<only in files of version 2.0 and later (this file: 1.99)"},
+        {"rich_1x", "1.99", "TAP PAGER ID[1,9]", "PAGER 8"},
+        {"rich_2x", "2.00", "TAP PASSWORD[1]", "PASS01"},
+        {"rich_2x", "2.00", "TAP PHONE NUMBER[3]", "1-800-555-0103"},
+        {"rich_2x", "2.00", "TAP FORMAT[2]", "2400 e/7/1"},
+        {"rich_2x", "2.00", "TAP PASSWORD", "<version 2.00 files name it like TAP PASSWORD[1]"},
+        {"rich_2x", "2.00", "TAP PAGER ID[1,9]", "3. PAGER 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.name);
+        std::string text = test::read_all(fixture(c.file));
+        const std::string label = "SYSTEM VERSION:";
+        const std::size_t at = text.find(label);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t end = text.find("\r\n", at);
+        text = text.substr(0, at) + label + std::string(50 - label.size(), ' ') + c.version + text.substr(end);
+        const std::string path = dir.file(std::string("v") + c.version + ".cfg");
+        test::write_all(path, text);
+        reset_config_image();
+        SettingsReadReport report;
+        ASSERT_EQ(read_settings_file(path.c_str(), &report), 1) << report.line_text;
+        const std::string got = value(c.name);
+        if (c.value_or_reason[0] == '<')
+            EXPECT_NE(got.find(c.value_or_reason + 1), std::string::npos) << got;
+        else
+            EXPECT_EQ(got, c.value_or_reason);
+    }
+}
+
 TEST_F(SettingsNames, EveryLineHasANameOfItsOwnThatReadsBack) {
     for (const char* file : {"rich_1x", "rich_2x", "rich_3x", "no_options_3x", "partial_banks_3x"}) {
         SCOPED_TRACE(file);

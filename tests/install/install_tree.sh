@@ -68,6 +68,8 @@ expect_completion kova-unit "COM1 COM2 COM3 COM4" kova-unit read --port CO
 expect_completion kova-unit "--set-pc-time" kova-unit clock --port COM1 --se
 expect_completion kova-unit "--log" kova-unit read --l
 expect_completion kova-unit "--report" kova-unit read --port COM1 -o a.cfg --r
+expect_completion kova-unit "--with-passwords" kova-unit read --port COM1 -o a.cfg --report a.html --w
+expect_completion kova-unit "" kova-unit write --port COM1 a.cfg --w
 expect_completion kova-unit "--dry-run" kova-unit write --port COM1 a.cfg --d
 expect_completion kova-unit "--force" kova-unit write --port COM1 a.cfg --f
 expect_completion kova-unit "--verify" kova-unit write --port COM1 a.cfg --veri

@@ -219,15 +219,34 @@ TEST_F(PrintDialogTest, PrintErrorsNameThePrinterAndWhatWentWrong) {
     ::unsetenv("KOVA_LPT1");
 }
 
+// The directory gives up whole leading components so that the reason beside it stays
+// whole on the dialog's bottom line (37 characters).
 TEST_F(PrintDialogTest, NoSpoolDirectoryIsNamedWithTheSystemsReason) {
-    const fs::path missing = root / "no-such" / "kova";
-    ASSERT_EQ(spooler_start(1, missing.c_str()), SPOOL_QUEUE_FILE_FAILED);
-    scr.push_key(KEY_ENTER);   // <Print Current Settings>: the dialog stays after the error
-    scr.push_key(KEY_ESC);
-    print_dialog();
-    ASSERT_FALSE(fake.causes.empty());
-    EXPECT_EQ(fake.causes.front(), missing.string() + ": No such file or directory");
-    EXPECT_FALSE(fs::exists("m8420.tmp"));
+    { std::ofstream(root / "file") << "x"; }
+    fs::create_directories(root / "real");
+    fs::create_symlink(root / "real", root / "link");
+    const std::string long_name(40, 'k');
+    struct Case {
+        fs::path dir;
+        std::string cause;
+    } cases[] = {
+        {root / "no-such" / "kova", ".../kova: No such file or directory"},
+        {root / "file" / "kova-1000", ".../file/kova-1000: Not a directory"},
+        {root / "no-such" / "kova-1000", "kova-1000: No such file or directory"},
+        {root / "link", ".../link: a symbolic link"},
+        {root / "no-such" / long_name, long_name + ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        fake.causes.clear();
+        ASSERT_EQ(spooler_start(1, c.dir.c_str()), SPOOL_QUEUE_FILE_FAILED);
+        scr.push_key(KEY_ENTER);   // <Print Current Settings>: the dialog stays after the error
+        scr.push_key(KEY_ESC);
+        print_dialog();
+        ASSERT_FALSE(fake.causes.empty());
+        EXPECT_EQ(fake.causes.front(), c.cause);
+        EXPECT_FALSE(fs::exists("m8420.tmp"));
+    }
 }
 
 TEST_F(PrintDialogTest, TheFormFeedJoinsTheUsersJobNotOneAheadOfIt) {

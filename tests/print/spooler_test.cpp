@@ -517,9 +517,17 @@ TEST(SpoolDirectory, AChoiceThatCannotBeMadeGivesWayToTheNext) {
     ASSERT_EQ(prepare_spool_directory(nullptr, dir, sizeof dir, &problem), 1);
     EXPECT_EQ(std::string(dir), "/tmp/kova-" + uid);
 
+    // None usable: the last one tried is named, not a missing one that only gave way to it.
+    fs::create_symlink(root / "tmp", root / "link");
+    const std::string none[] = {(root / "missing" / "kova").string(), (root / "file" / ("kova-" + uid)).string(),
+                                (root / "link").string()};
+    EXPECT_EQ(prepare_first_usable_directory(none, 3, dir, sizeof dir, &problem), 0);
+    EXPECT_EQ(problem, (root / "link").string() + ": a symbolic link");
+    EXPECT_EQ(prepare_first_usable_directory(none, 2, dir, sizeof dir, &problem), 0);
+    EXPECT_EQ(problem, none[1] + ": Not a directory");
+
     EXPECT_EQ(spooler_start(1, (root / "missing" / "kova").c_str()), SPOOL_QUEUE_FILE_FAILED);
     EXPECT_EQ(std::string(spooler_start_problem()), (root / "missing" / "kova").string() + ": No such file or directory");
-    fs::create_symlink(root / "tmp", root / "link");
     EXPECT_EQ(spooler_start(1, (root / "link").c_str()), SPOOL_QUEUE_FILE_FAILED);
     EXPECT_EQ(std::string(spooler_start_problem()), (root / "link").string() + ": a symbolic link");
 

@@ -70,10 +70,7 @@ start_sim "$build/kova-unitsim" --voice-memory 300 --message 5=12 --verbose
 start_kova
 open_settings "demo_unit.cfg"
 keys Escape
-keys e; wait_for "<Voice / Clock>"
-keys v
-wait_for "VOICE MESSAGES & SYSTEM CLOCK SETUP" 300
-wait_for "STATUS  : CONNECTED"
+open_voice_form
 keys Enter; wait_for "<  1 >"
 keys Down Down Down Down Enter
 sleep 0.3

@@ -36,10 +36,7 @@ open_settings "demo_unit.cfg"
 keys Escape
 
 # The form: lengths and free memory read from the unit, message 1 first.
-keys e; wait_for "<Voice / Clock>"
-keys v
-wait_for "VOICE MESSAGES & SYSTEM CLOCK SETUP" 300
-wait_for "STATUS  : CONNECTED"
+open_voice_form
 screen=$(screen_text)
 expect_at 23 6 "  Voice Message:"
 expect_at 59 6 "1"

@@ -154,6 +154,14 @@ open_settings() {
     wait_for "DONE"
 }
 
+# From the main menu: Edit > Voice / Clock, waiting until the unit is connected.
+open_voice_form() {
+    keys e; wait_for "<Voice / Clock>"
+    keys v
+    wait_for "VOICE MESSAGES & SYSTEM CLOCK SETUP" 300
+    wait_for "STATUS  : CONNECTED"
+}
+
 # In the open File menu: Save File under the name (in $work), waiting for the file.
 save_settings() {
     keys s; wait_for "FILE NAME"

@@ -30,9 +30,12 @@ bool signing_off = false;
 // Ticks the sign-off after a cancel waits for its acknowledgement (one to two seconds).
 constexpr int SIGN_OFF_TICKS = 2;
 
-int wait_ms_to_next_second(int cap) {
+// How long the next wait runs: to the next clock second, at most cap; to_next tells that it
+// runs on to that second.
+int wait_ms_to_next_second(int cap, bool* to_next = nullptr) {
     int ms = clock().ms_to_next_second();
     if (ms < 1) ms = 1;
+    if (to_next) *to_next = ms <= cap;
     return ms < cap ? ms : cap;
 }
 
@@ -43,10 +46,9 @@ int wait_ms_to_next_second(int cap) {
 // port's line input, which would otherwise be switched off and on ten times a second.
 int wait_port(int cap_ms) {
     if (!link_port || link_port->status() != SERIAL_OK) return -1;
-    int ms = clock().ms_to_next_second();
-    if (ms < 1) ms = 1;
-    const bool to_next_second = ms <= cap_ms;
-    return link_port->wait_readable(to_next_second ? ms : cap_ms, to_next_second);
+    bool to_next_second = false;
+    const int ms = wait_ms_to_next_second(cap_ms, &to_next_second);
+    return link_port->wait_readable(ms, to_next_second);
 }
 
 bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
@@ -64,11 +66,10 @@ bool input_wakes_idle = false;
 int wait_reply(int cap_ms) {
     if (!link_waits_cancellable || signing_off || input_wakes_idle) return wait_port(cap_ms);
     if (!port_usable()) return -1;
-    int ms = clock().ms_to_next_second();
-    if (ms < 1) ms = 1;
-    const bool to_next_second = ms <= cap_ms;
+    bool to_next_second = false;
+    const int ms = wait_ms_to_next_second(cap_ms, &to_next_second);
     bool quiet = false;
-    const int w = link_port->wait_readable_or_input(to_next_second ? ms : cap_ms, to_next_second, quiet);
+    const int w = link_port->wait_readable_or_input(ms, to_next_second, quiet);
     if (w != SERIAL_WAIT_INPUT) {
         keys_quiet = quiet;
         return w;

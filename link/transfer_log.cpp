@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
@@ -126,9 +127,19 @@ void append_crlf(std::string& out, const char* text, std::size_t size) {
     }
 }
 
-// Collects what one handler writes, so that it can be converted and placed before the
-// error line when the handler fails. The stream and the text are kept from entry to entry
-// (and the stream for the whole transfer): an entry costs no allocation once they have grown.
+// The entries of the current clock second: which rows were moved, not yet their lines.
+// They are formatted together as the second ends (and before a cancel line or the close),
+// from the image as it stands then; a row's lines show only what its own exchange moved,
+// and no later exchange of the same transfer moves that again.
+struct PendingEntry {
+    std::int16_t row, index1, index2;
+    bool first_of_block;
+};
+std::vector<PendingEntry> pending;
+
+// The handlers write a second's entries into this stream, so that they can be converted
+// to CR LF and placed around the error lines in one pass. The stream and the text are kept
+// for the whole transfer: a second's entries cost no allocation once they have grown.
 std::FILE* entry_stream = nullptr;
 char* entry_buffer = nullptr;
 std::size_t entry_size = 0;
@@ -142,20 +153,44 @@ void close_entry_stream() {
     entry_size = 0;
 }
 
-std::int16_t run_handler(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-    if (!entry_stream) entry_stream = open_memstream(&entry_buffer, &entry_size);
-    if (!entry_stream || std::fseek(entry_stream, 0, SEEK_SET) != 0) return 0;
-    std::int16_t r = write_row(text, i, j, row, entry_stream);
-    long written = std::fflush(entry_stream) == 0 ? std::ftell(entry_stream) : -1;
-    if (written < 0) {   // the stream failed: start a fresh one with the next entry
-        close_entry_stream();
-        return 0;
+// Formats the entries collected so far and writes them to the file in one piece. A row whose
+// handler fails is followed by the error line; a call record that cannot be written is also
+// told in the general error.
+void write_pending() {
+    if (pending.empty()) return;
+    if (!log_file) {
+        pending.clear();
+        return;
     }
-    append_crlf(entry_text, entry_buffer, static_cast<std::size_t>(written));
-    return r;
+    const std::int16_t mode = HandlerMode;
+    HandlerMode = MODE_WRITE_FILE;
+    if (!entry_stream) entry_stream = open_memstream(&entry_buffer, &entry_size);
+    bool ok = entry_stream && std::fseek(entry_stream, 0, SEEK_SET) == 0;
+    char text[PARAM_TEXT_SIZE];
+    for (const PendingEntry& e : pending) {
+        const LoggedRows rows = logged_rows(e.row);
+        for (int k = 0; k < rows.count; ++k) {
+            put_marker(text, e.first_of_block);
+            if (ok && write_row(text, e.index1, e.index2, rows.row[k], entry_stream)) continue;
+            if (ok) std::fputs(LOG_ERROR_LINE, entry_stream);
+            if (code_is(e.row, "310")) ui().general_error_dialog(MODE_WRITE_FILE);
+        }
+    }
+    HandlerMode = mode;
+    const std::size_t count = pending.size();
+    pending.clear();
+    entry_text.clear();
+    const long written = ok && std::fflush(entry_stream) == 0 ? std::ftell(entry_stream) : -1;
+    if (written >= 0) {
+        append_crlf(entry_text, entry_buffer, static_cast<std::size_t>(written));
+    } else {
+        // The stream failed: the entries are lost, and the log says so where they were.
+        close_entry_stream();
+        for (std::size_t k = 0; k < count; ++k)
+            append_crlf(entry_text, LOG_ERROR_LINE, sizeof LOG_ERROR_LINE - 1);
+    }
+    put(entry_text, true);
 }
-
-void entry_error_line() { append_crlf(entry_text, LOG_ERROR_LINE, sizeof LOG_ERROR_LINE - 1); }
 
 } // namespace
 
@@ -182,6 +217,7 @@ int write_log_header() {
 }
 
 void close_transfer_log() {
+    write_pending();
     close_entry_stream();
     if (!log_file) return;
     errno = 0;
@@ -224,24 +260,13 @@ LoggedRows logged_rows(std::int16_t row) {
     return rows;
 }
 
-void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
-               std::int16_t restore_mode, bool first_of_block) {
+void log_entry(std::int16_t row, std::int16_t index1, std::int16_t index2, bool first_of_block) {
     if (!log_file) {
         if (!notice_shown) open_notice(FileProblem::Other, EBADF);
         return;
     }
-    HandlerMode = MODE_WRITE_FILE;
-    entry_text.clear();
-    const LoggedRows rows = logged_rows(row);
-    for (int k = 0; k < rows.count; ++k) {
-        put_marker(text, first_of_block);
-        if (run_handler(text, index1, index2, rows.row[k])) continue;
-        entry_error_line();
-        if (code_is(row, "310")) ui().general_error_dialog(MODE_WRITE_FILE);
-    }
-    text[0] = '\0';
-    HandlerMode = restore_mode;
-    put(entry_text);
+    pending.push_back({row, index1, index2, first_of_block});
+    if (clock().seconds() != flushed_second) write_pending();
 }
 
 void log_cancel_line() {
@@ -251,6 +276,7 @@ void log_cancel_line() {
         const std::string user = "BY USER";
         line.replace(line.find(user), user.size(), std::string("BY ") + stop_signal_name(sig));
     }
+    write_pending();
     std::string text;
     append_crlf(text, line.data(), line.size());
     put(text, true);

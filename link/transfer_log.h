@@ -1,9 +1,10 @@
 #pragma once
 // transfer.log: the record of every parameter a transfer moved, in settings-file lines,
 // so that it can be compared with a saved configuration. Created afresh by each transfer
-// that got past its connection and kept open until the transfer ends; each entry reaches
-// the file with one write as soon as it is made, so a crash loses none. Only a plain file
-// is used: never a symbolic link's target, never a FIFO or device.
+// that got past its connection and kept open until the transfer ends; the entries of each
+// clock second reach the file together as that second ends, so a crash loses at most the
+// last second. Only a plain file is used: never a symbolic link's target, never a FIFO or
+// device.
 #include <cstdint>
 
 namespace kova {
@@ -40,13 +41,12 @@ struct LoggedRows {
 };
 LoggedRows logged_rows(std::int16_t row);
 
-// Appends the settings-file lines of one transferred row and index, written by the handlers
-// of its logged_rows in MODE_WRITE_FILE from the configuration image; then restores
-// restore_mode.
-// first_of_block makes the handler write its section heading. text is the transfer buffer
-// (PARAM_TEXT_SIZE characters). Passwords are written as asterisks.
-void log_entry(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
-               std::int16_t restore_mode, bool first_of_block);
+// Records one transferred row and index. Its settings-file lines are written by the
+// handlers of its logged_rows in MODE_WRITE_FILE from the configuration image, together
+// with the other entries of the same clock second, as that second ends, before a cancel
+// line and when the log closes. first_of_block makes the handler write its section
+// heading. Passwords are written as asterisks.
+void log_entry(std::int16_t row, std::int16_t index1, std::int16_t index2, bool first_of_block);
 
 // Appends the line that ends a cancelled transfer.
 void log_cancel_line();

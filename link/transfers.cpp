@@ -165,7 +165,7 @@ struct Transfer {
             stop = Stop::Failed;
             return 0;
         }
-        log_entry(c.text, c.index1, c.index2, c.row, mode, c.first_of_block);
+        log_entry(c.row, c.index1, c.index2, c.first_of_block);
         return 1;
     }
 
@@ -287,7 +287,7 @@ int write_changes_only() {
             ui().transfer_cancelled_dialog();
             return 0;
         }
-        log_entry(text, e.index1, e.index2, row, MODE_WRITE_UNIT, false);
+        log_entry(row, e.index1, e.index2, false);
     }
     journal.close();
     t.close_connection();

@@ -99,6 +99,8 @@ struct Busy {
     Window win{27, 10, 21, 3};
     char text[18] = "";
     bool built = false;
+    bool back_slashes = false;    // the flip drawn last
+    std::int64_t drawn_at = 0;    // when it was drawn, on the screen's clock
 };
 
 Busy& busy() {
@@ -194,6 +196,8 @@ int shell_idle_hook() {
 void busy_open() {
     Busy& b = busy();
     copy_text(b.text, " / PLEASE WAIT / ", 17);
+    b.back_slashes = false;
+    if (Screen* sc = screen()) b.drawn_at = sc->now_ms();
     if (b.win.is_open()) b.win.redraw();
     else b.win.open();
     kit_flush();
@@ -211,8 +215,18 @@ void set_busy_text(const char* text, int interval_ms) {
 
 } // namespace
 
-void busy_advance(unsigned counter) {
-    set_busy_text(counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ", BUSY_FLIP_MS);
+void busy_advance(unsigned) {
+    // Only the flips the terminal can show are drawn, each the other of the one drawn
+    // before: drawing each of a transfer's thousands would cost more than its exchange,
+    // and a flip that looked like the last would leave the picture standing still.
+    Busy& b = busy();
+    if (Screen* sc = screen(); sc && b.win.is_open()) {
+        const std::int64_t now = sc->now_ms();
+        if (now - b.drawn_at < BUSY_FLIP_MS) return;
+        b.drawn_at = now;
+    }
+    b.back_slashes = !b.back_slashes;
+    set_busy_text(b.back_slashes ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ", BUSY_FLIP_MS);
 }
 
 void busy_text(const char* text) { set_busy_text(text, SCREEN_SOON_MS); }

@@ -30,8 +30,8 @@ void idle_hook_reset();
 // Milliseconds the kit may wait while the spooler has work.
 constexpr int SPOOLER_POLL_MS = 50;
 
-// The busy indicator flips with every exchange, and a Read from Unit has thousands; the
-// terminal shows a flip at most every BUSY_FLIP_MS. Each flip shown costs about 42 bytes
+// The busy indicator is advanced with every exchange, and a Read from Unit has thousands;
+// it flips, and the terminal shows it, at most every BUSY_FLIP_MS. Each flip shown costs about 42 bytes
 // on the terminal (two cursor moves, the colours, two characters, the colour reset): once
 // a second still shows the program at work, and keeps a whole read at 1200 bit/s (nearly
 // three minutes) under 10 KB of terminal output, over a slow remote line too.

@@ -141,8 +141,10 @@ TEST_F(StatusLineTest, BusyIndicatorFlipsItsSlashesAndShowsTexts) {
     // Interior at column 27, row 10; the field at row 1, column 2.
     EXPECT_EQ(scr.text_at(29, 11, 17), " / PLEASE WAIT / ");
     EXPECT_EQ(static_cast<unsigned char>(scr.at(26, 9).ch), CH_BOX_TL);
+    scr.ms += BUSY_FLIP_MS;
     u.busy_advance(1);
     EXPECT_EQ(scr.text_at(29, 11, 17), " \\ PLEASE WAIT \\ ");
+    scr.ms += BUSY_FLIP_MS;
     u.busy_advance(2);
     EXPECT_EQ(scr.text_at(29, 11, 17), " / PLEASE WAIT / ");
     u.busy_text(" / TRYING 2 /");
@@ -159,32 +161,35 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
     // nothing, because the screen looks as it was last shown.
     enum Step { OPEN, ADVANCE, WORD, TEXT, KEY_WAIT, CLOSE };
     enum Outcome { SHOWN, HELD, NOTHING };
-    // F1: one flip interval after the open; F2: one flip interval after the flip held at F1 + 48.
-    constexpr std::int64_t F1 = 1000 + BUSY_FLIP_MS, F2 = F1 + 48 + BUSY_FLIP_MS;
+    const char* const SLASHES = " / PLEASE WAIT / ";
+    const char* const BACK = " \\ PLEASE WAIT \\ ";
+    const char* const TRYING = " / TRYING 9600 / ";
+    // F1: one flip interval after the open; F2: one flip interval after the flip drawn at F1 + 1.
+    constexpr std::int64_t F1 = 1000 + BUSY_FLIP_MS, F2 = F1 + 1 + BUSY_FLIP_MS;
     struct Case {
         std::int64_t ms;
         Step step;
         const char* word;   // WORD: the status text redrawn
         Outcome outcome;
+        const char* busy;   // the busy field afterwards, shown or not
     } cases[] = {
-        {1000, OPEN, nullptr, SHOWN},
-        {1010, ADVANCE, nullptr, HELD},
-        {1039, ADVANCE, nullptr, NOTHING},   // flipped back to what is shown
-        {1050, ADVANCE, nullptr, HELD},      // flips show more rarely than other output
-        {F1 + 1, ADVANCE, nullptr, NOTHING},
-        {F1 + 2, ADVANCE, nullptr, SHOWN},
-        {F1 + 5, WORD, "FAIL", SHOWN},          // a new status word shows at once
-        {F1 + 10, WORD, "FAIL", NOTHING},        // the same word again changes nothing
-        {F1 + 20, TEXT, nullptr, HELD},
-        {F1 + 45, TEXT, nullptr, SHOWN},
-        {F1 + 46, ADVANCE, nullptr, HELD},
-        {F1 + 47, KEY_WAIT, nullptr, SHOWN},     // waiting for a key shows what was held
-        {F1 + 48, ADVANCE, nullptr, HELD},
-        // Flips at a steady pace must not freeze the picture: a flip due for showing
-        // that looks like the one shown waits for the next.
-        {F2, ADVANCE, nullptr, NOTHING},
-        {F2 + 1, ADVANCE, nullptr, SHOWN},
-        {F2 + 2, CLOSE, nullptr, SHOWN},
+        {1000, OPEN, nullptr, SHOWN, SLASHES},
+        {1010, ADVANCE, nullptr, NOTHING, SLASHES},   // within the flip interval: not even drawn
+        {1050, ADVANCE, nullptr, NOTHING, SLASHES},
+        {F1 + 1, ADVANCE, nullptr, SHOWN, BACK},      // due: the other flip, shown
+        {F1 + 2, ADVANCE, nullptr, NOTHING, BACK},
+        {F1 + 5, WORD, "FAIL", SHOWN, BACK},          // a new status word shows at once
+        {F1 + 10, WORD, "FAIL", NOTHING, BACK},       // the same word again changes nothing
+        {F1 + 20, TEXT, nullptr, HELD, TRYING},
+        {F1 + 45, TEXT, nullptr, SHOWN, TRYING},
+        {F1 + 46, ADVANCE, nullptr, NOTHING, TRYING},
+        {F1 + 47, WORD, "DONE", SHOWN, TRYING},
+        // A flip drawn while other output was shown less than a flip interval ago is held
+        // back with it, and shows with the next output: the picture never freezes.
+        {F2, ADVANCE, nullptr, HELD, SLASHES},
+        {F2 + 1, KEY_WAIT, nullptr, SHOWN, SLASHES},
+        {F2 + 2, ADVANCE, nullptr, NOTHING, SLASHES},
+        {F2 + 3, CLOSE, nullptr, SHOWN, nullptr},
     };
     UiServices& u = shell_ui();
     unsigned counter = 0;
@@ -194,17 +199,13 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
         int before = scr.flushes;
         switch (c.step) {
         case OPEN: u.busy_open(); break;
-        case ADVANCE:
-            u.busy_advance(++counter);
-            // The cells always hold the latest flip, shown or not.
-            EXPECT_EQ(scr.text_at(29, 11, 17), counter % 2 ? " \\ PLEASE WAIT \\ " : " / PLEASE WAIT / ");
-            break;
+        case ADVANCE: u.busy_advance(++counter); break;
         case WORD:
             set_status_text(c.word);
             u.redraw_status_field(STATUS_WORD);
             EXPECT_EQ(status_word(), std::string(c.word) + std::string(14 - std::strlen(c.word), ' '));
             break;
-        case TEXT: u.busy_text(" / TRYING 9600 /"); break;
+        case TEXT: u.busy_text(" / TRYING 9600 / "); break;
         case KEY_WAIT:
             scr.push_key('x');
             EXPECT_EQ(kit_get_key(), 'x');
@@ -213,6 +214,9 @@ TEST_F(StatusLineTest, StepByStepOutputReachesTheTerminalAtMostEverySoonInterval
         }
         EXPECT_EQ(scr.flushes > before, c.outcome == SHOWN);
         EXPECT_EQ(scr.holding(), c.outcome == HELD);
+        if (c.busy) {
+            EXPECT_EQ(scr.text_at(29, 11, 17), c.busy);
+        }
     }
 }
 

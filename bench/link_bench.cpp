@@ -33,7 +33,10 @@
 // poll and one read per reply). BM_NetworkCpuBitTime19200 does the CPU part at the real
 // pace of the line, and ...OnTerminal the same with the program's screen open, its keys
 // tested as in kova. CPU is the benchmark thread's own (the terminal's reader and the
-// proxy run on threads of their own). KOVA_BENCH_RUNS sets the rounds (3).
+// proxy run on threads of their own). KOVA_BENCH_RUNS sets the rounds (3). KOVA_BENCH_CPU=N
+// keeps the benchmark's thread (the program's read and the least client alike) on CPU N once
+// the simulator and the servers have started elsewhere, so that a move to another core does
+// not decide a figure.
 //
 // System calls per exchange, by hand:
 //   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
@@ -57,6 +60,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <termios.h>
 #include <sys/resource.h>
@@ -90,8 +94,13 @@ struct Counts {
     std::string sent;        // every byte written since the last open
 };
 Counts counts;
+// The timing of replies and turnarounds costs clock reads per character: the CPU benchmarks
+// turn it off, so that what they count is the program's own work.
+bool count_timing = true;
 double now();
-double last_open = 0;   // when the port was last opened: the connection is done after it
+double cpu_seconds();
+double last_open = 0;       // when the port was last opened: the connection is done after it
+double last_open_cpu = 0;   // the thread's CPU then
 
 class CountingPort : public kova::SerialPort {
 public:
@@ -100,7 +109,7 @@ public:
     void close() override { p_->close(); }
     int write_char(char c) override { return write(&c, 1); }
     int write(const char* d, int n) override {
-        if (counts.cr_at > 0) {
+        if (count_timing && counts.cr_at > 0) {
             counts.turnaround += now() - counts.cr_at;
             ++counts.turns;
             counts.cr_at = 0;
@@ -114,7 +123,7 @@ public:
     int read(char* b, int n) override {
         int k = p_->read(b, n);
         counts.read += k;
-        if (k > 0) {
+        if (k > 0 && count_timing) {
             double t = now();
             if (counts.last_read > 0) {
                 counts.gaps += t - counts.last_read;
@@ -122,8 +131,9 @@ public:
             }
             counts.last_read = b[k - 1] == '\r' ? 0 : t;
         }
-        for (int i = 0; i < k; ++i)
-            if (b[i] == '\r') counts.cr_at = now();
+        if (count_timing)
+            for (int i = 0; i < k; ++i)
+                if (b[i] == '\r') counts.cr_at = now();
         return k;
     }
     void clear_transmit() override { p_->clear_transmit(); }
@@ -146,6 +156,7 @@ public:
     std::unique_ptr<kova::SerialPort> open(int com, char parity, int bits, int stop,
                                            unsigned speed) override {
         last_open = now();
+        last_open_cpu = cpu_seconds();
         counts = Counts{};   // count the transfer only, not the connection's probes
         return std::make_unique<CountingPort>(real_.open(com, parity, bits, stop, speed));
     }
@@ -209,6 +220,16 @@ double cpu_seconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// KOVA_BENCH_CPU=N: this thread, and the threads it starts from now on, run on CPU N only.
+void pin_to_bench_cpu() {
+    const char* env = std::getenv("KOVA_BENCH_CPU");
+    if (!env || !*env) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(std::atoi(env), &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
+
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -216,6 +237,7 @@ double now() {
 struct ReadFigures {
     bool ok = false;
     double wall = 0, transfer = 0, cpu = 0;
+    double transfer_cpu = 0;   // from the last open: the exchanges alone, as the least client's
     long terminal_bytes = 0;
     Counts counts;
 };
@@ -234,7 +256,9 @@ ReadFigures read_once(kova::bench::BenchTerminal* term) {
     f.ok = kova::read_from_unit() == 1;
     if (term) kova::kit_flush();
     f.wall = now() - t0;
-    f.cpu = cpu_seconds() - cpu0;
+    const double cpu1 = cpu_seconds();
+    f.cpu = cpu1 - cpu0;
+    f.transfer_cpu = cpu1 - last_open_cpu;
     kova::HandlerMode = kova::MODE_IDLE;
     // The connection ends with the last open of the port (at the connection speed);
     // what follows is the identity, the table and the sign-off.
@@ -260,6 +284,7 @@ void report(benchmark::State& state, const ReadFigures& f) {
     state.counters["turnaround_us"] = c.turns ? c.turnaround / static_cast<double>(c.turns) * 1e6 : 0;
     state.counters["cpu_pct"] = f.cpu / f.wall * 100.0;
     state.counters["cpu_per_exchange_us"] = f.cpu / static_cast<double>(c.lines) * 1e6;
+    state.counters["transfer_cpu_per_exchange_us"] = f.transfer_cpu / static_cast<double>(c.lines) * 1e6;
 }
 
 struct BenchFiles {
@@ -495,7 +520,8 @@ struct Transport {
     const char* name;
     std::string port;   // what KOVA_COM1 names
     int least_tcp;      // the least client's raw TCP port, 0 for the pty
-    std::vector<double> per_exchange, cpu, least_cpu;
+    std::vector<double> per_exchange, cpu, transfer_cpu, least_cpu;
+    std::vector<double> pair_ratio;   // each read's CPU against the least client's right after it
 };
 
 // Alternates reads over each transport, and the least client's replay after each.
@@ -508,6 +534,7 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
     BenchFiles files;
     auto sim = start_rich_sim(state, files, sim_args);
     if (!sim) return;
+    count_timing = false;
     const std::string pty = std::getenv("KOVA_COM1");
     std::filesystem::create_directories("link_bench_rfc2217");
     std::filesystem::create_directories("link_bench_raw");
@@ -521,13 +548,14 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
     std::unique_ptr<DelayProxy> proxy;
     if (with_proxy) proxy = std::make_unique<DelayProxy>(telnet.port(), delay_ms);
     std::vector<Transport> transports = {
-        {"pty", pty, 0, {}, {}, {}},
-        {"rfc2217", telnet.url("rfc2217://"), raw.port(), {}, {}, {}},
-        {"tcp", raw.url("tcp://"), raw.port(), {}, {}, {}},
+        {"pty", pty, 0, {}, {}, {}, {}, {}},
+        {"rfc2217", telnet.url("rfc2217://"), raw.port(), {}, {}, {}, {}, {}},
+        {"tcp", raw.url("tcp://"), raw.port(), {}, {}, {}, {}, {}},
     };
-    if (proxy) transports.push_back({"proxy", "rfc2217://127.0.0.1:" + std::to_string(proxy->port()), 0, {}, {}, {}});
+    if (proxy) transports.push_back({"proxy", "rfc2217://127.0.0.1:" + std::to_string(proxy->port()), 0, {}, {}, {}, {}, {}});
     const char* runs_env = std::getenv("KOVA_BENCH_RUNS");
     const int runs = runs_env && std::atoi(runs_env) > 0 ? std::atoi(runs_env) : 3;
+    pin_to_bench_cpu();
     std::unique_ptr<kova::bench::BenchTerminal> term;
     if (on_terminal) term = std::make_unique<kova::bench::BenchTerminal>();
     long exchanges = 0;
@@ -543,6 +571,7 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
                 exchanges = f.counts.lines;
                 t.per_exchange.push_back(f.transfer / static_cast<double>(f.counts.lines) * 1e6);
                 t.cpu.push_back(f.cpu / static_cast<double>(f.counts.lines) * 1e6);
+                t.transfer_cpu.push_back(f.transfer_cpu / static_cast<double>(f.counts.lines) * 1e6);
                 if (std::string(t.name) == "proxy") continue;
                 setenv("KOVA_COM1", pty.c_str(), 1);
                 long lines = 0;
@@ -553,6 +582,7 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
                     return;
                 }
                 t.least_cpu.push_back((cpu_seconds() - cpu0) / static_cast<double>(lines) * 1e6);
+                t.pair_ratio.push_back(t.cpu.back() / t.least_cpu.back());
             }
         }
     }
@@ -561,9 +591,12 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
         const std::string n = t.name;
         state.counters[n + "_us"] = median(t.per_exchange);
         state.counters[n + "_cpu_us"] = median(t.cpu);
+        state.counters[n + "_xfer_cpu_us"] = median(t.transfer_cpu);
         if (!t.least_cpu.empty()) {
             state.counters[n + "_least_cpu_us"] = median(t.least_cpu);
             state.counters[n + "_cpu_ratio"] = median(t.cpu) / median(t.least_cpu);
+            state.counters[n + "_xfer_cpu_ratio"] = median(t.transfer_cpu) / median(t.least_cpu);
+            state.counters[n + "_pair_cpu_ratio"] = median(t.pair_ratio);
         }
     }
     if (proxy) {

@@ -114,6 +114,26 @@ int read_one(char* c) {
     return link_port->read(c, 1) == 1;
 }
 
+// What a reply's reader has taken from the port and not yet looked at. A port hands over
+// at most the rest of one line (its line end last), so nothing is left here once the
+// reader has reached the line end; a reply is taken in a call or two, not one per character.
+struct ReplyPiece {
+    char text[REPLY_SIZE];
+    int at = 0, length = 0;
+    // Takes the next character, with at most room more asked of the port.
+    int next(char* c, int room) {
+        if (at == length) {
+            at = length = 0;
+            if (room <= 0 || !port_usable()) return 0;
+            const int n = link_port->read(text, room < REPLY_SIZE ? room : REPLY_SIZE);
+            if (n <= 0) return 0;
+            length = n;
+        }
+        *c = text[at++];
+        return 1;
+    }
+};
+
 // Copies the first blank-delimited word of text (at most max characters) into dst.
 int first_word(const char* text, char* dst, int max) {
     const char* p = text;
@@ -567,9 +587,10 @@ char* read_reply(char* buffer) {
     buffer[0] = '\0';
     ClockTicks ticks;
     bool second_of_lf = false;
+    ReplyPiece piece;
     for (;;) {
         char c;
-        if (!done && index < REPLY_MAX && read_one(&c)) {
+        if (!done && index < REPLY_MAX && piece.next(&c, REPLY_MAX - index)) {
             if (c == LF) {
                 // Dropped wherever it appears. A unit sending nothing else has not answered
                 // either: as each second ends the time-out and the keys are looked at as if

@@ -72,7 +72,7 @@ void put(const std::string& data, bool now = false) {
     }
     errno = 0;
     bool ok = std::fwrite(data.data(), 1, data.size(), log_file) == data.size();
-    const std::int64_t second = clock().seconds();
+    const std::int64_t second = clock().seconds_soon();
     if (now || second != flushed_second) {
         flushed_second = second;
         ok = std::fflush(log_file) == 0 && ok;
@@ -266,7 +266,7 @@ void log_entry(std::int16_t row, std::int16_t index1, std::int16_t index2, bool 
         return;
     }
     pending.push_back({row, index1, index2, first_of_block});
-    if (clock().seconds() != flushed_second) write_pending();
+    if (clock().seconds_soon() != flushed_second) write_pending();
 }
 
 void log_cancel_line() {

@@ -11,6 +11,12 @@ std::int64_t SystemClock::seconds() {
     return ts.tv_sec;
 }
 
+std::int64_t SystemClock::seconds_soon() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &ts) != 0) clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+}
+
 int SystemClock::ms_to_next_second() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

@@ -22,6 +22,9 @@ public:
     virtual std::int64_t seconds() = 0;
     // Milliseconds until seconds() next changes (1..1000); used as a poll() timeout.
     virtual int ms_to_next_second() = 0;
+    // seconds() as a cheaper clock sees it, which may change a few milliseconds later: for
+    // what is asked at every exchange and only needs to notice a new second soon after.
+    virtual std::int64_t seconds_soon() { return seconds(); }
     virtual LocalTime local_time() = 0;
     // Sleeps about ms milliseconds (used where nothing else can be waited on).
     virtual void sleep_ms(int ms);
@@ -31,6 +34,7 @@ class SystemClock : public Clock {
 public:
     std::int64_t seconds() override;
     int ms_to_next_second() override;
+    std::int64_t seconds_soon() override;
     LocalTime local_time() override;
 };
 

@@ -1,6 +1,6 @@
 #include "platform/screen.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 
 namespace kova {
@@ -151,8 +151,11 @@ void Screen::flush_soon(int interval_ms) {
 }
 
 std::int64_t Screen::now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    // Only spaces flushes tens of milliseconds apart, and is asked at every step of a
+    // transfer: the coarse clock (a few milliseconds fine) costs a fraction of the precise one.
+    timespec ts{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &ts) != 0) clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void Screen::set_cursor(int col, int row, bool visible) {

@@ -153,19 +153,13 @@ void close_entry_stream() {
     entry_size = 0;
 }
 
-// Formats the entries collected so far and writes them to the file in one piece. A row whose
-// handler fails is followed by the error line; a call record that cannot be written is also
-// told in the general error.
-void write_pending() {
-    if (pending.empty()) return;
-    if (!log_file) {
-        pending.clear();
-        return;
-    }
-    const std::int16_t mode = HandlerMode;
-    HandlerMode = MODE_WRITE_FILE;
+// Runs the handlers of the collected entries into the entry stream; false when the stream
+// failed. A row whose handler fails is followed by the error line; a call record that cannot
+// be written is also told in the general error.
+bool format_pending() {
+    ScopedHandlerMode file_mode(MODE_WRITE_FILE);
     if (!entry_stream) entry_stream = open_memstream(&entry_buffer, &entry_size);
-    bool ok = entry_stream && std::fseek(entry_stream, 0, SEEK_SET) == 0;
+    const bool ok = entry_stream && std::fseek(entry_stream, 0, SEEK_SET) == 0;
     char text[PARAM_TEXT_SIZE];
     for (const PendingEntry& e : pending) {
         const LoggedRows rows = logged_rows(e.row);
@@ -176,19 +170,27 @@ void write_pending() {
             if (code_is(e.row, "310")) ui().general_error_dialog(MODE_WRITE_FILE);
         }
     }
-    HandlerMode = mode;
-    const std::size_t count = pending.size();
-    pending.clear();
+    return ok && std::fflush(entry_stream) == 0;
+}
+
+// Formats the entries collected so far and writes them to the file in one piece.
+void write_pending() {
+    if (pending.empty()) return;
+    if (!log_file) {
+        pending.clear();
+        return;
+    }
+    const long written = format_pending() ? std::ftell(entry_stream) : -1;
     entry_text.clear();
-    const long written = ok && std::fflush(entry_stream) == 0 ? std::ftell(entry_stream) : -1;
     if (written >= 0) {
         append_crlf(entry_text, entry_buffer, static_cast<std::size_t>(written));
     } else {
         // The stream failed: the entries are lost, and the log says so where they were.
         close_entry_stream();
-        for (std::size_t k = 0; k < count; ++k)
+        for (std::size_t k = 0; k < pending.size(); ++k)
             append_crlf(entry_text, LOG_ERROR_LINE, sizeof LOG_ERROR_LINE - 1);
     }
+    pending.clear();
     put(entry_text, true);
 }
 

@@ -83,10 +83,12 @@ int wait_reply(int cap_ms) {
     return 0;
 }
 
-// Set once the last line sent has been answered: the unit has taken all of it, so the
-// transmit buffer holds nothing to clear before the next line. A new port, a line sent
-// and an exchange that ended without its answer clear it.
-bool transmit_drained = false;
+// Set once the last line sent has been answered, its answer read to the line end: the unit
+// has taken all of the line, so the transmit buffer holds nothing to clear, and it sends
+// one line to a line, so nothing is left to receive before the next. A new port, a line
+// sent and an exchange that ended without its answer (a time-out, a cancel, a refusal, an
+// answer too long to read) clear it, and the next line is sent after a full discard.
+bool line_answered = false;
 
 // The device of the COM port and what went wrong with it, for the general error's prompt.
 void note_link_cause(const char* reason) {
@@ -267,7 +269,7 @@ int open_link_port(unsigned speed) {
     close_link_port();
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
     errno = 0;
-    transmit_drained = false;
+    line_answered = false;
     set_serial_open_cancel(open_cancelled);
     link_port = serial_driver().open(com, 'N', 8, 1, speed);
     const int err = errno;
@@ -307,15 +309,19 @@ void close_link_port() {
     }
 }
 
+// Before every line: what an earlier exchange left is dropped, so that it cannot answer
+// this one. After an answered line only what the port itself holds can be left (the unit
+// sent more than it was asked for); the device is then asked only when there was some.
 void flush_link_port() {
     if (!port_usable()) return;
+    if (line_answered && !link_port->discard_held()) return;
     discard_input(*link_port);
-    if (!transmit_drained) link_port->clear_transmit();
+    if (!line_answered) link_port->clear_transmit();
 }
 
 int write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
-    transmit_drained = false;
+    line_answered = false;
     keys_quiet = false;
     input_wakes_idle = false;
     // Built by hand: this runs for every exchange. What does not fit is cut as a
@@ -548,7 +554,7 @@ int send_command(char* text, int capacity) {
             return 0;
         }
         if (acknowledged) {
-            transmit_drained = true;
+            line_answered = true;
             return 1;
         }
         int w = signing_off || !link_waits_cancellable ? wait_port(1000) : wait_reply(CANCEL_POLL_MS);
@@ -601,7 +607,7 @@ char* read_reply(char* buffer) {
             } else if (c == CR) {
                 buffer[index] = '\0';
                 set_status_text("READING UNIT");
-                transmit_drained = true;
+                line_answered = true;
                 done = 1;
                 failures = 0;
                 break;

@@ -132,6 +132,14 @@ void FakeSerialPort::discard_received() {
     readable_ = 0;
 }
 
+// As a tty in line mode: only the rest of the line being read is held.
+bool FakeSerialPort::discard_held() {
+    if (status_ != SERIAL_OK || readable_ == 0) return false;
+    rx_.erase(0, readable_);
+    readable_ = 0;
+    return true;
+}
+
 int FakeSerialPort::wait_readable(int timeout_ms, bool take_unended) {
     reply_held_ = false;
     check_vanished();

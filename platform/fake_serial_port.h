@@ -71,6 +71,7 @@ public:
     int read(char* buf, int n) override;
     void clear_transmit() override;
     void discard_received() override;
+    bool discard_held() override;
     int wait_readable(int timeout_ms, bool take_unended) override;
     // Watches what set_serial_input_watch installed through its pending() alone.
     int wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) override;

@@ -480,6 +480,17 @@ public:
         check();
     }
 
+    // What came with the reply behind its line end is held here; the socket and the
+    // server are looked at only by a full discard.
+    bool discard_held() override {
+        if (!check()) return false;
+        NetSession& s = *session_;
+        const bool held = s.end > s.start;
+        if (held) s.purge_due = true;
+        s.drop_received();
+        return held;
+    }
+
     int wait_readable(int timeout_ms, bool take_unended) override {
         bool quiet = false;
         return wait(timeout_ms, take_unended, nullptr, quiet);

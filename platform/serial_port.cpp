@@ -260,6 +260,16 @@ public:
         dry_ = true;
     }
 
+    // A line mode read hands over one line: after a reply's line end nothing is held here,
+    // and the next wait looks at the device.
+    bool discard_held() override {
+        const bool held = count_ > 0;
+        count_ = 0;
+        start_ = 0;
+        dry_ = true;
+        return held;
+    }
+
     std::unique_ptr<SerialDeviceHold> hold_device() const override {
         if (fd_ < 0 || !held_) return nullptr;
         return std::make_unique<DeviceHold>(held_);

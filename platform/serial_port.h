@@ -56,6 +56,11 @@ public:
     virtual void clear_transmit() = 0;
     // Drops everything received and not yet read, a line not yet ended included.
     virtual void discard_received() = 0;
+    // Drops what the port has taken from the device and holds unread, without asking the
+    // device; true when there was something. For the time right after a reply was read to
+    // its line end: the device holds nothing the unit was asked for, and a port that holds
+    // nothing in memory returns false.
+    virtual bool discard_held() { return false; }
     // Waits until a character can be read or timeout_ms passes: 1 readable, 0 timeout,
     // -1 the port is closed or lost (returns at once). With take_unended, a wait of more
     // than 0 ms that times out makes the characters of an unended line readable (1 when

@@ -369,6 +369,42 @@ TEST_F(LinkExchangeTest, ReplyReading) {
     link_waits_cancellable = 0;
 }
 
+// An exchange that ended without its answer may have its answer still to come: what has
+// come of it by the next line is dropped, whichever way that exchange ended, and the next
+// query reads its own answer.
+TEST_F(LinkExchangeTest, WhatAnUnansweredExchangeLeftDoesNotAnswerTheNext) {
+    struct Case {
+        const char* name;
+        std::string answer;   // to "108?"
+        bool cancel;
+    } cases[] = {
+        {"silence", "", false},
+        {"answer without CR", "12", false},
+        {"answer too long", std::string(100, 'a') + "\r", false},
+        {"cancelled", "", true},
+    };
+    ASSERT_EQ(open_link_port(19200), 1);
+    replies["110?"] = "OWN\r";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        replies["108?"] = c.answer;
+        link_waits_cancellable = c.cancel;
+        ui.fake.keys = {};
+        if (c.cancel) ui.fake.keys = {KEY_CODE_ESC};
+        char buf[REPLY_SIZE];
+        send_query(8, 1, 1);
+        read_reply(buf);
+        ASSERT_STREQ(status_text, "FAIL");
+        link_waits_cancellable = 0;
+        link_cancelled = 0;
+        unit.unsolicited = "LATE\r";   // the first query's answer, too late
+        send_query(9, 0, 0);
+        read_reply(buf);
+        EXPECT_STREQ(status_text, "READING UNIT");
+        EXPECT_STREQ(buf, "OWN");
+    }
+}
+
 TEST_F(LinkExchangeTest, VanishedPortFailsAtOnce) {
     ASSERT_EQ(open_link_port(19200), 1);
     unit.vanish = true;

@@ -187,6 +187,35 @@ TEST(NetSerialPort, RawPortHandsOverWholeLinesAndAnUnendedOneOnTimeOut) {
     EXPECT_EQ(port->status(), SERIAL_LOST);
 }
 
+// What came behind a reply's line end in the same piece is held by the port: dropping what
+// is held finds it without asking the socket, and says so (the link then discards in full).
+TEST(NetSerialPort, WhatCameBehindAReplyIsHeldAndDroppedWithoutTheSocket) {
+    LoopbackServer server;
+    std::atomic<bool> done{false};
+    server.serve([&](int c) {
+        LoopbackServer::read_until(c, "1?\r\n");
+        LoopbackServer::send_text(c, "A\rB\r");
+        LoopbackServer::read_until(c, "2?\r\n");
+        LoopbackServer::send_text(c, "C\r");
+        while (!done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    auto port = open_serial_device(server.name("tcp://").c_str(), 'N', 8, 1, 19200);
+    ASSERT_EQ(port->status(), SERIAL_OK) << port->open_failure();
+    ASSERT_EQ(port->write("1?\r\n", 4), 1);
+    ASSERT_EQ(port->wait_readable(2000, false), 1);
+    char buf[8];
+    ASSERT_EQ(port->read(buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "A\r");
+    EXPECT_TRUE(port->discard_held());
+    EXPECT_EQ(port->waiting(), 0);
+    EXPECT_FALSE(port->discard_held());
+    ASSERT_EQ(port->write("2?\r\n", 4), 1);
+    ASSERT_EQ(port->wait_readable(2000, false), 1);
+    EXPECT_EQ(read_port(*port), "C\r");
+    done = true;
+    server.join();
+}
+
 TEST(NetSerialPort, WaitForAReplyWatchesTheKeysBesideThePort) {
     LoopbackServer server;
     std::atomic<int> connection{-1};

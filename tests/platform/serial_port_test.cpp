@@ -295,6 +295,20 @@ void run_line_case(SerialPort& port, const LineCase& c, const std::function<void
     EXPECT_EQ(port.waiting(), 0);
 }
 
+// Line input hands over one line: the port holds only what is left of the line being read,
+// and a line queued behind it stays with the device for the next wait.
+void check_only_the_line_being_read_is_held(SerialPort& port, const std::function<void(const std::string&)>& unit_sends) {
+    unit_sends("AB\rC\r");
+    ASSERT_EQ(port.wait_readable(1000, false), 1);
+    char buf[8];
+    ASSERT_EQ(port.read(buf, 1), 1);
+    EXPECT_TRUE(port.discard_held());   // "B\r" of the first line
+    EXPECT_FALSE(port.discard_held());
+    ASSERT_EQ(port.wait_readable(1000, false), 1);
+    ASSERT_EQ(port.read(buf, sizeof buf), 2);
+    EXPECT_EQ(std::string(buf, 2), "C\r");
+}
+
 TEST_F(SerialPortTest, HandsRepliesOverALineAtATime) {
     for (const LineCase& c : line_cases()) {
         auto port = open_port();
@@ -314,6 +328,26 @@ TEST_F(SerialPortTest, WaitForAReplyWatchesTheKeysBesideThePort) {
         ASSERT_EQ(::write(pty.master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
         usleep(20000);   // let the characters reach the port's side
     });
+}
+
+TEST_F(SerialPortTest, OnlyTheLineBeingReadIsHeld) {
+    auto port = open_port();
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    check_only_the_line_being_read_is_held(*port, [this](const std::string& b) {
+        ASSERT_EQ(::write(pty.master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        usleep(20000);   // let the characters reach the port's side
+    });
+}
+
+TEST(FakeSerialPortTest, OnlyTheLineBeingReadIsHeldLikeThePort) {
+    FakeUnit unit;
+    FakeClock clock;
+    FakeSerialDriver driver;
+    driver.unit = &unit;
+    driver.clock = &clock;
+    auto port = driver.open(1, 'N', 8, 1, 19200);
+    ASSERT_EQ(port->status(), SERIAL_OK);
+    check_only_the_line_being_read_is_held(*port, [&unit](const std::string& b) { unit.unsolicited += b; });
 }
 
 TEST(FakeSerialPortTest, HandsRepliesOverALineAtATimeLikeThePort) {

@@ -2,6 +2,7 @@
 // lists, times, delays, floats, counts, point names. Each handler finds its field through
 // the row's binding; one generic handler does the rest, and each family states only its
 // file text, its reading and its unit command.
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -24,12 +25,12 @@ int send_built(char* text, const char* fmt, ...) {
 std::int16_t write_value_line(std::FILE* out, std::int16_t row, const char* value) {
     if (!out) return 0;
     print_label(out, row, 0);
-    return write_ok(std::fprintf(out, "%s\n", value));
+    return write_ok(std::fputs(value, out) == EOF || std::fputc('\n', out) == EOF ? -1 : 0);
 }
 
 std::int16_t write_number_line(std::FILE* out, std::int16_t row, int value) {
     char v[16];
-    std::snprintf(v, sizeof v, "%d", value);
+    *std::to_chars(v, v + sizeof v - 1, value).ptr = '\0';
     return write_value_line(out, row, v);
 }
 

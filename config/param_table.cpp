@@ -1,5 +1,6 @@
 #include "config/param_table.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -289,18 +290,40 @@ int pad_label(std::FILE* out, int written) {
     if (std::fwrite(blanks, 1, pad, out) != pad) return -1;
     return 50;
 }
+
+// The label of a line, "%s:" or "%s:  %d.", padded to 50 columns, put together by hand in
+// one write: every line of a settings file and of the transfer log starts with one. Returns
+// the characters written, negative on an error.
+int put_label(std::FILE* out, const char* label, bool indexed, int index) {
+    char text[128];
+    const std::size_t length = std::strlen(label);
+    if (length + 20 > sizeof text) {   // longer than any label: the general form
+        return pad_label(out, indexed ? std::fprintf(out, "%s:  %d.", label, index)
+                                      : std::fprintf(out, "%s:", label));
+    }
+    std::memcpy(text, label, length);
+    char* end = text + length;
+    *end++ = ':';
+    if (indexed) {
+        *end++ = ' ';
+        *end++ = ' ';
+        end = std::to_chars(end, text + sizeof text - 1, index).ptr;   // room kept for the dot
+        *end++ = '.';
+    }
+    while (end < text + 50) *end++ = ' ';
+    const std::size_t n = static_cast<std::size_t>(end - text);
+    return std::fwrite(text, 1, n, out) == n ? static_cast<int>(n) : -1;
+}
 } // namespace
 
 int print_label(std::FILE* out, std::int16_t row, int index) {
     if (!out || row < 0 || row >= PARAM_ROW_COUNT) return -1;
-    int n = index > 0 ? std::fprintf(out, "%s:  %d.", ParamTable[row].label, index)
-                      : std::fprintf(out, "%s:", ParamTable[row].label);
-    return pad_label(out, n);
+    return put_label(out, ParamTable[row].label, index > 0, index);
 }
 
 int print_label_indexed(std::FILE* out, std::int16_t row, int index) {
     if (!out || row < 0 || row >= PARAM_ROW_COUNT) return -1;
-    return pad_label(out, std::fprintf(out, "%s:  %d.", ParamTable[row].label, index));
+    return put_label(out, ParamTable[row].label, true, index);
 }
 
 char* trim_text(char* text, int max) {

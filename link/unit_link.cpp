@@ -86,8 +86,8 @@ int wait_reply(int cap_ms) {
 // Set once the last line sent has been answered, its answer read to the line end: the unit
 // has taken all of the line, so the transmit buffer holds nothing to clear, and it sends
 // one line to a line, so nothing is left to receive before the next. A new port, a line
-// sent and an exchange that ended without its answer (a time-out, a cancel, a refusal, an
-// answer too long to read) clear it, and the next line is sent after a full discard.
+// sent and an exchange that ended without its answer (a time-out, a cancel, a command
+// refused, an answer too long to read) clear it: the next line follows a full discard.
 bool line_answered = false;
 
 // The device of the COM port and what went wrong with it, for the general error's prompt.

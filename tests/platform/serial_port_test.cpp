@@ -339,27 +339,33 @@ TEST_F(SerialPortTest, OnlyTheLineBeingReadIsHeld) {
     });
 }
 
-TEST(FakeSerialPortTest, OnlyTheLineBeingReadIsHeldLikeThePort) {
+// The twin's unit and an open port on it; what the unit sends comes unasked, at once.
+struct FakeLine {
     FakeUnit unit;
     FakeClock clock;
     FakeSerialDriver driver;
-    driver.unit = &unit;
-    driver.clock = &clock;
-    auto port = driver.open(1, 'N', 8, 1, 19200);
-    ASSERT_EQ(port->status(), SERIAL_OK);
-    check_only_the_line_being_read_is_held(*port, [&unit](const std::string& b) { unit.unsolicited += b; });
+    std::unique_ptr<SerialPort> port;
+    FakeLine() {
+        driver.unit = &unit;
+        driver.clock = &clock;
+        port = driver.open(1, 'N', 8, 1, 19200);
+    }
+    std::function<void(const std::string&)> sender() {
+        return [this](const std::string& b) { unit.unsolicited += b; };
+    }
+};
+
+TEST(FakeSerialPortTest, OnlyTheLineBeingReadIsHeldLikeThePort) {
+    FakeLine line;
+    ASSERT_EQ(line.port->status(), SERIAL_OK);
+    check_only_the_line_being_read_is_held(*line.port, line.sender());
 }
 
 TEST(FakeSerialPortTest, HandsRepliesOverALineAtATimeLikeThePort) {
     for (const LineCase& c : line_cases()) {
-        FakeUnit unit;
-        FakeClock clock;
-        FakeSerialDriver driver;
-        driver.unit = &unit;
-        driver.clock = &clock;
-        auto port = driver.open(1, 'N', 8, 1, 19200);
-        ASSERT_EQ(port->status(), SERIAL_OK);
-        run_line_case(*port, c, [&unit](const std::string& b) { unit.unsolicited += b; });
+        FakeLine line;
+        ASSERT_EQ(line.port->status(), SERIAL_OK);
+        run_line_case(*line.port, c, line.sender());
     }
 }
 

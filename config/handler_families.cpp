@@ -22,10 +22,14 @@ int send_built(char* text, const char* fmt, ...) {
     return send_command(text);
 }
 
-std::int16_t write_value_line(std::FILE* out, std::int16_t row, const char* value) {
+std::int16_t write_value(std::FILE* out, const char* value) {
+    return std::fputs(value, out) == EOF || std::fputc('\n', out) == EOF ? 0 : 1;
+}
+
+std::int16_t write_value_line(std::FILE* out, std::int16_t row, const char* value, int index) {
     if (!out) return 0;
-    print_label(out, row, 0);
-    return write_ok(std::fputs(value, out) == EOF || std::fputc('\n', out) == EOF ? -1 : 0);
+    print_label(out, row, index);
+    return write_value(out, value);
 }
 
 std::int16_t write_number_line(std::FILE* out, std::int16_t row, int value) {
@@ -419,8 +423,7 @@ std::int16_t h_point_name(char* text, std::int16_t index1, std::int16_t, std::in
         if (!out) return 0;
         write_heading(b, text, out);
         std::fputs("\n", out);
-        print_label(out, row, n);
-        return write_ok(std::fprintf(out, "%s\n", f));
+        return write_value_line(out, row, f, n);
     case MODE_READ_FILE:
         copy_text(f, trim_text(text_from(text, 5), b.cap), b.cap);
         return 1;

@@ -89,8 +89,7 @@ std::int16_t h_call_name_file(char* text, std::int16_t index1, std::int16_t inde
                    "** 4 = OVERDIAL   8 = TAP PAGING\n",
                    out);
     std::fputs("\n", out);
-    print_label(out, row, index2);
-    return write_ok(std::fprintf(out, "%s\n", config.calls[index1 - 1][index2 - 1].name));
+    return write_value_line(out, row, config.calls[index1 - 1][index2 - 1].name, index2);
 }
 
 std::int16_t h_call_type(char* text, std::int16_t index1, std::int16_t index2, std::int16_t row,
@@ -187,7 +186,7 @@ std::int16_t h_tap_pager_id(char* text, std::int16_t index1, std::int16_t index2
             } else {
                 print_label(out, row, 0);
             }
-            return write_ok(std::fprintf(out, "%s\n", tap.tap_pager_id));
+            return write_value(out, tap.tap_pager_id);
         }
         if (system_version >= 2.0) {
             double service = 0.0;
@@ -211,8 +210,7 @@ std::int16_t h_voice_message(char* text, std::int16_t index1, std::int16_t, std:
     case MODE_WRITE_FILE:
         if (!valid || !out) return 0;
         if (has_marker(text)) std::fputs("\n\n** VOICE MESSAGES **\n\n", out);
-        print_label(out, row, index1);
-        return write_ok(std::fprintf(out, "%s\n", config.voice_messages[index1].name));
+        return write_value_line(out, row, config.voice_messages[index1].name, index1);
     case MODE_READ_FILE: {
         long long n = 0;
         Scan s(text);

@@ -47,8 +47,7 @@ std::int16_t h_call_list_name(char* text, std::int16_t index1, std::int16_t, std
                    "**                    2 = FIRST ACKNOWLEDGE STOPS ALARM\n"
                    "**                    3 = FIRST ACKNOWLEDGE PAUSES ALARM\n\n",
                    out);
-        print_label(out, row, index1);
-        return write_ok(std::fprintf(out, "%s\n", l->name));
+        return write_value_line(out, row, l->name, index1);
     }
     case MODE_READ_FILE: {
         char* names[CALL_LIST_COUNT];

@@ -92,8 +92,7 @@ std::int16_t h_tap_text(char* text, std::int16_t index1, std::int16_t, std::int1
             if (has_marker(text)) std::fputs("\n\n** TAP PAGING TERMINALS **\n", out);
             std::fputs("\n", out);
         }
-        print_label(out, row, n);
-        return write_ok(std::fprintf(out, "%s\n", field(t)));
+        return write_value_line(out, row, field(t), n);
     }
     case MODE_READ_FILE: {
         if (!new_layout()) {

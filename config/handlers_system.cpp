@@ -30,8 +30,7 @@ std::int16_t h_system_type(char* text, std::int16_t, std::int16_t, std::int16_t 
     case MODE_WRITE_FILE:
         if (!out) return 0;
         write_heading(b, text, out);
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%s\n", config.system.system_type));
+        return write_value_line(out, row, config.system.system_type);
     case MODE_READ_FILE:
     case MODE_READ_UNIT:
         return read_word_field(text, config.system.system_type, 19);
@@ -43,8 +42,7 @@ std::int16_t h_version(char* text, std::int16_t, std::int16_t, std::int16_t row,
     switch (HandlerMode) {
     case MODE_WRITE_FILE:
         if (!out) return 0;
-        print_label(out, row, 0);
-        return write_ok(std::fprintf(out, "%s\n", config.system.version_text));
+        return write_value_line(out, row, config.system.version_text);
     case MODE_READ_FILE:
     case MODE_READ_UNIT:
         if (!read_word_field(text, config.system.version_text, 0)) return 0;

@@ -74,9 +74,11 @@ int send_built(char* text, const char* fmt, ...) __attribute__((format(printf, 2
 int print_label_indexed(std::FILE* out, std::int16_t row, int index);
 // Checks a fprintf result: 1 for a successful write, 0 for an error.
 inline std::int16_t write_ok(int n) { return n < 0 ? 0 : 1; }
-// Puts the row's label part and the value text; 0 without a file or when the value write
-// failed, else 1.
-std::int16_t write_value_line(std::FILE* out, std::int16_t row, const char* value);
+// Puts the value text and the line end after a label part; 0 when the write failed, else 1.
+std::int16_t write_value(std::FILE* out, const char* value);
+// Puts the row's label part (with the index when above 0) and the value text; 0 without a
+// file or when the value write failed, else 1.
+std::int16_t write_value_line(std::FILE* out, std::int16_t row, const char* value, int index = 0);
 // The same for a "%d" value.
 std::int16_t write_number_line(std::FILE* out, std::int16_t row, int value);
 

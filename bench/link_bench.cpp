@@ -1,5 +1,6 @@
 // A full Read from Unit of a 3.x unit with every option, over a pseudo-terminal against
-// kova-unitsim. Run by hand in a Release build configured with -DKOVA_BENCH=ON, from the
+// kova-unitsim. Run by hand in a Release build configured with -DKOVA_BENCH=ON
+// -DKOVA_TESTS=OFF (optimised across the libraries, as the installed programs are), from the
 // build directory (or with KOVA_UNITSIM naming the simulator):  ./link_bench
 //
 // Counters:

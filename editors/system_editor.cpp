@@ -201,7 +201,7 @@ void user_form() {
         copy_text(w[k].password, u.password, 4);
         w[k].level = u.access_level;
         const auto row = static_cast<std::int16_t>(k);
-        b.items[b.label(row, 0, number_text(k + 1))].field.region = 1;
+        if (const int n = b.label(row, 0, number_text(k + 1)); n >= 0) b.items[n].field.region = 1;
         b.field({.row = row, .col = 4, .kind = FIELD_TEXT, .width = 10, .prompt = "Enter users name",
                  .str = w[k].name, .str_size = sizeof w[k].name, .region = 1, .help_paragraph = USER_NAME_HELP});
         b.field({.row = row, .col = 18, .kind = FIELD_DIGITS, .width = 4, .prompt = "Enter Password, numeric only",

@@ -101,9 +101,12 @@ public:
         install_signals();
         install_terminal_signals();
         // A wait for the unit's reply wakes for a key, a resize or a stop as well, so that
-        // a transfer tests the keys only when there is something to read.
+        // a transfer tests the keys only when there is something to read. The signal of a
+        // resize or a stop ends that poll itself (a poll is never restarted) and one that
+        // came before it is seen by input_taken_in; one in between waits for the reply or the
+        // wait's cap, a tenth of a second. So the event pipe, a third descriptor in every
+        // exchange's poll, is left to the screen's own waits.
         watch_.fds[0] = STDIN_FILENO;
-        watch_.fds[1] = terminal_event_pipe[0];
         watch_.pending = &input_taken_in;
         set_serial_input_watch(&watch_);
         force_ = true;

@@ -4,11 +4,16 @@
 // the port, and says when the input was quiet. Shared by the tty and the network ports.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/serial_port.h"
@@ -100,6 +105,32 @@ inline void check_input_watch(SerialPort& port, const std::function<void(const s
         EXPECT_EQ(port.wait_readable_or_input(2000, false, quiet), SERIAL_WAIT_INPUT);
         EXPECT_LT(elapsed_ms(t0), 1000);
         InputWatchPipe::pending = false;
+    }
+    {
+        // The terminal's resize and stop signals are not in the watch: they end the poll
+        // themselves, even with a handler that asks for restarts as the resize's does.
+        SCOPED_TRACE("a signal, nothing for the port");
+        struct sigaction sa{}, old{};
+        sa.sa_handler = [](int) {};
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGWINCH, &sa, &old);
+        std::atomic<bool> done{false};
+        const pthread_t waiter = pthread_self();
+        // Sent until the wait ends, so that one landing just before the poll cannot decide
+        // it; for a second at most, so that a wait that restarts its poll fails, not hangs.
+        std::thread signaller([&] {
+            for (int k = 0; k < 50 && !done; ++k) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!done) pthread_kill(waiter, SIGWINCH);
+            }
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_EQ(port.wait_readable_or_input(3000, false, quiet), SERIAL_WAIT_INPUT);
+        EXPECT_LT(elapsed_ms(t0), 1000);
+        done = true;
+        signaller.join();
+        sigaction(SIGWINCH, &old, nullptr);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +89,7 @@ public:
 private:
     // KOVA_BENCH_TERMINAL_LOG names a file that gets every byte as well, to see what they are.
     void drain() {
+        leave_bench_cpu();
         char buf[4096];
         const char* log_path = std::getenv("KOVA_BENCH_TERMINAL_LOG");
         std::FILE* log = log_path ? std::fopen(log_path, "wb") : nullptr;
@@ -99,6 +101,20 @@ private:
             if (n > 0 && log) std::fwrite(buf, 1, static_cast<std::size_t>(n), log);
         }
         if (log) std::fclose(log);
+    }
+
+    // The reader stands for the terminal emulator, another program: it runs beside the
+    // program, never on the core that KOVA_BENCH_CPU keeps for the program's thread, where
+    // its wakes would cool the caches of the program alone.
+    static void leave_bench_cpu() {
+        const char* env = std::getenv("KOVA_BENCH_CPU");
+        if (!env || !*env) return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long c = 0; c < cpus && c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
+        CPU_CLR(std::atoi(env), &set);
+        if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
     }
 
     int master_ = -1;

@@ -37,7 +37,8 @@
 // proxy run on threads of their own). KOVA_BENCH_RUNS sets the rounds (3). KOVA_BENCH_CPU=N
 // keeps the benchmark's thread (the program's read and the least client alike) on CPU N once
 // the simulator and the servers have started elsewhere, so that a move to another core does
-// not decide a figure.
+// not decide a figure; the terminal's reader, which stands for the terminal emulator, runs
+// on the other CPUs.
 //
 // System calls per exchange, by hand:
 //   strace -c -o calls.txt ./link_bench --benchmark_filter=NoDelayOnTerminal
@@ -51,6 +52,7 @@
 #include <thread>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -221,7 +223,8 @@ double cpu_seconds() {
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// KOVA_BENCH_CPU=N: this thread, and the threads it starts from now on, run on CPU N only.
+// KOVA_BENCH_CPU=N: this thread, and the threads it starts from now on, run on CPU N only
+// (the terminal's reader moves itself off it).
 void pin_to_bench_cpu() {
     const char* env = std::getenv("KOVA_BENCH_CPU");
     if (!env || !*env) return;
@@ -584,6 +587,8 @@ void network_runs(benchmark::State& state, const std::vector<std::string>& sim_a
                 }
                 t.least_cpu.push_back((cpu_seconds() - cpu0) / static_cast<double>(lines) * 1e6);
                 t.pair_ratio.push_back(t.cpu.back() / t.least_cpu.back());
+                std::fprintf(stderr, "run %d %s: CPU per exchange %.1f us, least client %.1f us\n", run + 1,
+                             t.name, t.cpu.back(), t.least_cpu.back());
             }
         }
     }

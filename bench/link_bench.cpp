@@ -372,9 +372,13 @@ double least_client(const std::string& sent, long* lines_out, int tcp_port = 0) 
     return took;
 }
 
+// Of an even count, the mean of the middle two: the upper one alone would lean every
+// figure of an even number of runs (the default of four) towards its slower half.
 double median(std::vector<double> v) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 void BM_ExchangeVsLeastClient(benchmark::State& state) {

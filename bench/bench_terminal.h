@@ -25,6 +25,12 @@
 
 namespace kova::bench {
 
+// The CPU that KOVA_BENCH_CPU keeps for the benchmark's thread; -1 when none is named.
+inline int bench_cpu() {
+    const char* env = std::getenv("KOVA_BENCH_CPU");
+    return env && *env ? std::atoi(env) : -1;
+}
+
 class BenchTerminal {
 public:
     BenchTerminal() {
@@ -107,13 +113,13 @@ private:
     // program, never on the core that KOVA_BENCH_CPU keeps for the program's thread, where
     // its wakes would cool the caches of the program alone.
     static void leave_bench_cpu() {
-        const char* env = std::getenv("KOVA_BENCH_CPU");
-        if (!env || !*env) return;
+        const int bench = bench_cpu();
+        if (bench < 0) return;
         cpu_set_t set;
         CPU_ZERO(&set);
         const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
         for (long c = 0; c < cpus && c < CPU_SETSIZE; ++c) CPU_SET(c, &set);
-        CPU_CLR(std::atoi(env), &set);
+        CPU_CLR(bench, &set);
         if (CPU_COUNT(&set) > 0) sched_setaffinity(0, sizeof set, &set);
     }
 

@@ -226,11 +226,11 @@ double cpu_seconds() {
 // KOVA_BENCH_CPU=N: this thread, and the threads it starts from now on, run on CPU N only
 // (the terminal's reader moves itself off it).
 void pin_to_bench_cpu() {
-    const char* env = std::getenv("KOVA_BENCH_CPU");
-    if (!env || !*env) return;
+    const int cpu = kova::bench::bench_cpu();
+    if (cpu < 0) return;
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(std::atoi(env), &set);
+    CPU_SET(cpu, &set);
     sched_setaffinity(0, sizeof set, &set);
 }
 

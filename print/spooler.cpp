@@ -453,6 +453,17 @@ bool is_copy_name(const std::string& n) {
     return true;
 }
 
+// A record file's replacement that a crash left before its rename (PRMAN0.TMP.Ab12Cd).
+bool is_unfinished_record_file(const std::string& n) {
+    for (const char* base : {"PRMAN", "HELD"}) {
+        const std::size_t b = std::strlen(base);
+        if (n.size() == b + 1 + 4 + 7 && n.compare(0, b, base) == 0 && std::isdigit(static_cast<unsigned char>(n[b])) &&
+            n.compare(b + 1, 5, ".TMP.") == 0)
+            return true;
+    }
+    return false;
+}
+
 void remove_unqueued_copies() {
     std::vector<std::string> named;
     for (auto& ch : channels) {
@@ -469,6 +480,11 @@ void remove_unqueued_copies() {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(directory, ec)) {
         const std::string n = e.path().filename().string();
+        if (is_unfinished_record_file(n)) {
+            std::error_code rm;
+            std::filesystem::remove(e.path(), rm);
+            continue;
+        }
         if (!is_copy_name(n)) continue;
         const std::string copy = n.substr(0, n.size() - 4) + ".TMP";
         bool queued = false;

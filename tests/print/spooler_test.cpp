@@ -389,7 +389,11 @@ TEST_F(SpoolerTest, CopiesNoQueueNamesAreRemovedAtTheStart) {
     write_all(spool / "X5.TTL", "its title");
     write_all(spool / "X6.TTL", "a title alone");
     write_all(spool / "notes.txt", "not the spooler's");
+    write_all(spool / "HELD0.TMP.Ab12Cd", "a queue's replacement a crash left unfinished");
+    write_all(spool / "PRMAN0.TMP.notes", "not the spooler's");
     ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_FALSE(fs::exists(spool / "HELD0.TMP.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(spool / "PRMAN0.TMP.notes"));
     EXPECT_TRUE(fs::exists(spool / "X0.TMP"));
     EXPECT_TRUE(fs::exists(spool / "X0.TTL"));
     EXPECT_FALSE(fs::exists(spool / "X5.TMP"));

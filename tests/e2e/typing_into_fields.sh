@@ -42,7 +42,11 @@ cursor_on "Key Delay:  25.6" 15
 keys Tab; refused "Key Delay:  25.6 seconds"
 keys -l "123"
 wait_for "Key Delay:  12.3 seconds"
-tabs 3; keys -l "2."
+# A digit with no room is refused, and so is the field left after it: 1000 is not 10.0.
+tabs 3; keys -l "1000"
+wait_for "Channel Busy Delay:  10.0 seconds"
+keys Tab; refused "Channel Busy Delay:  10.0 seconds"
+keys -l "2."
 wait_for "Channel Busy Delay:   2.0 seconds"
 # S from a number field is SAVE's hot key.
 keys s; wait_for "Save current changes"

@@ -201,7 +201,7 @@ void format(const FieldSpec& f, char* out, int size) {
         double v = *f.f32;
         int w = width(f);
         char tmp[64];
-        std::snprintf(tmp, sizeof tmp, "%.3f", v);
+        std::snprintf(tmp, sizeof tmp, "%.*f", DECIMAL_PLACES, v);
         if (static_cast<int>(std::strlen(tmp)) > w) std::snprintf(tmp, sizeof tmp, "%.*g", w > 6 ? w - 6 : 1, v);
         copy_out(out, size, tmp);
         return;
@@ -350,6 +350,11 @@ bool fits(const FieldSpec& f, const char* text) {
         return p.sign + (whole > 1 ? whole : 1) <= p.point;
     }
     if (f.kind == FIELD_INT || f.kind == FIELD_LONG) return n <= width(f);
+    if (f.kind == FIELD_DECIMAL) {
+        // A place it does not show would be lost in every file and command.
+        const char* dot = std::strchr(text, '.');
+        return !dot || static_cast<int>(std::strlen(dot + 1)) <= DECIMAL_PLACES;
+    }
     return true;
 }
 

@@ -6,6 +6,8 @@
 namespace kova::field {
 
 constexpr int BUF_SIZE = MAX_TEXT_LEN + 1;
+// Places a decimal field shows, and so takes.
+constexpr int DECIMAL_PLACES = 3;
 
 // Positions the field takes on screen.
 int width(const FieldSpec& f);
@@ -31,7 +33,8 @@ int point_column(const FieldSpec& f);
 // its count of tenths ("25.5" gives "255", 0 gives "").
 void edit_text(const FieldSpec& f, char* out, int size);
 // Whether an edit text has room in the field: a number no longer than the field; with a
-// fixed point, its digits in the positions of the picture.
+// fixed point, its digits in the positions of the picture; a decimal no more places than
+// it shows.
 bool fits(const FieldSpec& f, const char* text);
 // An edit text of a fixed point as it is drawn, padded to width(): digits typed without a
 // point count in tenths (the last one typed is the last decimal, "123" is 12.3); a typed

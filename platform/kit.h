@@ -39,8 +39,11 @@
 //   refusal the first printable key starts any field afresh (a date or time from its
 //   first digit); an editing key first keeps the refused text for mending.
 // - A field of n positions holds at most n characters and shows them all: when it is
-//   full the cursor stays on its last position and typing there replaces it. Only a
-//   text with max_length scrolls, showing the stretch around the cursor.
+//   full the cursor stays on its last position and a key with no room is refused with
+//   the beep (so is a decimal past a fixed point's or a decimal field's places, and a
+//   digit after a date's or time's last). A number, date or time left straight after such
+//   a key shows "Invalid Entry": what it holds is not what was typed. Only a text with
+//   max_length scrolls, showing the stretch around the cursor.
 // - A fixed point ("##.#") is typed in tenths: the last digit typed is the tenths
 //   ("123" is 12.3) unless a typed point places the digits ("12." is 12.0). What the
 //   field shows while typed is the value it stores.

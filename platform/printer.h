@@ -13,6 +13,7 @@
 // only when the command exits with status 0.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace kova {
 
@@ -78,6 +79,9 @@ public:
     // Opens the channel's device for writing a job of that title; nullptr when it cannot
     // be opened now.
     virtual std::unique_ptr<PrinterDevice> open(int channel, const char* title) = 0;
+    // Where the channel's data goes as things are set up now: a queued job keeps it, so
+    // that it is printed only there.
+    virtual std::string destination(int channel);
 };
 
 // The driver the program uses; tests install a MemoryPrinterDriver.

@@ -93,4 +93,8 @@ std::unique_ptr<PrinterDevice> MemoryPrinterDriver::open(int channel, const char
     return std::make_unique<MemoryPrinterDevice>(channels[channel]);
 }
 
+std::string MemoryPrinterDriver::destination(int channel) {
+    return valid(channel) ? channels[channel].destination : std::string();
+}
+
 } // namespace kova

@@ -21,6 +21,7 @@ struct MemoryPrinterChannel {
     int finish_waits = 0;        // finish answers WAIT this many times first
     const char* finish_fails = nullptr;   // finish fails with this reason
     int held = 0;                // bytes written but not yet read; discard takes them back
+    std::string destination = "memory";   // where the channel prints as things are set up
 
     // Recorded.
     std::string output;          // every byte the channel took, form feeds included
@@ -44,6 +45,7 @@ public:
     void initialise(int printer) override;
     int print_char(int printer, char c) override;
     std::unique_ptr<PrinterDevice> open(int channel, const char* title) override;
+    std::string destination(int channel) override;
 };
 
 // Installs a MemoryPrinterDriver for a scope.

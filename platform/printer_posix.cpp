@@ -534,6 +534,12 @@ void printer_destination(int channel, char* buf, int size) {
     std::snprintf(buf, static_cast<size_t>(size), "%s", env && *env ? env : "|lp");
 }
 
+std::string PrinterDriver::destination(int channel) {
+    char buf[DEST_MAX];
+    printer_destination(channel, buf, sizeof buf);
+    return buf;
+}
+
 PrinterDriver& printer_driver() { return *current_driver; }
 void set_printer_driver(PrinterDriver* d) { current_driver = d ? d : &posix_driver; }
 

@@ -566,6 +566,8 @@ int Window::Impl::store_current(Window& w, bool report) {
         ok = field::store(f, st.editing ? st.buf : shown, empty_ok);
     } else if (f.kind == FIELD_DATE && f.keep_stored && !(st.editing && st.dirty)) {
         ok = 1;   // untouched: the stored date stays as it is
+    } else if (st.editing && st.overflow) {
+        ok = 0;   // a key was refused for want of room: what is shown is not what was typed
     } else if (field::is_entry(f.kind) || field::is_picture(f.kind)) {
         // An untouched number keeps its exact value (no rounding through its text).
         ok = st.editing && st.dirty ? field::store(f, st.buf, empty_ok) : field::check_bound(f, empty_ok);

@@ -41,6 +41,9 @@ struct Window::FieldState {
     bool editing = false;   // buf holds the text being edited
     bool fresh = false;     // the first printable key replaces the content
     bool dirty = false;     // typed into since the field was entered
+    bool full = false;      // a picture's last digit was just typed: the next has no place
+    bool overflow = false;  // the latest key of a number, date or time was refused for want
+                            // of room: left so, the field would keep a value not typed
     char original[field::BUF_SIZE] = "";
 };
 

@@ -35,6 +35,7 @@ void Window::Impl::enter_field(Window& w) {
     st.pos = field::is_entry(f.kind) ? st.len : 0;
     if (field::is_picture(f.kind)) st.pos = next_digit(f, -1, 1);
     st.editing = true;
+    st.full = st.overflow = false;
     // A picture is typed over from its first digit; an entry field is typed afresh.
     st.fresh = field::is_entry(f.kind);
     st.dirty = false;
@@ -150,8 +151,9 @@ int Window::Impl::edit_column(const Window& w, int pos) {
 }
 
 // Puts a typed character into the text at the cursor: inserted while there is room (in
-// insert mode, or at the end), else over the character under the cursor, and at the end
-// of a full field over its last one. False when the field has no room for it.
+// insert mode, or at the end), else over the character under the cursor (in a number only
+// a digit takes the place of a digit). At the end of a full field it is refused with the
+// beep: what was typed is never pushed out or typed over by what comes after it.
 bool Window::Impl::put_char(Window& w, int ch) {
     const FieldSpec& f = w.specs_[w.cur_];
     FieldState& st = w.state_[w.cur_];
@@ -164,25 +166,31 @@ bool Window::Impl::put_char(Window& w, int ch) {
         st.len = static_cast<int>(t.size());
         st.pos = pos;
         st.dirty = true;
+        st.overflow = false;
         return true;
     };
+    const auto at = static_cast<std::size_t>(st.pos);
     if (kit_detail::insert_mode() || st.pos >= st.len) {
         std::string t = text;
-        t.insert(static_cast<std::size_t>(st.pos), 1, static_cast<char>(ch));
+        t.insert(at, 1, static_cast<char>(ch));
         if (take(t, st.pos + 1)) return true;
     }
-    int at = st.pos < st.len ? st.pos : st.len - 1;
-    // In a number only a digit takes the place of a digit: a sign or a point moves the others.
-    if (at < 0 || (number && !(std::isdigit(ch) && std::isdigit(static_cast<unsigned char>(text[at])))))
-        return false;
-    std::string t = text;
-    t[static_cast<std::size_t>(at)] = static_cast<char>(ch);
-    return take(t, st.pos < st.len ? st.pos + 1 : st.len);
+    if (st.pos < st.len && (!number || (std::isdigit(ch) && std::isdigit(static_cast<unsigned char>(text[at]))))) {
+        std::string t = text;
+        t[at] = static_cast<char>(ch);
+        if (take(t, st.pos + 1)) return true;
+    }
+    kit_beep();
+    st.overflow = number;
+    return false;
 }
 
 bool Window::Impl::edit_key(Window& w, int key) {
     const FieldSpec& f = w.specs_[w.cur_];
     FieldState& st = w.state_[w.cur_];
+    if (key == KEY_LEFT || key == KEY_RIGHT || key == KEY_HOME || key == KEY_END || key == KEY_INS ||
+        key == KEY_DEL || key == KEY_BACKSPACE)
+        st.overflow = false;   // the user is mending
     switch (key) {
     case KEY_LEFT:
         // Where the end shares the last position with the last character, one step
@@ -234,6 +242,10 @@ bool Window::Impl::picture_key(Window& w, int key) {
     const FieldSpec& f = w.specs_[w.cur_];
     FieldState& st = w.state_[w.cur_];
     enter_field(w);
+    bool full = st.full;
+    st.full = false;
+    const bool overflow = st.overflow;
+    st.overflow = false;
     switch (key) {
     case KEY_LEFT:
     case KEY_BACKSPACE: st.pos = next_digit(f, st.pos, -1); st.fresh = false; return true;
@@ -248,17 +260,32 @@ bool Window::Impl::picture_key(Window& w, int key) {
     }
     int ch = key_char(key);
     if (!ch) return false;
-    if (ch >= '0' && ch <= '9' && st.fresh) {
+    if (ch < '0' || ch > '9') {
+        st.full = full;   // ignored
+        st.overflow = overflow;
+        return true;
+    }
+    if (st.fresh) {
         // After a refusal the first digit starts the picture afresh.
         for (int p = 0; p < st.len; ++p)
             if (field::picture(f)[p] == '#') st.buf[p] = '0';
         st.pos = next_digit(f, -1, 1);
         st.fresh = false;
+        full = false;
     }
-    if (ch >= '0' && ch <= '9' && st.pos < st.len) {
+    if (full) {
+        // Typed over the last digit it would change a digit already typed.
+        st.full = true;
+        st.overflow = true;
+        kit_beep();
+        return true;
+    }
+    if (st.pos < st.len) {
         st.buf[st.pos] = static_cast<char>(ch);
         st.dirty = true;
-        st.pos = next_digit(f, st.pos, 1);
+        const int next = next_digit(f, st.pos, 1);
+        st.full = next == st.pos;
+        st.pos = next;
     }
     return true;
 }

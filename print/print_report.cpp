@@ -234,8 +234,58 @@ void print_progress() {
     w.close();
 }
 
+namespace {
+
+unsigned earlier_jobs_told = 0;   // the spooler start whose kept jobs were named
+bool resumed_shown[SPOOL_CHANNELS] = {};
+
+// Jobs an earlier run left for a destination this channel no longer prints to: named once,
+// at the first wait of the run, and kept.
+void tell_earlier_jobs() {
+    earlier_jobs_told = spooler_starts();
+    for (int channel = 0; channel < SPOOL_CHANNELS; ++channel) {
+        const long n = spooler_held_jobs(channel);
+        if (n <= 0) continue;
+        std::string where = spooler_held_destination(channel);
+        if (where.empty()) where = "a printer not known";
+        // The notice's second line holds "for LPT1 (...)": a longer destination keeps its
+        // end, the file or the command's last words.
+        constexpr std::size_t room = 25;
+        if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+        char detail[128];
+        const char* port = printer_channel_name(channel);
+        if (n == 1)
+            std::snprintf(detail, sizeof detail, "a print job of an earlier KOVA waits for %s (%s)", port,
+                          where.c_str());
+        else
+            std::snprintf(detail, sizeof detail, "%ld print jobs of an earlier KOVA wait for %s (%s)", n, port,
+                          where.c_str());
+        const Telling now;
+        ui().problem_notice("NOT PRINTED ON THIS PRINTER", detail);
+    }
+}
+
+// A job an earlier run left for this same printer is said on the status line while it
+// prints, and its end after it.
+void show_resumed_jobs() {
+    for (int channel = 0; channel < SPOOL_CHANNELS; ++channel) {
+        if (spooler_job_resumed(channel)) {
+            if (!resumed_shown[channel]) show_status("PRINT RESUMED");
+            resumed_shown[channel] = true;
+        } else if (resumed_shown[channel]) {
+            resumed_shown[channel] = false;
+            if (std::strcmp(status_text, "PRINT RESUMED") == 0) show_status("PRINT DONE");
+        }
+    }
+}
+
+} // namespace
+
 int background_print_step() {
-    if (spooler_step() != 0 && !telling) {
+    if (earlier_jobs_told != spooler_starts() && !telling) tell_earlier_jobs();
+    const int stepped = spooler_step();
+    show_resumed_jobs();
+    if (stepped != 0 && !telling) {
         const Telling now;
         for (int channel = 0; channel < SPOOL_CHANNELS; ++channel) {
             if (spooler_channel_state(channel) == CHANNEL_ERROR) {

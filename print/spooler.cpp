@@ -25,6 +25,8 @@ constexpr int COPY_CHUNK = 32000;
 constexpr unsigned COPY_COUNTER_LIMIT = 0x10000000u;   // seven hex digits
 
 constexpr int TITLE_SIZE = 256;
+constexpr int DESTINATION_SIZE = 1024;
+constexpr char FORM_FEED = 0x0C;
 
 struct Channel {
     std::int16_t state = CHANNEL_IDLE;
@@ -39,6 +41,16 @@ struct Channel {
     bool open_failed = false;               // the latest start could not open the device
     bool queue_broken = false;              // a finished job's record could not be taken out
     char queue_path[PATH_SIZE] = "";
+    // Jobs an earlier run left for this channel's destination as it is now: the first
+    // resumed_left records. Their runs never sent the form feed that ends a job.
+    long resumed_left = 0;
+    bool resumed = false;                   // the current job is one of them
+    bool fed = false;                       // and its form feed has gone
+    // Jobs an earlier run left for another destination (or one not known): kept in
+    // HELD<n>.TMP, not printed here, until a run with their destination or a cancel.
+    char held_path[PATH_SIZE] = "";
+    long held = 0;
+    char held_destination[DESTINATION_SIZE] = "";   // of the oldest; "" not known
     std::unique_ptr<PrinterDevice> device;
 };
 
@@ -46,6 +58,7 @@ Channel channels[SPOOL_CHANNELS];
 bool started = false;
 char directory[512] = "";
 unsigned copy_counter = 0;
+unsigned start_count = 0;
 long last_work = 0;
 std::string start_problem;      // why the latest start found no directory
 DirectoryLock directory_lock;   // held on the spool directory while the spooler runs
@@ -67,41 +80,52 @@ bool in_directory(const char* name, char* out) {
     return n > 0 && n < PATH_SIZE;
 }
 
-// The job's title is kept beside its copy: X<hex>.TTL for X<hex>.TMP.
-bool title_name(const char* copy, char* out) {
+// Kept beside each copy X<hex>.TMP: its title (X<hex>.TTL) and the destination it was
+// queued for (X<hex>.DST).
+constexpr const char* TITLE_EXT = ".TTL";
+constexpr const char* DESTINATION_EXT = ".DST";
+
+bool sidecar_name(const char* copy, const char* ext, char* out) {
     const size_t n = std::strlen(copy);
     if (n < 4 || n >= SPOOL_NAME_SIZE || std::strcmp(copy + n - 4, ".TMP") != 0) return false;
-    std::snprintf(out, SPOOL_NAME_SIZE, "%.*s.TTL", static_cast<int>(n - 4), copy);
+    std::snprintf(out, SPOOL_NAME_SIZE, "%.*s%s", static_cast<int>(n - 4), copy, ext);
     return true;
 }
 
 void remove_copy(const char* name) {
     char path[PATH_SIZE];
     if (in_directory(name, path)) std::remove(path);
-    char title[SPOOL_NAME_SIZE];
-    if (title_name(name, title) && in_directory(title, path)) std::remove(path);
-}
-
-void write_title(const char* copy, const char* title) {
-    char name[SPOOL_NAME_SIZE], path[PATH_SIZE];
-    if (!title_name(copy, name) || !in_directory(name, path)) return;
-    if (std::FILE* f = std::fopen(path, "wbx")) {
-        std::fputs(title, f);
-        std::fclose(f);
+    for (const char* ext : {TITLE_EXT, DESTINATION_EXT}) {
+        char side[SPOOL_NAME_SIZE];
+        if (sidecar_name(name, ext, side) && in_directory(side, path)) std::remove(path);
     }
 }
 
-void read_title(const char* copy, char* title) {
-    std::snprintf(title, TITLE_SIZE, "%s", "KOVA print job");
+bool write_sidecar(const char* copy, const char* ext, const char* text) {
     char name[SPOOL_NAME_SIZE], path[PATH_SIZE];
-    if (!title_name(copy, name) || !in_directory(name, path)) return;
+    if (!sidecar_name(copy, ext, name) || !in_directory(name, path)) return false;
+    std::FILE* f = std::fopen(path, "wbx");
+    if (!f) return false;
+    bool ok = std::fputs(text, f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The side file's text into buf; false when there is none.
+bool read_sidecar(const char* copy, const char* ext, char* buf, int size) {
+    buf[0] = '\0';
+    char name[SPOOL_NAME_SIZE], path[PATH_SIZE];
+    if (!sidecar_name(copy, ext, name) || !in_directory(name, path)) return false;
     std::FILE* f = std::fopen(path, "rb");
-    if (!f) return;
-    char buf[TITLE_SIZE];
-    size_t got = std::fread(buf, 1, sizeof buf - 1, f);
+    if (!f) return false;
+    size_t got = std::fread(buf, 1, static_cast<size_t>(size - 1), f);
     std::fclose(f);
     buf[got] = '\0';
-    if (got > 0) std::snprintf(title, TITLE_SIZE, "%s", buf);
+    return true;
+}
+
+void read_title(const char* copy, char* title) {
+    if (!read_sidecar(copy, TITLE_EXT, title, TITLE_SIZE) || !title[0])
+        std::snprintf(title, TITLE_SIZE, "%s", "KOVA print job");
 }
 
 long file_length(const char* path) {
@@ -126,6 +150,33 @@ long read_records(const Channel& ch, std::vector<unsigned char>& out) {
     long whole = static_cast<long>(got / SPOOL_RECORD_SIZE);
     out.resize(static_cast<size_t>(whole) * SPOOL_RECORD_SIZE);
     return whole;
+}
+
+// Every whole record of a record file (none when it is missing).
+long read_record_file(const char* path, std::vector<unsigned char>& out) {
+    out.clear();
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    unsigned char buf[SPOOL_RECORD_SIZE * 16];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + got);
+    std::fclose(f);
+    out.resize(out.size() - out.size() % SPOOL_RECORD_SIZE);
+    return static_cast<long>(out.size() / SPOOL_RECORD_SIZE);
+}
+
+// Replaces a record file whole (through a new file and a rename, so that a crash leaves
+// the old one or the new one); no records and drop_empty: the file goes.
+bool write_record_file(const char* path, const std::vector<unsigned char>& recs, bool drop_empty) {
+    if (recs.empty() && drop_empty) return std::remove(path) == 0 || errno == ENOENT;
+    std::string fresh = std::string(path) + ".XXXXXX";
+    UniqueFile f;
+    if (!f.create(fresh)) return false;
+    bool ok = recs.empty() || f.write(reinterpret_cast<const char*>(recs.data()), recs.size());
+    ok = f.finish(0600) && ok;
+    if (ok && rename_durably(fresh.c_str(), path)) return true;
+    std::remove(fresh.c_str());
+    return false;
 }
 
 void record_name(const unsigned char* rec, char* name) {
@@ -234,6 +285,8 @@ void end_current(Channel& ch) {
         std::snprintf(ch.why, sizeof ch.why, "%s", "the print queue cannot be updated");
     }
     ch.holds_record = false;
+    if (ch.resumed && ch.resumed_left > 0) --ch.resumed_left;
+    ch.resumed = ch.fed = false;
     remove_copy(ch.job);
     ch.job[0] = '\0';
     ch.position = 0;
@@ -275,6 +328,18 @@ void print_piece(Channel& ch) {
     if (std::fseek(f, ch.position, SEEK_SET) == 0) got = std::fread(buf, 1, sizeof buf, f);
     std::fclose(f);
     if (got == 0) {
+        if (ch.resumed && !ch.fed) {
+            // Its own run ended before the form feed that ends every job.
+            int taken = 0;
+            const int r = ch.device->write(&FORM_FEED, 1, &taken);
+            if (r == PRINTER_WRITE_BLOCKED) return;   // tried again on the next step
+            if (r != PRINTER_WRITE_OK) {
+                fail_job(ch, ch.device->finish(ch.why, sizeof ch.why));
+                return;
+            }
+            ch.fed = true;
+            ++last_work;
+        }
         ch.sent = true;
         ++last_work;
         // A print command's end is learnt from the next step on, so that the print
@@ -316,6 +381,8 @@ void start_job(Channel& ch, int channel, int& result) {
     }
     std::snprintf(ch.job, sizeof ch.job, "%s", name);
     ch.holds_record = true;
+    ch.resumed = ch.resumed_left > 0;
+    ch.fed = false;
     ch.position = 0;
     ch.sent = false;
     ch.why[0] = '\0';
@@ -323,9 +390,27 @@ void start_job(Channel& ch, int channel, int& result) {
     ++last_work;
 }
 
-// finish_input: a cancel lets a print command end with what it has; otherwise (at exit)
-// a command whose job is not over is stopped.
-void drop_channel(Channel& ch, bool finish_input) {
+// Drops the jobs kept for another destination, with their copies.
+void drop_held(Channel& ch) {
+    if (!ch.held_path[0]) return;
+    std::vector<unsigned char> recs;
+    long n = read_record_file(ch.held_path, recs);
+    for (long i = 0; i < n; ++i) {
+        char name[SPOOL_NAME_SIZE];
+        record_name(recs.data() + i * SPOOL_RECORD_SIZE, name);
+        remove_copy(name);
+    }
+    std::remove(ch.held_path);
+    ch.held = 0;
+    ch.held_destination[0] = '\0';
+}
+
+// cancel: a print command is let end with what it has, and the jobs kept for another
+// destination go too (a cancel empties every queue); otherwise (at exit) a command whose
+// job is not over is stopped, and those jobs stay for a later run.
+void drop_channel(Channel& ch, bool cancel) {
+    const bool finish_input = cancel;
+    if (cancel) drop_held(ch);
     if (ch.device && finish_input) {
         char why[128];
         ch.device->finish(why, sizeof why);
@@ -350,6 +435,10 @@ void drop_channel(Channel& ch, bool finish_input) {
     ch.open_failed = false;
     ch.queue_broken = false;
     ch.queue_path[0] = '\0';
+    ch.resumed_left = 0;
+    ch.resumed = ch.fed = false;
+    ch.held = 0;
+    ch.held_path[0] = '\0';
 }
 
 // A spool copy (or its title) that no queue record names is left from a run that ended
@@ -357,27 +446,45 @@ void drop_channel(Channel& ch, bool finish_input) {
 bool is_copy_name(const std::string& n) {
     if (n.size() < 6 || n.size() > 12 || n[0] != 'X') return false;
     const std::string ext = n.substr(n.size() - 4);
-    if (ext != ".TMP" && ext != ".TTL") return false;
+    if (ext != ".TMP" && ext != TITLE_EXT && ext != DESTINATION_EXT) return false;
     for (size_t i = 1; i < n.size() - 4; ++i)
         if (!std::isxdigit(static_cast<unsigned char>(n[i])) || std::isupper(static_cast<unsigned char>(n[i])))
             return false;
     return true;
 }
 
+// A record file's replacement that a crash left before its rename (PRMAN0.TMP.Ab12Cd).
+bool is_unfinished_record_file(const std::string& n) {
+    for (const char* base : {"PRMAN", "HELD"}) {
+        const std::size_t b = std::strlen(base);
+        if (n.size() == b + 1 + 4 + 7 && n.compare(0, b, base) == 0 && std::isdigit(static_cast<unsigned char>(n[b])) &&
+            n.compare(b + 1, 5, ".TMP.") == 0)
+            return true;
+    }
+    return false;
+}
+
 void remove_unqueued_copies() {
     std::vector<std::string> named;
     for (auto& ch : channels) {
-        std::vector<unsigned char> recs;
-        long n = read_records(ch, recs);
-        for (long i = 0; i < n; ++i) {
-            char name[SPOOL_NAME_SIZE];
-            record_name(recs.data() + i * SPOOL_RECORD_SIZE, name);
-            named.emplace_back(name);
+        for (const char* path : {ch.queue_path, ch.held_path}) {
+            std::vector<unsigned char> recs;
+            long n = read_record_file(path, recs);
+            for (long i = 0; i < n; ++i) {
+                char name[SPOOL_NAME_SIZE];
+                record_name(recs.data() + i * SPOOL_RECORD_SIZE, name);
+                named.emplace_back(name);
+            }
         }
     }
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(directory, ec)) {
         const std::string n = e.path().filename().string();
+        if (is_unfinished_record_file(n)) {
+            std::error_code rm;
+            std::filesystem::remove(e.path(), rm);
+            continue;
+        }
         if (!is_copy_name(n)) continue;
         const std::string copy = n.substr(0, n.size() - 4) + ".TMP";
         bool queued = false;
@@ -426,7 +533,55 @@ void release_all() {
         ch.open_failed = false;
         ch.queue_broken = false;
         ch.queue_path[0] = '\0';
+        ch.resumed_left = 0;
+        ch.resumed = ch.fed = false;
+        ch.held_path[0] = '\0';
+        ch.held = 0;
+        ch.held_destination[0] = '\0';
     }
+}
+
+// Jobs an earlier run left (in the queue, or kept before) are printed here only when the
+// channel prints where they were queued for; the others are kept aside, oldest first. A
+// record whose copy is not there stays queued: it ends at once when its turn comes.
+bool sort_earlier_jobs(Channel& ch, int channel) {
+    std::vector<unsigned char> queued, held;
+    read_record_file(ch.held_path, held);
+    read_record_file(ch.queue_path, queued);
+    ch.held = 0;
+    ch.held_destination[0] = '\0';
+    if (queued.empty() && held.empty()) return true;
+    const std::string here = printer_driver().destination(channel);
+    std::vector<unsigned char> resume, keep;
+    std::vector<std::string> seen;   // a crash between the two renames below names one twice
+    for (const auto* recs : {&held, &queued}) {
+        for (size_t at = 0; at < recs->size(); at += SPOOL_RECORD_SIZE) {
+            const unsigned char* rec = recs->data() + at;
+            char name[SPOOL_NAME_SIZE];
+            record_name(rec, name);
+            bool twice = false;
+            for (const auto& n : seen) twice = twice || n == name;
+            if (twice) continue;
+            seen.emplace_back(name);
+            char path[PATH_SIZE], destination[DESTINATION_SIZE];
+            std::error_code ec;
+            const bool copy = in_directory(name, path) && std::filesystem::is_regular_file(path, ec);
+            const bool known = copy && read_sidecar(name, DESTINATION_EXT, destination, sizeof destination);
+            auto& into = !copy || (known && here == destination) ? resume : keep;
+            if (&into == &keep && keep.empty())
+                std::snprintf(ch.held_destination, sizeof ch.held_destination, "%s", known ? destination : "");
+            into.insert(into.end(), rec, rec + SPOOL_RECORD_SIZE);
+        }
+    }
+    // Kept first: a crash between the renames leaves a job in both, never in neither.
+    if (!write_record_file(ch.held_path, keep, true) || !write_record_file(ch.queue_path, resume, false)) {
+        ch.held_destination[0] = '\0';
+        return false;
+    }
+    ch.jobs = static_cast<long>(resume.size() / SPOOL_RECORD_SIZE);
+    ch.resumed_left = ch.jobs;
+    ch.held = static_cast<long>(keep.size() / SPOOL_RECORD_SIZE);
+    return true;
 }
 
 } // namespace
@@ -446,6 +601,8 @@ int spooler_start(int keep, const char* spool_dir) {
     for (int i = 0; i < SPOOL_CHANNELS; ++i) {
         Channel& ch = channels[i];
         std::snprintf(ch.queue_path, sizeof ch.queue_path, "%s/PRMAN%d.TMP", directory, i);
+        std::snprintf(ch.held_path, sizeof ch.held_path, "%s/HELD%d.TMP", directory, i);
+        if (!keep) drop_held(ch);
         std::FILE* f = std::fopen(ch.queue_path, keep ? "ab" : "wb");
         long len = f ? file_length(ch.queue_path) : -1;
         if (f) std::fclose(f);
@@ -456,9 +613,16 @@ int spooler_start(int keep, const char* spool_dir) {
             return SPOOL_QUEUE_FILE_FAILED;
         }
         ch.jobs = len / SPOOL_RECORD_SIZE;
+        if (keep && !sort_earlier_jobs(ch, i)) {
+            start_problem = std::string(ch.queue_path) + ": " + std::strerror(errno);
+            release_all();
+            directory_lock.release();
+            return SPOOL_QUEUE_FILE_FAILED;
+        }
     }
     remove_unqueued_copies();
     started = true;
+    ++start_count;
     return SPOOL_STARTED;
 }
 
@@ -467,7 +631,9 @@ int queue_job(const char* file, int job_value, int channel, const char* title) {
     char name[SPOOL_NAME_SIZE];
     if (!copy_file(file, name)) return -1;
     const std::string base = std::filesystem::path(file).filename().string();
-    write_title(name, title && *title ? title : base.c_str());
+    write_sidecar(name, TITLE_EXT, title && *title ? title : base.c_str());
+    // Without it a job cut short is kept rather than printed wherever LPT1 then is.
+    write_sidecar(name, DESTINATION_EXT, printer_driver().destination(channel).c_str());
     unsigned char rec[SPOOL_RECORD_SIZE] = {};
     std::memcpy(rec, name, std::strlen(name));
     put_le(rec + 132, static_cast<std::uint16_t>(job_value), 2);
@@ -577,6 +743,18 @@ bool spooler_clear_failure(int channel) {
 }
 
 const char* spooler_start_problem() { return start_problem.c_str(); }
+
+unsigned spooler_starts() { return start_count; }
+
+bool spooler_job_resumed(int channel) {
+    return valid(channel) && channels[channel].state == CHANNEL_PRINTING && channels[channel].resumed;
+}
+
+long spooler_held_jobs(int channel) { return valid(channel) ? channels[channel].held : 0; }
+
+const char* spooler_held_destination(int channel) {
+    return valid(channel) ? channels[channel].held_destination : "";
+}
 
 long spooler_last_step_work() { return last_work; }
 

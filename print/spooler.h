@@ -1,10 +1,13 @@
 #pragma once
 // The background print spooler: seven channels (0 LPT1 .. 6 COM4), each with a job queue
 // on disk (PRMAN<n>.TMP, 138-byte job records) and a private spool copy of every queued
-// file (X<hex>.TMP, its title beside it in X<hex>.TTL), all in the spool directory. Each
-// step moves at most 150 bytes per channel, so the idle hook can print while the user
-// works. A job's record leaves its queue only when the job is over (printed, failed or
-// cancelled): one cut short by a kill is printed again whole by the next start.
+// file (X<hex>.TMP, its title beside it in X<hex>.TTL and the destination it was queued
+// for in X<hex>.DST), all in the spool directory. Each step moves at most 150 bytes per
+// channel, so the idle hook can print while the user works. A job's record leaves its
+// queue only when the job is over (printed, failed or cancelled): one cut short by a kill
+// is printed again whole, with the form feed that ends every job, by the next start whose
+// channel prints to the same destination. A start whose channel prints elsewhere keeps
+// such jobs aside (HELD<n>.TMP), unprinted, for a later start or a cancel.
 #include <cstdint>
 
 namespace kova {
@@ -23,8 +26,8 @@ constexpr std::int16_t CHANNEL_ERROR = 2;
 constexpr int SPOOL_STARTED = 0;
 constexpr int SPOOL_QUEUE_FILE_FAILED = 3;
 
-// keep 1 keeps the queue files (jobs left by an earlier run are printed), 0 empties
-// them. spool_dir null: the user's private spool directory; tests pass their own. The
+// keep 1 keeps the queue files (jobs left by an earlier run are printed where they were
+// queued for, and kept aside elsewhere), 0 empties them and drops the jobs kept aside. spool_dir null: the user's private spool directory; tests pass their own. The
 // directory is locked while the spooler runs; when another program holds it, the first
 // free numbered subdirectory (1 to 9) is used instead. 0 started, 3 when no directory
 // can be used or a queue file cannot be opened (spooler_start_problem says why). Spool
@@ -43,12 +46,13 @@ int queue_job(const char* file, int job_value, int channel, const char* title = 
 // device failed to open.
 int spooler_step();
 
-// Initialises printer number printer_port, drops every job (queue files emptied, spool
-// copies deleted; a print command keeps what it was given and ends with it) and starts
-// again with every channel idle.
+// Initialises printer number printer_port, drops every job, those kept aside for another
+// destination too (queue files emptied, spool copies deleted; a print command keeps what
+// it was given and ends with it), and starts again with every channel idle.
 void cancel_all_printing();
 
-// At exit: deletes the queue files, the spool copies and ALARM.TMP; a print command
+// At exit: deletes the queue files, the spool copies and ALARM.TMP, and keeps the jobs
+// kept aside for another destination; a print command
 // still at a job is stopped, and every print command is waited for (end_print_commands).
 void spooler_cleanup();
 
@@ -77,5 +81,14 @@ bool spooler_open_failed(int channel);
 // failed job is over already, its record and copy gone). False, and the channel stays in
 // error, when its queue file could not be updated: only cancel_all_printing helps then.
 bool spooler_clear_failure(int channel);
+
+// True while the channel prints a job an earlier run left for this same destination.
+bool spooler_job_resumed(int channel);
+// Jobs an earlier run left for the channel that wait for another destination, and the
+// destination the oldest of them waits for ("" when it is not known).
+long spooler_held_jobs(int channel);
+// Counts the successful starts, so that what a start found is told once.
+unsigned spooler_starts();
+const char* spooler_held_destination(int channel);
 
 } // namespace kova

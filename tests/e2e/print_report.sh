@@ -4,7 +4,8 @@
 # then, with LPT1 a FIFO that nobody reads, Esc cancels the stuck job with PRINT CANCEL;
 # with a slow print command, Esc stops feeding it within a second and its job ends on a
 # form feed, a SIGTERM to kova ends the command too, and a kova killed mid-job leaves the
-# job to the next kova, which prints it whole in the background.
+# job to the next kova with the same LPT1, which prints it whole with its form feed in the
+# background; a kova with another LPT1 between them names the job and prints none of it.
 # Usage: print_report.sh BUILD_DIR
 . "$(dirname "$0")/lib/common.bash"
 e2e_init print "$@"
@@ -119,7 +120,7 @@ wait_session_end || fail "kova did not end on SIGTERM"
 if pgrep -f "^/bin/sh $work/slow.sh" >/dev/null; then fail "the print command runs on after kova"; fi
 [ -z "$(ls -A "$work/run/kova")" ] || fail "spooler files left after SIGTERM: $(ls "$work/run/kova")"
 
-# --- 6. kova killed mid-job: the next kova prints the job again, whole ---
+# --- 6. kova killed mid-job: the job prints only where it was queued for ---
 # A named file of 300 lines: the slow command needs seconds for it, the background
 # printing of the next kova not too many.
 for i in $(seq 300); do printf 'line %03d %090d\n' "$i" 0; done >"$work/lines.txt"
@@ -131,9 +132,24 @@ wait_for_output "$work/slow.out"
 signal_kova KILL
 wait_session_end || fail "kova did not die"
 [ -s "$work/run/kova/PRMAN0.TMP" ] || fail "the killed kova's job record is gone"
-start_kova "$work/resumed.out" ""
-for _ in $(seq 300); do cmp -s "$work/lines.txt" "$work/resumed.out" && break; sleep 0.1; done
-cmp "$work/lines.txt" "$work/resumed.out" || fail "the job left by the killed kova was not printed whole"
+# A next kova whose LPT1 is a file: the job is named at start-up, not printed, and kept.
+start_kova "$work/other.out" ""
+wait_for "a print job of an earlier KOVA waits"
+wait_for "for LPT1 (...${work: -13}/slow.out)"
+keys Enter
+sleep 2
+[ ! -s "$work/other.out" ] || fail "the earlier kova's job went to another LPT1"
+exit_kova
+[ -s "$work/run/kova/HELD0.TMP" ] || fail "the waiting job was not kept past the exit"
+# The same LPT1 again: the job is printed whole, with its form feed, and said so.
+rm -f "$work/slow.out"
+start_kova "|$work/slow.sh $work/slow.out" ""
+wait_for "PRINT RESUMED"
+{ cat "$work/lines.txt"; printf '\f'; } >"$work/expected6.out"
+for _ in $(seq 300); do cmp -s "$work/expected6.out" "$work/slow.out" && break; sleep 0.1; done
+cmp "$work/expected6.out" "$work/slow.out" || fail "the job left by the killed kova was not printed whole with its form feed"
+wait_for "PRINT DONE"
+screen_text | grep -qF "a print job of an earlier KOVA" && fail "a job printed here was named as waiting"
 exit_kova
 [ -z "$(ls -A "$work/run/kova")" ] || fail "spooler files left after the resumed job: $(ls "$work/run/kova")"
 echo "print_report: ok"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: kova at 80x25 in tmux, typed into as a technician types. In the radio,
 # phone, TAP paging and call list forms: full fields that show every character they hold
-# with the cursor on their last position, tenths typed as tenths, refused values retyped
+# with the cursor on their last position and take no key more, tenths typed as tenths, refused values retyped
 # from scratch, and letters that move to a button from fields of digits, times and phone
 # numbers. Checks the screen while typing, then the saved file and the journal.
 # Usage: typing_into_fields.sh BUILD_DIR
@@ -34,15 +34,19 @@ start_with_settings rich_3x.cfg rich.cfg
 keys e; wait_for "<Radio>"
 keys r; wait_for "RADIO SETTINGS"
 keys -l "12345"
-wait_for "Radio ID:  1235 "
-cursor_on "Radio ID:  1235" 14
+wait_for "Radio ID:  1234 "
+cursor_on "Radio ID:  1234" 14
 tabs 5; keys -l "256"
 wait_for "Key Delay:  25.6 seconds"
 cursor_on "Key Delay:  25.6" 15
 keys Tab; refused "Key Delay:  25.6 seconds"
 keys -l "123"
 wait_for "Key Delay:  12.3 seconds"
-tabs 3; keys -l "2."
+# A digit with no room is refused, and so is the field left after it: 1000 is not 10.0.
+tabs 3; keys -l "1000"
+wait_for "Channel Busy Delay:  10.0 seconds"
+keys Tab; refused "Channel Busy Delay:  10.0 seconds"
+keys -l "2."
 wait_for "Channel Busy Delay:   2.0 seconds"
 # S from a number field is SAVE's hot key.
 keys s; wait_for "Save current changes"
@@ -65,8 +69,8 @@ keys s; refused "Pause Time:  25 seconds"
 keys -l "7"
 wait_for "Pause Time:  7  seconds"
 keys Tab; keys -l "259"
-wait_for "Rings before Answer:  29 "
-keys Tab; refused "Rings before Answer:  29 "
+wait_for "Rings before Answer:  25 "
+keys Tab; refused "Rings before Answer:  25 "
 keys Home; keys -l "12"
 wait_for "Rings before Answer:  12 "
 keys s; wait_for "Save current changes"
@@ -77,8 +81,8 @@ keys Enter; sleep 0.3
 keys c; wait_for "CALL LISTS"
 keys Enter; wait_for "CALL LIST SETUP"
 tabs 2; keys -l "ABCDEFGHIJKLMNOPQ"
-wait_for "Call List Name:  ABCDEFGHIJKLMNOQ "
-cursor_on "Call List Name:  ABCDEFGHIJKLMNOQ" 32
+wait_for "Call List Name:  ABCDEFGHIJKLMNOP "
+cursor_on "Call List Name:  ABCDEFGHIJKLMNOP" 32
 tabs 5; keys -l "16"
 wait_for "Call List Repeats:  16 "
 keys Tab; refused "Call List Repeats:  16 "
@@ -96,13 +100,13 @@ keys Escape; keys Escape
 save_edited
 
 expect_saved_edits '
-    /^RADIO ACCESS CODE:/ { sub(/4711$/, "1235") }
+    /^RADIO ACCESS CODE:/ { sub(/4711$/, "1234") }
     /^RADIO PRE-KEY DELAY:/ { sub(/0\.70$/, "12.30") }
     /^RADIO BUSY DELAY:/ { sub(/1\.50$/, "2.00") }
     /^TAP PASSWORD:  1\./ { sub(/PASS01$/, "secret") }
     /^PAUSE LENGTH / { sub(/[0-9]+$/, "7") }
     /^RINGS TO ANSWER:/ { sub(/[0-9]+$/, "12") }
-    /^CALL LIST NAME:  1\./ { sub(/LIST 1 NIGHT$/, "ABCDEFGHIJKLMNOQ") }
+    /^CALL LIST NAME:  1\./ { sub(/LIST 1 NIGHT$/, "ABCDEFGHIJKLMNOP") }
     /^REPEATS OF CALL LIST:/ && !repeats++ { sub(/[0-9]+$/, "9") }
     /^DISABLED TIME:/ && !disabled++ { sub(/17:00$/, "18:45") }
 '

@@ -93,54 +93,67 @@ struct Case {
     int cursor;           // cursor column inside the field after the keys, or ON_OK
     bool valid;           // Tab and Enter then reach OK
     const char* expect;   // stored value when valid
+    int beeps = 0;        // heard while the keys were typed (a key refused, a move refused)
 };
 
 const Case cases[] = {
     {"text", K_TEXT, "Pump 3", "Pump 3    ", 6, true, "Pump 3"},
-    {"text full: typing on replaces the last position", K_TEXT, "ABCDEFGHIJKLMN", "ABCDEFGHIN", 9, true, "ABCDEFGHIN"},
+    {"text full: keys past it beep, nothing typed over", K_TEXT, "ABCDEFGHIJKLMN", "ABCDEFGHIJ", 9, true, "ABCDEFGHIJ", 4},
     {"text full: backspace takes the last typed", K_TEXT, "ABCDEFGHIJ\b", "ABCDEFGHI ", 9, true, "ABCDEFGHI"},
     {"text takes letters, alt is the hot key", K_TEXT, "go\x0f", "go        ", ON_OK, true, "go"},
     {"phone filters", K_PHONE, "9,(555)x-12P#*aE", "9(555)-12P#*a   ", 13, true, "9(555)-12P#*a"},
     {"phone letter it does not take is a hot key", K_PHONE, "9po", "9p              ", ON_OK, true, "9p"},
     {"dtmf filters", K_DTMF, "12*#abcdEF", "12abcd          ", 6, true, "12abcd"},
     {"dtmf letter past D is a hot key", K_DTMF, "12do", "12d             ", ON_OK, true, "12d"},
-    {"digits filter, full field replaces its last", K_DIGITS, "1a2b3c45", "1235", 3, true, "1235"},
+    {"digits filter, full field beeps at the next", K_DIGITS, "1a2b3c45", "1234", 3, true, "1234", 1},
     {"digits letter is a hot key", K_DIGITS, "12o", "12  ", ON_OK, true, "12"},
     {"int in range", K_INT, "42", "42 ", 2, true, "42"},
     {"int upper limit", K_INT, "99", "99 ", 2, true, "99"},
     {"int above range", K_INT, "100", "100", 2, false, ""},
     {"int refuses minus", K_INT, "-5", "5  ", 1, true, "5"},
-    {"int retyped after refusal", K_INT, "100\t50", "50 ", 2, true, "50"},
+    {"int retyped after refusal", K_INT, "100\t50", "50 ", 2, true, "50", 1},
     {"int letter is a hot key", K_INT, "42o", "42 ", ON_OK, true, "42"},
     {"int full shows both digits", K_INT2, "16", "16", 1, false, ""},
-    {"int full: typing on replaces the last", K_INT2, "169", "19", 1, false, ""},
+    {"int full: a third digit is refused, and so is leaving", K_INT2, "109", "10", 1, false, "", 1},
+    {"int full: backspace after the refused digit mends", K_INT2, "109\b", "1 ", 1, true, "1", 1},
+    {"int full: an editing key after it keeps what is shown", K_INT2, "109\x02", "10", 0, true, "10", 1},
     {"int full: backspace takes the last", K_INT2, "16\b", "1 ", 1, true, "1"},
-    {"int refused, home then typed over", K_INT2, "16\t\x01" "15", "15", 1, true, "15"},
-    {"int refused, typed afresh", K_INT2, "16\t9", "9 ", 1, true, "9"},
+    {"int refused, home then typed over", K_INT2, "16\t\x01" "15", "15", 1, true, "15", 1},
+    {"int refused, typed afresh", K_INT2, "16\t9", "9 ", 1, true, "9", 1},
     {"tenths: last digit typed is the tenths", K_TENTHS, "123", "12.3", 3, true, "123"},
     {"tenths: two digits", K_TENTHS, "12", " 1.2", 3, true, "12"},
     {"tenths: leading zero", K_TENTHS, "015", " 1.5", 3, true, "15"},
     {"tenths: above range refused", K_TENTHS, "256", "25.6", 3, false, ""},
-    {"tenths: full, typing on replaces the tenths", K_TENTHS, "2567", "25.7", 3, false, ""},
+    {"tenths: a digit past the whole positions is refused", K_TENTHS, "2567", "25.6", 3, false, "", 1},
+    {"tenths: 1000 is not 10.0", K_TENTHS, "1000", "10.0", 3, false, "", 1},
+    {"tenths: 1234 is not 12.4", K_TENTHS, "1234", "12.3", 3, false, "", 1},
+    {"tenths: 2.57 is not 2.7", K_TENTHS, "2.57", " 2.5", 3, false, "", 1},
+    {"tenths: refused digit, backspace mends", K_TENTHS, "1000\b", " 1.0", 3, true, "10", 1},
+    {"tenths: refused digit, retyped", K_TENTHS, "1000\t99", " 9.9", 3, true, "99", 2},
     {"tenths: typed point after the whole part", K_TENTHS, "12.", "12.0", 3, true, "120"},
     {"tenths: typed point before the tenths", K_TENTHS, "2.5", " 2.5", 3, true, "25"},
     {"tenths: backspace after the point", K_TENTHS, "12.5\b", "12.0", 3, true, "120"},
-    {"tenths retyped after refusal", K_TENTHS, "256\t123", "12.3", 3, true, "123"},
-    {"tenths refused, backspace mends", K_TENTHS, "256\t\b", " 2.5", 3, true, "25"},
+    {"tenths retyped after refusal", K_TENTHS, "256\t123", "12.3", 3, true, "123", 1},
+    {"tenths refused, backspace mends", K_TENTHS, "256\t\b", " 2.5", 3, true, "25", 1},
     {"tenths letter is a hot key", K_TENTHS, "12o", " 1.2", ON_OK, true, "12"},
     {"long tenths", K_LONG_TENTHS, "250.5", " 250.5", 5, true, "2505"},
     {"long tenths digits only", K_LONG_TENTHS, "3500", " 350.0", 5, true, "3500"},
     {"long tenths whole", K_LONG_TENTHS, "3500.", "3500.0", 5, true, "35000"},
     {"long tenths above range", K_LONG_TENTHS, "35001", "3500.1", 5, false, ""},
     {"long tenths low", K_LONG_TENTHS, "249.9", " 249.9", 5, false, ""},
-    {"long tenths second decimal replaces the first", K_LONG_TENTHS, "300.25", " 300.5", 5, true, "3005"},
+    {"long tenths second decimal is refused", K_LONG_TENTHS, "300.25", " 300.2", 5, false, "", 1},
+    {"long tenths digit past the whole positions", K_LONG_TENTHS, "350000", "3500.0", 5, false, "", 1},
     {"signed long", K_SLONG, "-1234", "-1234 ", 5, true, "-1234"},
+    {"signed long full: the next digit is refused", K_SLONG, "-123456", "-12345", 5, false, "", 1},
     {"decimal", K_DECIMAL, "-12.5", "-12.5       ", 5, true, "-12.500"},
     {"decimal minus only first", K_DECIMAL, "1-2", "12          ", 2, true, "12.000"},
     {"decimal one point", K_DECIMAL, "1.2.3", "1.23        ", 4, true, "1.230"},
     {"decimal lone point", K_DECIMAL, ".", ".           ", 1, false, ""},
     {"decimal lone minus", K_DECIMAL, "-", "-           ", 1, false, ""},
     {"decimal above range", K_DECIMAL, "1000000.5", "1000000.5   ", 9, false, ""},
+    {"decimal: a fourth place is refused", K_DECIMAL, "2.5675", "2.567       ", 5, false, "", 1},
+    {"decimal: three places", K_DECIMAL, "2.567", "2.567       ", 5, true, "2.567"},
+    {"decimal full: the next digit is refused", K_DECIMAL, "0000000000123", "000000000012", 11, false, "", 1},
     {"decimal letter is a hot key", K_DECIMAL, "1.5o", "1.500       ", ON_OK, true, "1.500"},
     {"date leap 96", K_DATE, "022996", "02/29/96", 7, true, "d29 m1 y96"},
     {"date leap 00", K_DATE, "022900", "02/29/00", 7, true, "d29 m1 y0"},
@@ -151,13 +164,19 @@ const Case cases[] = {
     {"date empty", K_DATE, "000000", "00/00/00", 7, true, "d0 m0 y0"},
     {"date day 0", K_DATE, "050099", "05/00/99", 7, false, ""},
     {"date letters of no hot key ignored", K_DATE, "0x7y0z499", "07/04/99", 7, true, "d4 m6 y99"},
-    {"date retyped after refusal", K_DATE, "1340\t070496", "07/04/96", 7, true, "d4 m6 y96"},
+    {"date retyped after refusal", K_DATE, "1340\t070496", "07/04/96", 7, true, "d4 m6 y96", 1},
+    {"date: a seventh digit is refused", K_DATE, "0704967", "07/04/96", 7, false, "", 1},
+    {"date: after moving to the last digit it is typed over", K_DATE, "070496\x05" "7", "07/04/97", 7, true,
+     "d4 m6 y97"},
     {"date letter is a hot key", K_DATE, "0704o", "07/04/00", ON_OK, true, "d4 m6 y0"},
     {"time", K_TIME, "2359", "23:59", 4, true, "23:59"},
     {"time hour 24", K_TIME, "2400", "24:00", 4, false, ""},
     {"time minute 60", K_TIME, "1260", "12:60", 4, false, ""},
-    {"time retyped after refusal", K_TIME, "2460\t1700", "17:00", 4, true, "17:00"},
-    {"time refused, end and left mend in place", K_TIME, "1260\t\x05\x02" "50", "12:50", 4, true, "12:50"},
+    {"time retyped after refusal", K_TIME, "2460\t1700", "17:00", 4, true, "17:00", 1},
+    {"time refused, end and left mend in place", K_TIME, "1260\t\x05\x02" "50", "12:50", 4, true, "12:50", 1},
+    {"time: a fifth digit is refused", K_TIME, "12345", "12:34", 4, false, "", 1},
+    {"time: left after the refused digit keeps what is shown", K_TIME, "12345\x02\x05", "12:34", 4, true,
+     "12:34", 1},
     {"time letter is a hot key", K_TIME, "08o", "08:00", ON_OK, true, "08:00"},
 };
 
@@ -166,6 +185,7 @@ struct Seen {
     std::string text;
     int cursor;
     int field;
+    int beeps;
 };
 std::vector<Seen> kinds_seen;
 MemoryScreen* kinds_screen = nullptr;
@@ -173,7 +193,7 @@ Window* kinds_window = nullptr;
 int kinds_width = 0;
 int record_kinds() {
     kinds_seen.push_back({kinds_screen->text_at(12, 5, kinds_width), kinds_screen->cursor_col - 12,
-                          kinds_window->current_field()});
+                          kinds_window->current_field(), kinds_screen->beeps});
     return 0;
 }
 
@@ -202,6 +222,7 @@ TEST_P(FieldKinds, TypedKeysShowAndStoreOrAreRefused) {
     const Seen& after_keys = kinds_seen[keys.size()];
     EXPECT_EQ(after_keys.text, c.shown);
     EXPECT_EQ(after_keys.field, c.cursor == ON_OK ? 1 : 0);
+    EXPECT_EQ(after_keys.beeps, c.beeps);
     if (c.cursor != ON_OK) {
         EXPECT_EQ(after_keys.cursor, c.cursor);
     }

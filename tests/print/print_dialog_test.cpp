@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -386,6 +387,38 @@ TEST_F(PrintDialogTest, AFailedJobAheadOfTheUsersIsToldAndTheUsersPrints) {
     EXPECT_STREQ(status_text, "PRINT DONE");
     EXPECT_EQ(lpt->output, std::string(10, 'e') + "the user's job\f");
     ::unsetenv("KOVA_LPT1");
+}
+
+// A job cut short by a kill: the next program, whose LPT1 prints elsewhere, names it at its
+// first wait (once) and prints none of it; the one after, with the job's own LPT1 again,
+// says it resumes the job and prints it whole with its form feed.
+TEST_F(PrintDialogTest, AnEarlierJobIsNamedWhereItCannotPrintAndResumedWhereItCan) {
+    const std::string text(400, 'e');
+    { std::ofstream("earlier.txt", std::ios::binary) << text; }
+    lpt->destination = "|lp -d office";
+    ASSERT_EQ(queue_job("earlier.txt", 1, 0), 0);
+    spooler_step();
+    spooler_step();
+    const std::string before_kill = lpt->output;
+    ASSERT_EQ(before_kill.size(), 300u);
+
+    lpt->destination = "/home/op/lpt1.txt";
+    ASSERT_EQ(spooler_start(1, (root / "spool").c_str()), SPOOL_STARTED);
+    for (int step = 0; step < 8; ++step) background_print_step();
+    EXPECT_EQ(fake.events.front(),
+              "notice NOT PRINTED ON THIS PRINTER: a print job of an earlier KOVA waits for LPT1 (|lp -d office)");
+    EXPECT_EQ(std::count(fake.events.begin(), fake.events.end(), fake.events.front()), 1) << "named once";
+    EXPECT_EQ(lpt->output, before_kill);
+    EXPECT_STREQ(status_text, "IDLE");
+    spooler_cleanup();
+
+    fake.events.clear();
+    lpt->destination = "|lp -d office";
+    ASSERT_EQ(spooler_start(1, (root / "spool").c_str()), SPOOL_STARTED);
+    for (int step = 0; step < 8; ++step) background_print_step();
+    EXPECT_EQ(lpt->output, before_kill + text + "\f");
+    EXPECT_EQ(fake.statuses, (std::vector<std::string>{"PRINT RESUMED", "PRINT DONE"}));
+    for (const auto& e : fake.events) EXPECT_EQ(e.find("notice"), std::string::npos) << e;
 }
 
 TEST_F(PrintDialogTest, ALongFileNameIsPrintedWhole) {

@@ -240,7 +240,9 @@ TEST_F(SpoolerTest, QueuedJobsSurviveARestartAndNewCopiesSkipTheirNames) {
     ASSERT_EQ(queue_job(make("c.txt", "third job|").c_str(), 1, 0), 0);
     EXPECT_TRUE(fs::exists(spool / "X2.TMP"));
     run_until_idle(0);
-    EXPECT_EQ(drv.channels[0].output, "first job|second job|third job|");
+    // The earlier run's jobs end on the form feed their run never sent; the new one gets
+    // its own from the print progress.
+    EXPECT_EQ(drv.channels[0].output, "first job|\fsecond job|\fthird job|");
     // Starting without the keep flag empties the queues.
     ASSERT_EQ(queue_job(make("d.txt", "dropped").c_str(), 1, 0), 0);
     ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
@@ -302,10 +304,83 @@ TEST_F(SpoolerTest, AJobCutShortByAKillIsPrintedWholeByTheNextStart) {
     ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
     EXPECT_EQ(spooler_queue_length(0), 1);
     run_until_idle(0);
-    EXPECT_EQ(drv.channels[0].output, text.substr(0, 300) + text);
+    EXPECT_EQ(drv.channels[0].output, text.substr(0, 300) + text + "\f");
     EXPECT_EQ(drv.channels[0].titles, (std::vector<std::string>{"The title", "The title"}));
     EXPECT_EQ(spool_copies(), 0);
     EXPECT_EQ(fs::file_size(spool / "PRMAN0.TMP"), 0u);
+}
+
+// A job keeps the destination it was queued for: a next start whose LPT1 prints elsewhere
+// keeps it aside, unprinted, through its own jobs and its exit; the start after that, with
+// the first destination again, prints it whole with its form feed.
+TEST_F(SpoolerTest, AJobCutShortIsPrintedOnlyWhereItWasQueuedFor) {
+    const std::string text = pattern(400);
+    drv.channels[0].destination = "|lp -d office";
+    ASSERT_EQ(queue_job(make("a.txt", text).c_str(), 1, 0, "The title"), 0);
+    ASSERT_EQ(spooler_step(), 0);
+    ASSERT_EQ(spooler_step(), 0);
+    // Killed here. The next program's LPT1 is a file.
+    drv.channels[0] = MemoryPrinterChannel{};
+    drv.channels[0].destination = "/tmp/lpt1.out";
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_queue_length(0), 0);
+    EXPECT_EQ(spooler_held_jobs(0), 1);
+    EXPECT_STREQ(spooler_held_destination(0), "|lp -d office");
+    ASSERT_EQ(queue_job(make("b.txt", "its own").c_str(), 1, 0), 0);
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, "its own") << "the kept job neither prints nor blocks the queue";
+    EXPECT_FALSE(spooler_job_resumed(0));
+    spooler_cleanup();   // a normal exit
+    EXPECT_TRUE(fs::exists(spool / "HELD0.TMP"));
+    EXPECT_EQ(spool_copies(), 1);
+
+    // A start with LPT1 elsewhere again still keeps it.
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_held_jobs(0), 1);
+    EXPECT_EQ(spooler_queue_length(0), 0);
+    // Killed again; then LPT1 is the office printer once more.
+    drv.channels[0] = MemoryPrinterChannel{};
+    drv.channels[0].destination = "|lp -d office";
+    ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_EQ(spooler_held_jobs(0), 0);
+    EXPECT_EQ(spooler_queue_length(0), 1);
+    spooler_step();
+    EXPECT_TRUE(spooler_job_resumed(0));
+    run_until_idle(0);
+    EXPECT_EQ(drv.channels[0].output, text + "\f");
+    EXPECT_EQ(drv.channels[0].titles, (std::vector<std::string>{"The title"}));
+    EXPECT_EQ(spool_copies(), 0);
+    EXPECT_FALSE(fs::exists(spool / "HELD0.TMP"));
+}
+
+// Jobs with no destination (queued by an older program) are kept, as are those of another;
+// a cancel drops them all, a start without the keep flag too.
+TEST_F(SpoolerTest, KeptJobsGoWithACancelAndWithoutTheKeepFlag) {
+    struct Case {
+        const char* name;
+        bool cancel;   // else a start without the keep flag
+    };
+    for (const Case c : {Case{"cancel", true}, Case{"no keep flag", false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
+        drv.channels[3].destination = "/dev/ttyS0";
+        ASSERT_EQ(queue_job(make("a.txt", "old").c_str(), 1, 3), 0);
+        ASSERT_EQ(queue_job(make("b.txt", "older").c_str(), 1, 3), 0);
+        fs::remove(spool / "X0.DST");
+        drv.channels[3].destination = "/dev/ttyS9";
+        ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+        EXPECT_EQ(spooler_held_jobs(3), 2);
+        EXPECT_STREQ(spooler_held_destination(3), "") << "the oldest has no destination";
+        if (c.cancel) cancel_all_printing();
+        else ASSERT_EQ(spooler_start(0, spool.c_str()), SPOOL_STARTED);
+        EXPECT_EQ(spooler_held_jobs(3), 0);
+        EXPECT_EQ(spool_copies(), 0);
+        EXPECT_FALSE(fs::exists(spool / "HELD3.TMP"));
+        ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+        EXPECT_EQ(spooler_held_jobs(3), 0);
+        run_until_idle(3);
+        EXPECT_EQ(drv.channels[3].output, "");
+    }
 }
 
 TEST_F(SpoolerTest, CopiesNoQueueNamesAreRemovedAtTheStart) {
@@ -314,7 +389,11 @@ TEST_F(SpoolerTest, CopiesNoQueueNamesAreRemovedAtTheStart) {
     write_all(spool / "X5.TTL", "its title");
     write_all(spool / "X6.TTL", "a title alone");
     write_all(spool / "notes.txt", "not the spooler's");
+    write_all(spool / "HELD0.TMP.Ab12Cd", "a queue's replacement a crash left unfinished");
+    write_all(spool / "PRMAN0.TMP.notes", "not the spooler's");
     ASSERT_EQ(spooler_start(1, spool.c_str()), SPOOL_STARTED);
+    EXPECT_FALSE(fs::exists(spool / "HELD0.TMP.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(spool / "PRMAN0.TMP.notes"));
     EXPECT_TRUE(fs::exists(spool / "X0.TMP"));
     EXPECT_TRUE(fs::exists(spool / "X0.TTL"));
     EXPECT_FALSE(fs::exists(spool / "X5.TMP"));

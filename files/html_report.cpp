@@ -9,6 +9,7 @@
 #include "config/config_image.h"
 #include "config/param_table.h"
 #include "config/value_format.h"
+#include "files/alarm_chain.h"
 #include "files/replace_file.h"
 
 namespace kova {
@@ -69,7 +70,6 @@ std::string clock_time(std::uint32_t seconds) {
 }
 
 bool has_option(std::int16_t bit) { return (config.system.system_options & bit) != 0; }
-bool has_calendar() { return has_option(OPT_CALENDAR); }
 bool has_paging_text() { return has_option(OPT_TWO_TONE_POCSAG) || has_option(OPT_TAP); }
 
 // The page under construction; every text from the image goes through text().
@@ -121,8 +121,6 @@ std::string message_text(int n) {
     const char* name = config.voice_messages[n].name;
     return name[0] ? num(n) + " " + name : num(n);
 }
-
-bool list_exists(int n) { return n >= 1 && n <= CALL_LIST_COUNT; }
 
 std::string list_text(int n) {
     if (!list_exists(n)) return num(n) + " (no such list)";
@@ -393,7 +391,7 @@ std::vector<PointRow> digital_rows() {
     const char* const modes[] = {"normally open", "normally closed", "output"};
     for (int n = 1; n <= DIGITAL_COUNT; ++n) {
         const DigitalPoint& d = config.digital[n - 1];
-        if (!option_bank_present(PointKind::Digital, n) || d.in_use != 1) continue;
+        if (!point_in_use(PointKind::Digital, n)) continue;
         const bool output = d.io_mode == 2;
         const std::string mode = d.io_mode >= 0 && d.io_mode <= 2 ? modes[d.io_mode] : "mode " + num(d.io_mode);
         std::string delay = "-";
@@ -409,7 +407,7 @@ std::vector<PointRow> analog_rows() {
     std::vector<PointRow> rows;
     for (int n = 1; n <= ANALOG_COUNT; ++n) {
         const AnalogPoint& a = config.analogs[n - 1];
-        if (!option_bank_present(PointKind::Analog, n) || a.in_use != 1) continue;
+        if (!point_in_use(PointKind::Analog, n)) continue;
         const std::string units = a.units[0] ? std::string(" ") + a.units : std::string();
         const std::string kind = std::string(a.analog_type ? "4-20 mA" : "0-5 V DC") + ", " +
                                  fixed(a.low_value, 3) + " to " + fixed(a.high_value, 3) + units;
@@ -425,7 +423,7 @@ std::vector<PointRow> counter_rows() {
     std::vector<PointRow> rows;
     for (int n = 1; n <= COUNTER_COUNT; ++n) {
         const CounterPoint& c = config.counters[n - 1];
-        if (c.in_use != 1) continue;
+        if (!point_in_use(PointKind::Counter, n)) continue;
         rows.push_back({n, alarm_source(PointKind::Counter, n), c.name, "pulse counter",
                         "alarm at count " + num(c.alarm_count & 0xFFFF) + ", reset at " +
                             num(c.reset_count & 0xFFFF),
@@ -438,7 +436,7 @@ std::vector<PointRow> runtime_rows() {
     std::vector<PointRow> rows;
     for (int n = 1; n <= RUNTIME_COUNT; ++n) {
         const RuntimePoint& r = config.runtimes[n - 1];
-        if (r.in_use != 1) continue;
+        if (!point_in_use(PointKind::Runtime, n)) continue;
         rows.push_back({n, alarm_source(PointKind::Runtime, n), r.name, "run-time meter",
                         "alarm after " + hh_mm(r.alarm_time) + " h, reset after " + hh_mm(r.reset_time) + " h", "-",
                         true});
@@ -446,24 +444,11 @@ std::vector<PointRow> runtime_rows() {
     return rows;
 }
 
-struct Builtin {
-    int source;
-    const char* name;
-    bool self_clear;   // has a self-clear parameter
-};
-const Builtin BUILTINS[] = {
-    {SOURCE_PANIC, "Panic key", false},
-    {SOURCE_POWER_LOSS, "Power loss", true},
-    {SOURCE_LOW_BATTERY, "Low battery", true},
-    {SOURCE_HIGH_TEMP, "High temperature", true},
-    {SOURCE_ALLS_WELL, "Automatic report (all's well)", false},
-};
-
 void builtins_table(Page& p) {
     p.element("h3", "Built-in alarms");
     p.raw("<table>");
     p.head_row({"Alarm", "Alarm", "Messages", "Call lists", "Paging, overdial"});
-    for (const Builtin& b : BUILTINS) {
+    for (const BuiltinAlarm& b : BUILTIN_ALARMS) {
         const AlarmSettings& a = config.alarms[b.source];
         std::vector<std::string> state = {a.alarm_enable ? "enabled" : "disabled"};
         if (b.self_clear && a.alarm_enable) state[0] += a.self_clear ? ", clears itself" : "";
@@ -545,13 +530,6 @@ const char* state_text(ListState s) {
     }
 }
 
-// The earlier slot of s that names the same list as slot k, -1 when none does.
-int first_slot_of(const ChainSource& s, int k) {
-    for (int j = 0; j < k; ++j)
-        if (s.lists[j] == s.lists[k]) return j;
-    return -1;
-}
-
 std::string source_id(int source) { return "source-" + num(source); }
 
 void chain_source(Page& p, const ChainSource& s) {
@@ -615,7 +593,7 @@ void chain_source(Page& p, const ChainSource& s) {
 std::string silent_sources() {
     std::string s;
     auto add = [&](const std::string& t) { s += (s.empty() ? "" : "; ") + t; };
-    for (const Builtin& b : BUILTINS)
+    for (const BuiltinAlarm& b : BUILTIN_ALARMS)
         if (!config.alarms[b.source].alarm_enable) add(b.name);
     for (const PointRow& r : digital_rows())
         if (!config.alarms[r.source].alarm_enable || !r.alarms)
@@ -665,10 +643,6 @@ void summary_table(Page& p, const std::vector<ChainSource>& chain) {
     p.raw("</table>\n");
 }
 
-std::string point_title(const char* kind, int n, const char* name) {
-    return std::string(kind) + " " + num(n) + (name[0] ? std::string(": ") + name : std::string());
-}
-
 } // namespace
 
 std::string html_text(std::string_view text) {
@@ -704,43 +678,6 @@ std::string file_date_text(const char* path) {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &local);
     return buf;
-}
-
-ListState call_list_state(int n) {
-    if (!list_exists(n)) return ListState::NoSuchList;
-    const CallList& l = config.call_lists[n - 1];
-    bool calls = false;
-    for (int c = 0; c < CALLS_PER_LIST; ++c) calls = calls || l.call_type[c] != CALL_NONE;
-    if (!calls) return ListState::NoCalls;
-    if (has_calendar() && (l.enabled_days & 0x7F) == 0) return ListState::DisabledAllWeek;
-    return ListState::Calls;
-}
-
-std::vector<ChainSource> alarm_chain() {
-    std::vector<ChainSource> chain;
-    auto add = [&](int source, std::string title) {
-        ChainSource s{source, std::move(title), {}, {}, true};
-        for (int k = 0; k < 3; ++k) {
-            s.lists[k] = config.alarms[source].call_lists[k];
-            if (!s.lists[k]) continue;
-            s.states.push_back(call_list_state(s.lists[k]));
-            if (s.states.back() == ListState::Calls) s.flagged = false;
-        }
-        chain.push_back(std::move(s));
-    };
-    auto enabled = [](int source) { return config.alarms[source].alarm_enable != 0; };
-    for (const Builtin& b : BUILTINS)
-        if (b.source != SOURCE_ALLS_WELL && enabled(b.source)) add(b.source, b.name);
-    for (const PointRow& r : digital_rows())
-        if (r.alarms && enabled(r.source)) add(r.source, point_title("Digital input", r.number, r.name));
-    for (const PointRow& r : analog_rows())
-        if (enabled(r.source)) add(r.source, point_title("Analog input", r.number, r.name));
-    for (const PointRow& r : counter_rows())
-        if (enabled(r.source)) add(r.source, point_title("Pulse counter", r.number, r.name));
-    for (const PointRow& r : runtime_rows())
-        if (enabled(r.source)) add(r.source, point_title("Run-time meter", r.number, r.name));
-    if (enabled(SOURCE_ALLS_WELL)) add(SOURCE_ALLS_WELL, BUILTINS[4].name);
-    return chain;
 }
 
 std::string html_report(const HtmlReportOptions& options) {

@@ -9,6 +9,7 @@
 
 #include "config/config_image.h"
 #include "fake_ui.h"
+#include "files/alarm_chain.h"
 #include "files/html_report.h"
 #include "files/settings_file.h"
 #include "temp_dir.h"

@@ -129,6 +129,13 @@ std::vector<CoverageGap> coverage_gaps(const SourceCoverage& c, bool holidays) {
     return gaps;
 }
 
+int gap_minutes(const SourceCoverage& c, bool holiday) {
+    int n = 0;
+    for (int row = holiday ? HOLIDAY_ROW : 0; row <= (holiday ? HOLIDAY_ROW : 6); ++row)
+        for (int m = 0; m < DAY_MINUTES; ++m) n += (c.at(row, m) & CALLING) == 0;
+    return n;
+}
+
 std::string gap_days_text(const CoverageGap& g, const char* dash) {
     if (g.days & (1 << HOLIDAY_ROW)) return "holidays";
     if ((g.days & 0x7F) == 0x7F) return "every day";

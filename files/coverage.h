@@ -54,6 +54,9 @@ std::vector<SourceCoverage> alarm_coverage();
 // one gap ending "next day"; a whole day of gap stands alone.
 std::vector<CoverageGap> coverage_gaps(const SourceCoverage& c, bool holidays);
 
+// How many minutes nobody is called: of the week (Sunday to Saturday), or of a holiday.
+int gap_minutes(const SourceCoverage& c, bool holiday);
+
 // "Saturday", "Monday-Friday", "Sunday, Wednesday", "every day", "holidays" (dash between).
 std::string gap_days_text(const CoverageGap& g, const char* dash = "-");
 // "17:02-07:30 next day", "00:00-24:00".

@@ -37,7 +37,8 @@ const char* const STYLE =
     ".nowrap{white-space:nowrap}"
     "svg.week{display:block;width:100%;height:auto;margin:.3em 0 .2em}"
     "ul.gaps{margin:.2em 0 .9em;padding-left:1.4em}ul.gaps li{color:#a00000}"
-    "table.gaps td:first-child{white-space:normal;width:30%}"
+    "ul.gapnames{columns:2;column-gap:2em;margin:.3em 0 .9em;padding-left:1.2em}"
+    "ul.gapnames li{break-inside:avoid}"
     "@page{margin:14mm 12mm}"
     "@media print{body{margin:0;padding:0;max-width:none;font-size:8.5pt}"
     "section{break-before:page}h2,h3{break-after:avoid}tr{break-inside:avoid}"
@@ -667,11 +668,9 @@ void coverage_block(Page& p, const SourceCoverage& c) {
 // The first page's list of every source with a gap.
 void gaps_summary(Page& p, const std::vector<SourceCoverage>& all) {
     p.element("h2", "When nobody is called");
-    std::vector<std::pair<const SourceCoverage*, std::vector<CoverageGap>>> with_gaps;
-    for (const SourceCoverage& c : all) {
-        std::vector<CoverageGap> gaps = coverage_gaps(c, true);
-        if (!gaps.empty()) with_gaps.emplace_back(&c, std::move(gaps));
-    }
+    std::vector<const SourceCoverage*> with_gaps;
+    for (const SourceCoverage& c : all)
+        if (gap_minutes(c, false) || gap_minutes(c, true)) with_gaps.push_back(&c);
     if (with_gaps.empty()) {
         p.note(all.empty() ? "No alarm source is in use."
                            : "Every alarm source in use calls someone at every time of the week and on holidays.");
@@ -679,17 +678,21 @@ void gaps_summary(Page& p, const std::vector<SourceCoverage>& all) {
     }
     p.raw("<p class=\"flag\">" + num(static_cast<long long>(with_gaps.size())) + " of " +
           num(static_cast<long long>(all.size())) +
-          " alarm sources in use have times when none of their call lists calls anyone:</p>\n");
-    p.raw("<table class=\"gaps\" id=\"gap-summary\">");
-    p.head_row({"Alarm source", "Nobody is called"});
-    for (const auto& [c, gaps] : with_gaps) {
-        p.raw("<tr><td><a href=\"#" + source_id(c->chain.source) + "\">");
+          " alarm sources in use have times when none of their call lists calls anyone (the times are "
+          "under each source in the alarm chain):</p>\n");
+    p.raw("<ul class=\"gapnames\" id=\"gap-summary\">");
+    for (const SourceCoverage* c : with_gaps) {
+        const int week = gap_minutes(*c, false), holiday = gap_minutes(*c, true);
+        p.raw("<li><a href=\"#" + source_id(c->chain.source) + "\">");
         p.text(c->chain.title);
-        p.raw("</a></td><td>");
-        for (std::size_t k = 0; k < gaps.size(); ++k) p.raw((k ? "<br>" : "") + gap_words(gaps[k]));
-        p.raw("</td></tr>\n");
+        p.raw("</a>: ");
+        std::string hours;
+        if (week) hours = hh_mm(week) + " h a week";
+        if (holiday) hours += (week ? ", " : "") + hh_mm(holiday) + " h on a holiday";
+        p.text(hours);
+        p.raw("</li>");
     }
-    p.raw("</table>\n");
+    p.raw("</ul>\n");
 }
 
 

@@ -256,12 +256,15 @@ TEST(HtmlReportCoverage, FirstPageListsTheSourcesWithAGapAndTheStripDrawsThem) {
     config.call_lists[2].disabled_time = 7 * 3600;
 
     const std::string html = html_report({"f", "", false});
-    const std::string summary = element_at(html, "<table class=\"gaps\" id=\"gap-summary\"", "</table>");
-    EXPECT_NE(summary.find("Digital input 1: DAY ONLY</a></td><td>Sunday, Saturday 00:00&ndash;24:00<br>Monday "
-                           "00:00&ndash;08:00<br>Monday&ndash;Thursday 17:00&ndash;08:00 next day<br>Friday "
-                           "17:00&ndash;24:00<br>Holidays 00:00&ndash;24:00</td>"),
+    // 168 hours less five days of nine.
+    const std::string summary = element_at(html, "<ul class=\"gapnames\" id=\"gap-summary\"", "</ul>");
+    EXPECT_NE(summary.find("Digital input 1: DAY ONLY</a>: 123:00 h a week, 24:00 h on a holiday</li>"),
               std::string::npos)
         << summary;
+    EXPECT_EQ(element_at(html, "<ul class=\"gaps\" id=\"gaps-1\"", "</ul>"),
+              "<ul class=\"gaps\" id=\"gaps-1\"><li>Sunday, Saturday 00:00&ndash;24:00</li><li>Monday "
+              "00:00&ndash;08:00</li><li>Monday&ndash;Thursday 17:00&ndash;08:00 next day</li><li>Friday "
+              "17:00&ndash;24:00</li><li>Holidays 00:00&ndash;24:00</li>");
     EXPECT_EQ(summary.find("ALWAYS"), std::string::npos) << "covered all week, not listed";
     EXPECT_NE(html.find("1 of 2 alarm sources in use have times"), std::string::npos);
     EXPECT_EQ(html.find("id=\"gaps-2\""), std::string::npos);

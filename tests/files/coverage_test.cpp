@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/config_image.h"
+#include "digital_source.h"
 #include "fake_ui.h"
 #include "files/coverage.h"
 #include "files/settings_file.h"
@@ -18,12 +19,7 @@ constexpr std::uint32_t at(int h, int m) { return static_cast<std::uint32_t>(h *
 // Digital input 1 in use with its alarm on and the three given call lists; list n has a
 // phone call at slot 5 unless it is made empty.
 void one_source(int a, int b, int c) {
-    reset_config_image();
-    copy_text(config.system.version_text, "3.10", 9);
-    set_version_from_text();
-    config.system.system_options = OPT_CALENDAR | OPT_DIGITAL_1;
-    config.digital[0].in_use = 1;
-    config.alarms[1].alarm_enable = 1;
+    test::image_with_digital_source();
     config.alarms[1].call_lists[0] = static_cast<std::int16_t>(a);
     config.alarms[1].call_lists[1] = static_cast<std::int16_t>(b);
     config.alarms[1].call_lists[2] = static_cast<std::int16_t>(c);

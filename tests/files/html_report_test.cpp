@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/config_image.h"
+#include "digital_source.h"
 #include "fake_ui.h"
 #include "files/alarm_chain.h"
 #include "files/html_report.h"
@@ -196,12 +197,7 @@ TEST(HtmlReportChain, InUseAndFlagRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_config_image();
-        copy_text(config.system.version_text, "3.10", 9);
-        set_version_from_text();
-        config.system.system_options = OPT_CALENDAR | OPT_DIGITAL_1;
-        config.digital[0].in_use = 1;
-        config.alarms[1].alarm_enable = 1;
+        test::image_with_digital_source();
         config.alarms[1].call_lists[0] = 1;
         config.call_lists[0].call_type[4] = CALL_PHONE;
         config.call_lists[0].enabled_days = 0x40;   // Saturdays
@@ -227,14 +223,9 @@ namespace {
 // hatches the gaps where the rule puts them.
 TEST(HtmlReportCoverage, FirstPageListsTheSourcesWithAGapAndTheStripDrawsThem) {
     test::ScopedFakeUi ui;
-    reset_config_image();
-    copy_text(config.system.version_text, "3.10", 9);
-    set_version_from_text();
-    config.system.system_options = OPT_CALENDAR | OPT_DIGITAL_1;
-    for (int n : {1, 2}) {
-        config.digital[n - 1].in_use = 1;
-        config.alarms[n].alarm_enable = 1;
-    }
+    test::image_with_digital_source();
+    config.digital[1].in_use = 1;
+    config.alarms[2].alarm_enable = 1;
     copy_text(config.digital[0].name, "DAY ONLY", 15);
     copy_text(config.digital[1].name, "ALWAYS", 15);
     // Digital 1: list 1, Mo-Fr 08:00-17:00. Digital 2: lists 2 and 3, round the clock.

@@ -51,8 +51,9 @@ const char* const COVERAGE_LEGEND =
     "Under each alarm source, a strip of its week: for each day from Sunday to Saturday, and for holidays, "
     "when each of its call lists A, B and C is enabled and has a call that is not NONE. A list is enabled on "
     "the days checked in its ENABLED DAYS (on a holiday only Holiday counts), from its ENABLED TIME up to its "
-    "DISABLED TIME; a window that ends before it starts runs past midnight into the next day, and one that "
-    "starts and ends at the same time is enabled at no time. Without the calendar option a list has no days "
+    "DISABLED TIME; a window that ends before it starts runs past midnight into the next day (Saturday's into "
+    "Sunday; on the holidays row the day before counts as a holiday too), and one that starts and ends at the "
+    "same time is enabled at no time. Without the calendar option a list has no days "
     "or times and is enabled always. A time when no such list is enabled is a gap, hatched: nobody is called "
     "then. This reads the settings; it does not say how the unit chooses among the lists enabled at a time, "
     "which the configuration does not hold.";
@@ -694,7 +695,6 @@ void gaps_summary(Page& p, const std::vector<SourceCoverage>& all) {
     }
     p.raw("</ul>\n");
 }
-
 
 void chain_source(Page& p, const SourceCoverage& c) {
     const ChainSource& s = c.chain;

@@ -2,7 +2,9 @@
 # End to end: the HTML report of kova-file rendered by headless Chromium, for the sample
 # configuration, a file without options and a 1.99 file: a PNG and a PDF on A4 and Letter
 # (each section on pages of its own), no console errors, and the DOM holding the chain of a
-# known alarm source in order. Skipped (exit 77) only when chromium is not installed.
+# known alarm source in order; the sample's week strips read back pixel by pixel from a
+# screenshot, a printed PDF and its grey rendering (tests/e2e/lib/strip_pixels.py), and its
+# gaps in words in the printed text. Skipped (exit 77) only when chromium is not installed.
 # Usage: report_browser.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -14,7 +16,7 @@ if ! command -v chromium >/dev/null; then
     exit 77
 fi
 for tool in pdfinfo pdftotext pdftoppm python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (poppler-utils)"; exit 1; }
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (poppler-utils, python3)"; exit 1; }
 done
 work=$(mktemp -d /tmp/kova-e2e-report-XXXXXX)
 trap 'rm -rf "$work"' EXIT

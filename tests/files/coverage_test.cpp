@@ -2,6 +2,8 @@
 // the gaps it leaves in words, and the sample configuration's gaps for DOOR 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,44 @@ TEST(Coverage, RuleAndGapsInWords) {
         for (const Probe& p : c.probes)
             EXPECT_EQ(all[0].at(p.row, p.hour * 60 + p.minute), p.mask)
                 << "row " << p.row << " at " << p.hour << ":" << p.minute;
+    }
+}
+
+// Whatever the lists, the gaps in words name each minute nobody is called exactly once, and
+// no other: the words are read back into minutes and compared with the week itself.
+TEST(Coverage, GapsInWordsCoverExactlyTheMinutesNobodyIsCalled) {
+    test::ScopedFakeUi ui;
+    std::mt19937 random(8420);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        one_source(1 + pick(11), pick(12), pick(12));   // 11 and 0 are lists that do not exist or none
+        for (int n = 1; n <= CALL_LIST_COUNT; ++n) {
+            // Times on the hour half the time, so that windows meet, cross midnight and coincide.
+            auto time = [&] { return at(pick(24), pick(2) ? 0 : pick(60)); };
+            window(n, pick(256), time(), time());
+            if (pick(4) == 0) config.call_lists[n - 1].call_type[4] = CALL_NONE;
+        }
+        const SourceCoverage c = alarm_coverage().at(0);
+        std::vector<int> named(COVERAGE_ROWS * DAY_MINUTES, 0);
+        for (const CoverageGap& g : coverage_gaps(c, true))
+            for (int row = 0; row < COVERAGE_ROWS; ++row) {
+                if (!(g.days & (1 << row))) continue;
+                const int end = g.next_day ? DAY_MINUTES : g.to;
+                ASSERT_LT(g.from, end) << gap_days_text(g) << " " << gap_time_text(g);
+                for (int m = g.from; m < end; ++m) ++named[row * DAY_MINUTES + m];
+                if (g.next_day) {
+                    ASSERT_NE(row, HOLIDAY_ROW);
+                    for (int m = 0; m < g.to; ++m) ++named[(row + 1) % 7 * DAY_MINUTES + m];
+                }
+            }
+        for (int row = 0; row < COVERAGE_ROWS; ++row)
+            for (int m = 0; m < DAY_MINUTES; ++m) {
+                const bool gap = (c.at(row, m) & CALLING) == 0;
+                ASSERT_EQ(named[row * DAY_MINUTES + m], gap ? 1 : 0) << "row " << row << " minute " << m;
+            }
+        EXPECT_EQ(gap_minutes(c, false) + gap_minutes(c, true),
+                  static_cast<int>(std::count(named.begin(), named.end(), 1)));
     }
 }
 

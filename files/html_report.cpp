@@ -1,5 +1,6 @@
 #include "files/html_report.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "config/config_image.h"
 #include "config/param_table.h"
 #include "config/value_format.h"
+#include "files/alarm_chain.h"
+#include "files/coverage.h"
 #include "files/replace_file.h"
 
 namespace kova {
@@ -32,12 +35,28 @@ const char* const STYLE =
     "div.flagged table{border:2px solid #a00000}"
     ".note{color:#444}"
     ".nowrap{white-space:nowrap}"
+    "svg.week{display:block;width:100%;height:auto;margin:.3em 0 .2em}"
+    "ul.gaps{margin:.2em 0 .9em;padding-left:1.4em}ul.gaps li{color:#a00000}"
+    "ul.gapnames{columns:2;column-gap:2em;margin:.3em 0 .9em;padding-left:1.2em}"
+    "ul.gapnames li{break-inside:avoid}"
     "@page{margin:14mm 12mm}"
     "@media print{body{margin:0;padding:0;max-width:none;font-size:8.5pt}"
     "section{break-before:page}h2,h3{break-after:avoid}tr{break-inside:avoid}"
-    "p.note{break-after:avoid}thead{display:table-header-group}"
+    "p.note{break-after:avoid}thead{display:table-header-group}svg.week{break-inside:avoid}"
     "th,tr.list th{-webkit-print-color-adjust:exact;print-color-adjust:exact}"
     "a{color:inherit;text-decoration:none}}";
+
+// The rule the week strips and the gaps follow, in the page's words.
+const char* const COVERAGE_LEGEND =
+    "Under each alarm source, a strip of its week: for each day from Sunday to Saturday, and for holidays, "
+    "when each of its call lists A, B and C is enabled and has a call that is not NONE. A list is enabled on "
+    "the days checked in its ENABLED DAYS (on a holiday only Holiday counts), from its ENABLED TIME up to its "
+    "DISABLED TIME; a window that ends before it starts runs past midnight into the next day (Saturday's into "
+    "Sunday; on the holidays row the day before counts as a holiday too), and one that starts and ends at the "
+    "same time is enabled at no time. Without the calendar option a list has no days "
+    "or times and is enabled always. A time when no such list is enabled is a gap, hatched: nobody is called "
+    "then. This reads the settings; it does not say how the unit chooses among the lists enabled at a time, "
+    "which the configuration does not hold.";
 
 const char* const CALL_TYPE_NAMES[] = {"NONE",       "PHONE",    "RADIO",  "SPEAKER", "OVERDIAL",
                                        "RADIO DTMF", "TWO TONE", "POCSAG", "TAP"};
@@ -69,7 +88,6 @@ std::string clock_time(std::uint32_t seconds) {
 }
 
 bool has_option(std::int16_t bit) { return (config.system.system_options & bit) != 0; }
-bool has_calendar() { return has_option(OPT_CALENDAR); }
 bool has_paging_text() { return has_option(OPT_TWO_TONE_POCSAG) || has_option(OPT_TAP); }
 
 // The page under construction; every text from the image goes through text().
@@ -121,8 +139,6 @@ std::string message_text(int n) {
     const char* name = config.voice_messages[n].name;
     return name[0] ? num(n) + " " + name : num(n);
 }
-
-bool list_exists(int n) { return n >= 1 && n <= CALL_LIST_COUNT; }
 
 std::string list_text(int n) {
     if (!list_exists(n)) return num(n) + " (no such list)";
@@ -337,11 +353,12 @@ struct PointRow {
 };
 
 std::vector<std::string> alarm_cell(int source, bool can_alarm) {
-    const AlarmSettings& a = config.alarms[source];
     if (!can_alarm) return {"none (output)"};
-    if (!a.alarm_enable) return {"disabled"};
-    return {a.self_clear ? "enabled, clears itself" : "enabled"};
+    return {config.alarms[source].alarm_enable ? "enabled" : "disabled"};
 }
+
+// Whether the alarm clears itself when its condition ends.
+std::string self_clear_text(int source) { return config.alarms[source].self_clear ? "yes" : "no"; }
 
 std::vector<std::string> messages_cell(int source) {
     const AlarmSettings& a = config.alarms[source];
@@ -371,7 +388,8 @@ void points_table(Page& p, const char* title, const std::vector<PointRow>& rows,
     if (rows.empty()) return;
     p.element("h3", title);
     p.raw("<table>");
-    p.head_row({"No.", "Name", "Kind", levels_head, "Delay", "Alarm", "Messages", "Call lists", "Paging, overdial"});
+    p.head_row({"No.", "Name", "Kind", levels_head, "Delay", "Alarm", "Self-clear", "Messages", "Call lists",
+                "Paging, overdial"});
     for (const PointRow& r : rows) {
         p.raw("<tr>");
         p.cell(num(r.number));
@@ -380,6 +398,7 @@ void points_table(Page& p, const char* title, const std::vector<PointRow>& rows,
         p.cell(r.levels);
         p.cell(r.delay);
         p.lines_cell(alarm_cell(r.source, r.alarms));
+        p.cell(r.alarms ? self_clear_text(r.source) : "-");
         p.lines_cell(messages_cell(r.source));
         p.lines_cell(lists_cell(r.source));
         p.lines_cell(paging_cell(r.source));
@@ -393,7 +412,7 @@ std::vector<PointRow> digital_rows() {
     const char* const modes[] = {"normally open", "normally closed", "output"};
     for (int n = 1; n <= DIGITAL_COUNT; ++n) {
         const DigitalPoint& d = config.digital[n - 1];
-        if (!option_bank_present(PointKind::Digital, n) || d.in_use != 1) continue;
+        if (!point_in_use(PointKind::Digital, n)) continue;
         const bool output = d.io_mode == 2;
         const std::string mode = d.io_mode >= 0 && d.io_mode <= 2 ? modes[d.io_mode] : "mode " + num(d.io_mode);
         std::string delay = "-";
@@ -409,7 +428,7 @@ std::vector<PointRow> analog_rows() {
     std::vector<PointRow> rows;
     for (int n = 1; n <= ANALOG_COUNT; ++n) {
         const AnalogPoint& a = config.analogs[n - 1];
-        if (!option_bank_present(PointKind::Analog, n) || a.in_use != 1) continue;
+        if (!point_in_use(PointKind::Analog, n)) continue;
         const std::string units = a.units[0] ? std::string(" ") + a.units : std::string();
         const std::string kind = std::string(a.analog_type ? "4-20 mA" : "0-5 V DC") + ", " +
                                  fixed(a.low_value, 3) + " to " + fixed(a.high_value, 3) + units;
@@ -425,7 +444,7 @@ std::vector<PointRow> counter_rows() {
     std::vector<PointRow> rows;
     for (int n = 1; n <= COUNTER_COUNT; ++n) {
         const CounterPoint& c = config.counters[n - 1];
-        if (c.in_use != 1) continue;
+        if (!point_in_use(PointKind::Counter, n)) continue;
         rows.push_back({n, alarm_source(PointKind::Counter, n), c.name, "pulse counter",
                         "alarm at count " + num(c.alarm_count & 0xFFFF) + ", reset at " +
                             num(c.reset_count & 0xFFFF),
@@ -438,7 +457,7 @@ std::vector<PointRow> runtime_rows() {
     std::vector<PointRow> rows;
     for (int n = 1; n <= RUNTIME_COUNT; ++n) {
         const RuntimePoint& r = config.runtimes[n - 1];
-        if (r.in_use != 1) continue;
+        if (!point_in_use(PointKind::Runtime, n)) continue;
         rows.push_back({n, alarm_source(PointKind::Runtime, n), r.name, "run-time meter",
                         "alarm after " + hh_mm(r.alarm_time) + " h, reset after " + hh_mm(r.reset_time) + " h", "-",
                         true});
@@ -446,27 +465,13 @@ std::vector<PointRow> runtime_rows() {
     return rows;
 }
 
-struct Builtin {
-    int source;
-    const char* name;
-    bool self_clear;   // has a self-clear parameter
-};
-const Builtin BUILTINS[] = {
-    {SOURCE_PANIC, "Panic key", false},
-    {SOURCE_POWER_LOSS, "Power loss", true},
-    {SOURCE_LOW_BATTERY, "Low battery", true},
-    {SOURCE_HIGH_TEMP, "High temperature", true},
-    {SOURCE_ALLS_WELL, "Automatic report (all's well)", false},
-};
-
 void builtins_table(Page& p) {
     p.element("h3", "Built-in alarms");
     p.raw("<table>");
-    p.head_row({"Alarm", "Alarm", "Messages", "Call lists", "Paging, overdial"});
-    for (const Builtin& b : BUILTINS) {
+    p.head_row({"Alarm", "Alarm", "Self-clear", "Messages", "Call lists", "Paging, overdial"});
+    for (const BuiltinAlarm& b : BUILTIN_ALARMS) {
         const AlarmSettings& a = config.alarms[b.source];
         std::vector<std::string> state = {a.alarm_enable ? "enabled" : "disabled"};
-        if (b.self_clear && a.alarm_enable) state[0] += a.self_clear ? ", clears itself" : "";
         if (b.source == SOURCE_ALLS_WELL) {
             state.push_back("every " + hh_mm(config.interval) + " h");
             if (has_calendar()) state.push_back("from " + hh_mm(config.start_time) + " h into the week");
@@ -474,6 +479,7 @@ void builtins_table(Page& p) {
         p.raw("<tr>");
         p.cell(b.name);
         p.lines_cell(state);
+        p.cell(b.self_clear ? self_clear_text(b.source) : "-");
         p.lines_cell(messages_cell(b.source));
         p.lines_cell(lists_cell(b.source));
         p.lines_cell(paging_cell(b.source));
@@ -545,22 +551,160 @@ const char* state_text(ListState s) {
     }
 }
 
-// The earlier slot of s that names the same list as slot k, -1 when none does.
-int first_slot_of(const ChainSource& s, int k) {
-    for (int j = 0; j < k; ++j)
-        if (s.lists[j] == s.lists[k]) return j;
-    return -1;
-}
-
 std::string source_id(int source) { return "source-" + num(source); }
 
-void chain_source(Page& p, const ChainSource& s) {
+// ----- the week strip -----
+
+// The strip's geometry in SVG units: one unit is half a minute across.
+constexpr int STRIP_LEFT = 72, STRIP_WIDTH = DAY_MINUTES / 2, STRIP_TOP = 16, ROW_HEIGHT = 26, LANE = 8;
+constexpr int STRIP_VIEW_WIDTH = STRIP_LEFT + STRIP_WIDTH + 12;
+constexpr int STRIP_VIEW_HEIGHT = STRIP_TOP + COVERAGE_ROWS * ROW_HEIGHT + 2;
+// One shade per list, apart in lightness so that they stay apart in black and white.
+const char* const LIST_SHADES[] = {"#1f3f66", "#4a86c5", "#a9c8e8"};
+const char* const ROW_NAMES[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
+                                 "Holidays"};
+const char* const GAP_STRIPE = "#a00000";
+const char* const GAP_GROUND = "#f6dcdc";
+
+// Half of n, as SVG writes it.
+std::string half(int n) { return num(n / 2) + (n % 2 ? ".5" : ""); }
+
+std::string svg_x(int minute) { return half(2 * STRIP_LEFT + minute); }
+
+// The hatching of a gap, under an id of its own on the page.
+void gap_pattern(Page& p, const std::string& id) {
+    p.raw("<defs><pattern id=\"" + id + "\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
+          "<rect width=\"6\" height=\"6\" fill=\"" + GAP_GROUND + "\"/><path d=\"M-1,1 l2,-2 M0,6 l6,-6 M5,7 l2,-2\" "
+          "stroke=\"" + GAP_STRIPE + "\" stroke-width=\"1.6\"/></pattern></defs>");
+}
+
+void strip_rect(Page& p, int row, int from, int to, int y, int height, const std::string& fill) {
+    p.raw("<rect x=\"" + svg_x(from) + "\" y=\"" + num(STRIP_TOP + row * ROW_HEIGHT + y) + "\" width=\"" +
+          half(to - from) + "\" height=\"" + num(height) + "\" fill=\"" + fill + "\"/>");
+}
+
+// Runs of minutes of one row for which want(value) holds: f(from, to).
+template <typename Want, typename F>
+void each_run(const SourceCoverage& c, int row, Want want, F f) {
+    for (int m = 0; m < DAY_MINUTES;) {
+        if (!want(c.at(row, m))) {
+            ++m;
+            continue;
+        }
+        int end = m + 1;
+        while (end < DAY_MINUTES && want(c.at(row, end))) ++end;
+        f(m, end);
+        m = end;
+    }
+}
+
+// Seven days and the holidays, 24 hours across: a lane per list A, B, C where it is enabled
+// with calls; the gaps hatched across the row.
+void week_strip(Page& p, const SourceCoverage& c) {
+    const std::string pattern = "gap-" + num(c.chain.source);
+    p.raw("<svg class=\"week\" id=\"strip-" + num(c.chain.source) + "\" viewBox=\"0 0 " + num(STRIP_VIEW_WIDTH) +
+          " " + num(STRIP_VIEW_HEIGHT) + "\" width=\"" + num(STRIP_VIEW_WIDTH) + "\" height=\"" +
+          num(STRIP_VIEW_HEIGHT) + "\" role=\"img\" font-family=\"DejaVu Sans,Arial,sans-serif\" font-size=\"11\">");
+    p.raw("<title>");
+    p.text(c.chain.title + ": when each call list calls, Sunday to Saturday and on holidays");
+    p.raw("</title>");
+    gap_pattern(p, pattern);
+    for (int h = 0; h <= 24; h += 3)
+        p.raw("<text x=\"" + svg_x(h * 60) + "\" y=\"10\" text-anchor=\"middle\">" + (h < 10 ? "0" : "") + num(h) +
+              "</text>");
+    for (int row = 0; row < COVERAGE_ROWS; ++row) {
+        const int y = STRIP_TOP + row * ROW_HEIGHT;
+        const std::string box = "<rect x=\"" + num(STRIP_LEFT) + "\" y=\"" + num(y) + "\" width=\"" +
+                                num(STRIP_WIDTH) + "\" height=\"" + num(3 * LANE) + "\" ";
+        p.raw("<text x=\"0\" y=\"" + num(y + 16) + "\">" + ROW_NAMES[row] + "</text>");
+        p.raw(box + "fill=\"#fff\"/>");
+        each_run(c, row, [](std::uint8_t v) { return (v & CALLING) == 0; },
+                 [&](int from, int to) { strip_rect(p, row, from, to, 0, 3 * LANE, "url(#" + pattern + ")"); });
+        for (int k = 0; k < 3; ++k)
+            each_run(c, row, [k](std::uint8_t v) { return (v & (1 << k)) != 0; },
+                     [&](int from, int to) { strip_rect(p, row, from, to, LANE * k, LANE, LIST_SHADES[k]); });
+        p.raw(box + "fill=\"none\" stroke=\"#555\" stroke-width=\"0.6\"/>");
+    }
+    for (int h = 6; h < 24; h += 6)
+        p.raw("<line x1=\"" + svg_x(h * 60) + "\" y1=\"" + num(STRIP_TOP - 2) + "\" x2=\"" + svg_x(h * 60) +
+              "\" y2=\"" + num(STRIP_TOP + COVERAGE_ROWS * ROW_HEIGHT - 2) +
+              "\" stroke=\"#555\" stroke-width=\"0.6\" stroke-dasharray=\"2 2\"/>");
+    p.raw("</svg>\n");
+}
+
+// One gap in words, as markup: the texts are the page's own, the dash an entity.
+std::string gap_words(const CoverageGap& g) {
+    std::string s = gap_days_text(g, "&ndash;") + " " + gap_time_text(g, "&ndash;") +
+                    (g.idle ? " (" + gap_who_text(g) + " enabled, without calls)" : std::string());
+    s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// What the strips show, once above them.
+void strip_legend(Page& p) {
+    p.raw("<svg class=\"legend\" viewBox=\"0 0 600 16\" width=\"600\" height=\"16\" role=\"img\" "
+          "font-family=\"DejaVu Sans,Arial,sans-serif\" font-size=\"10\"><title>Legend of the week strips</title>");
+    gap_pattern(p, "gap-legend");
+    const char* names[] = {"List A calls (top)", "List B calls (middle)", "List C calls (bottom)"};
+    for (int k = 0; k < 3; ++k)
+        p.raw("<rect x=\"" + num(k * 140) + "\" y=\"4\" width=\"24\" height=\"8\" fill=\"" + LIST_SHADES[k] +
+              "\"/><text x=\"" + num(k * 140 + 30) + "\" y=\"12\">" + names[k] + "</text>");
+    p.raw("<rect x=\"420\" y=\"1\" width=\"24\" height=\"14\" fill=\"url(#gap-legend)\"/>"
+          "<text x=\"450\" y=\"12\">gap: nobody is called</text></svg>\n");
+}
+
+// The strip of a source and its gaps in words under it.
+void coverage_block(Page& p, const SourceCoverage& c) {
+    week_strip(p, c);
+    const std::vector<CoverageGap> gaps = coverage_gaps(c, true);
+    if (gaps.empty()) {
+        p.note("Someone is called at every time of the week and on holidays.");
+        return;
+    }
+    p.raw("<p class=\"flag\">Nobody is called:</p>\n<ul class=\"gaps\" id=\"gaps-" + num(c.chain.source) + "\">");
+    for (const CoverageGap& g : gaps) p.raw("<li>" + gap_words(g) + "</li>");
+    p.raw("</ul>\n");
+}
+
+// The first page's list of every source with a gap.
+void gaps_summary(Page& p, const std::vector<SourceCoverage>& all) {
+    p.element("h2", "When nobody is called");
+    std::vector<const SourceCoverage*> with_gaps;
+    for (const SourceCoverage& c : all)
+        if (gap_minutes(c, false) || gap_minutes(c, true)) with_gaps.push_back(&c);
+    if (with_gaps.empty()) {
+        p.note(all.empty() ? "No alarm source is in use."
+                           : "Every alarm source in use calls someone at every time of the week and on holidays.");
+        return;
+    }
+    p.raw("<p class=\"flag\">" + num(static_cast<long long>(with_gaps.size())) + " of " +
+          num(static_cast<long long>(all.size())) +
+          " alarm sources in use have times when none of their call lists calls anyone (the times are "
+          "under each source in the alarm chain):</p>\n");
+    p.raw("<ul class=\"gapnames\" id=\"gap-summary\">");
+    for (const SourceCoverage* c : with_gaps) {
+        const int week = gap_minutes(*c, false), holiday = gap_minutes(*c, true);
+        p.raw("<li><a href=\"#" + source_id(c->chain.source) + "\">");
+        p.text(c->chain.title);
+        p.raw("</a>: ");
+        std::string hours;
+        if (week) hours = hh_mm(week) + " h a week";
+        if (holiday) hours += (week ? ", " : "") + hh_mm(holiday) + " h on a holiday";
+        p.text(hours);
+        p.raw("</li>");
+    }
+    p.raw("</ul>\n");
+}
+
+void chain_source(Page& p, const SourceCoverage& c) {
+    const ChainSource& s = c.chain;
     const AlarmSettings& a = config.alarms[s.source];
     p.raw(s.flagged ? "<div class=\"source flagged\">" : "<div class=\"source\">");
     p.element("h3", s.title, (" id=\"" + source_id(s.source) + "\"").c_str());
     if (s.flagged) p.raw("<p class=\"flag\">Calls nobody: its call lists are empty or disabled all week.</p>\n");
     p.note("Alarm message " + message_text(a.alarm_message) + "; normal message " +
            message_text(a.normal_message) + ".");
+    coverage_block(p, c);
     p.raw(("<table class=\"chain\" id=\"chain-" + num(s.source) + "\">").c_str());
     p.head_row({std::pair{"No.", " class=\"n\""}, {"Who", " class=\"who\""}, {"How", " class=\"how\""},
                 {"Number, pager or capcode", ""}, {"Message", " class=\"msg\""}});
@@ -591,7 +735,6 @@ void chain_source(Page& p, const ChainSource& s) {
         }
         p.raw("</th></tr>\n");
         if (state == ListState::NoSuchList || state == ListState::NoCalls) continue;
-        int order = 0;
         for (int c = 0; c < CALLS_PER_LIST; ++c) {
             const int type = call_type(n - 1, c);
             if (type == CALL_NONE) continue;
@@ -599,7 +742,7 @@ void chain_source(Page& p, const ChainSource& s) {
             const std::string type_name =
                 type >= 0 && type <= CALL_TAP ? CALL_TYPE_NAMES[type] : "type " + num(type);
             p.raw("<tr class=\"call\">");
-            p.cell(num(++order));
+            p.cell(num(c + 1));   // the slot, as the call forms number it
             p.cell(e.name);
             p.cell(type_name);
             p.cell(destination_text(type, e, s.source));
@@ -615,7 +758,7 @@ void chain_source(Page& p, const ChainSource& s) {
 std::string silent_sources() {
     std::string s;
     auto add = [&](const std::string& t) { s += (s.empty() ? "" : "; ") + t; };
-    for (const Builtin& b : BUILTINS)
+    for (const BuiltinAlarm& b : BUILTIN_ALARMS)
         if (!config.alarms[b.source].alarm_enable) add(b.name);
     for (const PointRow& r : digital_rows())
         if (!config.alarms[r.source].alarm_enable || !r.alarms)
@@ -665,10 +808,6 @@ void summary_table(Page& p, const std::vector<ChainSource>& chain) {
     p.raw("</table>\n");
 }
 
-std::string point_title(const char* kind, int n, const char* name) {
-    return std::string(kind) + " " + num(n) + (name[0] ? std::string(": ") + name : std::string());
-}
-
 } // namespace
 
 std::string html_text(std::string_view text) {
@@ -706,46 +845,11 @@ std::string file_date_text(const char* path) {
     return buf;
 }
 
-ListState call_list_state(int n) {
-    if (!list_exists(n)) return ListState::NoSuchList;
-    const CallList& l = config.call_lists[n - 1];
-    bool calls = false;
-    for (int c = 0; c < CALLS_PER_LIST; ++c) calls = calls || l.call_type[c] != CALL_NONE;
-    if (!calls) return ListState::NoCalls;
-    if (has_calendar() && (l.enabled_days & 0x7F) == 0) return ListState::DisabledAllWeek;
-    return ListState::Calls;
-}
-
-std::vector<ChainSource> alarm_chain() {
-    std::vector<ChainSource> chain;
-    auto add = [&](int source, std::string title) {
-        ChainSource s{source, std::move(title), {}, {}, true};
-        for (int k = 0; k < 3; ++k) {
-            s.lists[k] = config.alarms[source].call_lists[k];
-            if (!s.lists[k]) continue;
-            s.states.push_back(call_list_state(s.lists[k]));
-            if (s.states.back() == ListState::Calls) s.flagged = false;
-        }
-        chain.push_back(std::move(s));
-    };
-    auto enabled = [](int source) { return config.alarms[source].alarm_enable != 0; };
-    for (const Builtin& b : BUILTINS)
-        if (b.source != SOURCE_ALLS_WELL && enabled(b.source)) add(b.source, b.name);
-    for (const PointRow& r : digital_rows())
-        if (r.alarms && enabled(r.source)) add(r.source, point_title("Digital input", r.number, r.name));
-    for (const PointRow& r : analog_rows())
-        if (enabled(r.source)) add(r.source, point_title("Analog input", r.number, r.name));
-    for (const PointRow& r : counter_rows())
-        if (enabled(r.source)) add(r.source, point_title("Pulse counter", r.number, r.name));
-    for (const PointRow& r : runtime_rows())
-        if (enabled(r.source)) add(r.source, point_title("Run-time meter", r.number, r.name));
-    if (enabled(SOURCE_ALLS_WELL)) add(SOURCE_ALLS_WELL, BUILTINS[4].name);
-    return chain;
-}
-
 std::string html_report(const HtmlReportOptions& options) {
     const std::vector<SettingsLine> lines = settings_lines();
     const std::vector<ChainSource> chain = alarm_chain();
+    std::vector<SourceCoverage> coverage;
+    for (const ChainSource& s : chain) coverage.push_back(source_coverage(s));
     const SystemSettings& sys = config.system;
     Page p;
     p.raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
@@ -777,6 +881,7 @@ std::string html_report(const HtmlReportOptions& options) {
     p.raw("<nav><p>Contents: <a href=\"#chain\">Alarm chain</a> &middot; <a href=\"#points\">I/O points and "
           "built-in alarms</a> &middot; <a href=\"#lists\">Call lists</a> &middot; <a href=\"#settings\">System "
           "settings</a> &middot; <a href=\"#radio\">Phone, TAP and radio</a></p></nav>\n");
+    gaps_summary(p, coverage);
     summary_table(p, chain);
     p.raw("</header>\n");
 
@@ -784,7 +889,9 @@ std::string html_report(const HtmlReportOptions& options) {
     p.element("h2", "Alarm chain: who is called when an alarm fires");
     p.note("For every alarm source in use, its call lists in the order A, B, C, and each list's calls in the "
            "order the unit makes them.");
-    for (const ChainSource& s : chain) chain_source(p, s);
+    p.note(COVERAGE_LEGEND);
+    strip_legend(p);
+    for (const SourceCoverage& c : coverage) chain_source(p, c);
     const std::string silent = silent_sources();
     if (!silent.empty()) p.note("Reporting no alarms (alarm disabled, or an output): " + silent + ".");
     p.raw("</section>\n");

@@ -14,6 +14,8 @@
 //   kova-file import JSON -o OUT the settings file a JSON export gives; 2 a value refused
 //   kova-file report FILE -o OUT [--with-passwords]
 //                                exit 0 written, 1 rejected line, 2 unopenable or not written
+//   kova-file coverage [--json] [--holidays] FILE
+//                                exit 0 someone called all week, 1 a gap, 2 unreadable
 // names, get, export and report mask passwords unless given --with-passwords.
 #include <cstdio>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "config/config_image.h"
+#include "files/coverage.h"
 #include "files/html_report.h"
 #include "files/settings_diff.h"
 #include "files/settings_edit.h"
@@ -49,6 +52,7 @@ const char* const USAGE =
     "       kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]\n"
     "       kova-file export [--with-passwords] FILE\n"
     "       kova-file import JSON -o OUT\n"
+    "       kova-file coverage [--json] [--holidays] FILE\n"
     "\n"
     "  check FILE        read FILE as Open File does; print its type, version and\n"
     "                    option bits, or the rejected line\n"
@@ -62,6 +66,10 @@ const char* const USAGE =
     "  export FILE       the file as JSON on standard output\n"
     "  import JSON       the settings file a JSON export gives (JSON may be - for\n"
     "                    standard input)\n"
+    "  coverage FILE     when nobody is called: one line per gap, the alarm source,\n"
+    "                    TAB, days, TAB, from-to, TAB, \"nobody\" (or \"only list C\"\n"
+    "                    when only lists without calls are enabled); exit 1 when\n"
+    "                    an alarm source in use has a gap in the week\n"
     "\n"
     "NAME is a label as the file shows it, with the item's indices where it has\n"
     "them: SYSTEM NAME, IO MODE[5], CALL LIST NAME[3], PHONE NUMBER[3,2].\n"
@@ -72,13 +80,14 @@ const char* const USAGE =
     "  -o OUT            the file written by set, import and report\n"
     "  --from VARS       set: the values of VARS\n"
     "  --with-passwords  names, get, export, report: passwords in the clear\n"
-    "  --json            diff: the differences as JSON\n"
+    "  --json            diff, coverage: the differences or the gaps as JSON\n"
+    "  --holidays        coverage: holidays count too\n"
     "  --help            this text\n"
     "  --version         the program's version\n"
     "\n"
     "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"
-    "files differ), 2 a bad command line, a file that cannot be opened, or a value\n"
-    "set or import refused (nothing written)\n";
+    "files differ; coverage: a gap), 2 a bad command line, a file that cannot be\n"
+    "opened (coverage: or read), or a value set or import refused (nothing written)\n";
 
 
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
@@ -259,9 +268,20 @@ int report(const char* in, const char* out, bool with_passwords) {
     return EXIT_UNUSABLE;
 }
 
+// The times nobody is called, as lines or JSON; a gap is exit 1, so that a script can stop
+// before the file reaches a unit.
+int coverage(const char* path, bool json, bool holidays) {
+    if (load(path) != EXIT_OK) return EXIT_UNUSABLE;
+    const std::vector<kova::SourceCoverage> all = kova::alarm_coverage();
+    if (all.empty()) std::fprintf(stderr, "kova-file: %s: no alarm source is in use\n", path);
+    std::fputs((json ? kova::coverage_json(all, holidays) : kova::coverage_lines(all, holidays)).c_str(), stdout);
+    return kova::any_gap(all, holidays) ? EXIT_REJECTED : EXIT_OK;
+}
+
 struct FileArguments {
     bool with_passwords = false;
     bool json = false;
+    bool holidays = false;
     std::string out, vars;
     bool out_given = false, vars_given = false;
 };
@@ -269,12 +289,13 @@ struct FileArguments {
 // Which options a command takes, and how many operands.
 bool fits(const std::string& command, const FileArguments& a, std::size_t operands) {
     const bool plain = !a.out_given && !a.vars_given;
-    if (a.json && command != "diff") return false;
+    if (a.json && command != "diff" && command != "coverage") return false;
+    if (a.holidays && command != "coverage") return false;
     if (a.with_passwords && command != "names" && command != "get" && command != "export" && command != "report")
         return false;
     if (command == "check") return plain && operands == 1;
     if (command == "normalize" || command == "diff") return plain && operands == 2;
-    if (command == "names" || command == "export") return plain && operands == 1;
+    if (command == "names" || command == "export" || command == "coverage") return plain && operands == 1;
     if (command == "get") return plain && operands >= 2;
     if (command == "report" || command == "import") return a.out_given && !a.vars_given && operands == 1;
     if (command == "set") return a.out_given && operands >= 1;
@@ -301,6 +322,7 @@ int main(int argc, char** argv) {
     const std::vector<kova::CommandOption> options = {
         kova::flag_option("with-passwords", 0, a.with_passwords),
         kova::flag_option("json", 0, a.json),
+        kova::flag_option("holidays", 0, a.holidays),
         {nullptr, 'o', true, once(a.out, a.out_given)},
         {"from", 0, true, once(a.vars, a.vars_given)},
     };
@@ -310,7 +332,8 @@ int main(int argc, char** argv) {
     if (line.operands.empty()) return kova::report_command_line_error(program, "no command given", stderr);
     const std::string command = line.operands[0];
     const std::vector<std::string> rest(line.operands.begin() + 1, line.operands.end());
-    static const char* const KNOWN[] = {"check", "normalize", "diff", "report", "names", "get", "set", "export", "import"};
+    static const char* const KNOWN[] = {"check", "normalize", "diff", "report", "names", "get", "set", "export", "import",
+                                         "coverage"};
     bool known = false;
     for (const char* k : KNOWN) known = known || command == k;
     if (!known) return kova::report_command_line_error(program, "unknown command " + command, stderr);
@@ -326,6 +349,7 @@ int main(int argc, char** argv) {
     if (command == "get") return get(first, more, a.with_passwords);
     if (command == "export") return export_json(first, a.with_passwords);
     if (command == "report") return report(first, out, a.with_passwords);
+    if (command == "coverage") return coverage(first, a.json, a.holidays);
     if (command == "set") return set(first, out, a.vars_given ? a.vars.c_str() : nullptr, more);
     return import_json(first, out);
 }

@@ -9,11 +9,12 @@ set -euo pipefail
 run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-client nlohmann-json3-dev)
 # GoogleTest and Google Benchmark; tmux for the end-to-end scripts; clang and its runtime
 # libraries (libFuzzer, sanitizers) for scripts/fuzz.sh; a print server and PDF tools for the
-# print tests and the report's browser test (chromium); man-db, dpkg-dev and file (the package
-# build asks it about each installed file) for the manual pages and the package test; ser2net,
-# the terminal server the network port tests start in front of the simulator, and socat.
+# print tests and the report's browser test (chromium; python3 reads its pixels); man-db,
+# dpkg-dev and file (the package build asks it about each installed file) for the manual pages
+# and the package test; ser2net, the terminal server the network port tests start in front of
+# the simulator, and socat.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev cups cups-bsd cups-daemon poppler-utils
-           chromium man-db dpkg-dev file ser2net socat)
+           chromium man-db dpkg-dev file ser2net socat python3)
 case ${1:-test} in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;

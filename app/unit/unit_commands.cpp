@@ -17,6 +17,7 @@
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "config/param_table.h"
+#include "files/coverage.h"
 #include "files/html_report.h"
 #include "files/journal.h"
 #include "files/replace_file.h"
@@ -359,7 +360,7 @@ int read_unit_into(Session& s, const char* activity, const char* step, const std
     return EXIT_DONE;
 }
 
-int read(Session& s) {
+int read(Session& s, std::FILE* out) {
     // A target that cannot be written is found before the unit is read for a minute.
     for (const std::string* target : {&s.opts.file, &s.opts.report}) {
         ReplacementFile probe;
@@ -390,6 +391,11 @@ int read(Session& s) {
             s.services.say("kova-unit: %s: report not written: %s", s.opts.report.c_str(), problem.c_str());
             return EXIT_USAGE;
         }
+    }
+    if (s.opts.coverage) {
+        const std::vector<SourceCoverage> all = alarm_coverage();
+        std::fputs(coverage_lines(all, s.opts.holidays).c_str(), out);
+        if (any_gap(all, s.opts.holidays)) return log_result(s, EXIT_DIFFERENT);
     }
     return log_result(s, EXIT_DONE);
 }
@@ -767,7 +773,7 @@ int run_unit_command(const UnitOptions& opts, UnitServices& services, std::FILE*
     Session s(opts, services);
     switch (opts.command) {
     case Command::Identify: return identify(s, out);
-    case Command::Read: return read(s);
+    case Command::Read: return read(s, out);
     case Command::Write: return write(s, out);
     case Command::Verify: return verify(s, out);
     case Command::Clock: return unit_clock(s, out);

@@ -38,6 +38,8 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         text_option("log", 0, opts.log),
         text_option("report", 0, opts.report),
         flag_option("with-passwords", 0, opts.report_passwords),
+        flag_option("coverage", 0, opts.coverage),
+        flag_option("holidays", 0, opts.holidays),
         text_option("backup", 0, opts.backup),
         flag_option("json", 0, opts.json),
         flag_option("force", 0, opts.force),
@@ -131,6 +133,14 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--with-passwords is for read --report only";
         return false;
     }
+    if (opts.coverage && opts.command != Command::Read) {
+        error = "--coverage is for read only";
+        return false;
+    }
+    if (opts.holidays && !opts.coverage) {
+        error = "--holidays is for read --coverage only";
+        return false;
+    }
     const bool transfers = opts.command == Command::Read || takes_file;
     if (!opts.log.empty() && !transfers) {
         error = "--log is for read, write and verify";
@@ -147,6 +157,9 @@ const char* unit_usage() {
            "  read     --port PORT -o FILE --report REPORT.html\n"
            "                                       and the configuration as an HTML page\n"
            "           [--with-passwords]          the page shows passwords, not asterisks\n"
+           "  read     --port PORT -o FILE --coverage [--holidays]\n"
+           "                                       and the times nobody is called, as\n"
+           "                                       kova-file coverage lists them\n"
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"
@@ -191,13 +204,16 @@ const char* unit_usage() {
            "            lists them), TAB, the value in FILE, TAB, the value in the unit;\n"
            "            \"(none)\" where one side has no such line. Passwords are shown as\n"
            "            asterisks; the unit's free voice memory is not compared.\n"
+           "  read --coverage  one line per time nobody is called: the alarm source,\n"
+           "            TAB, days, TAB, from-to, TAB, \"nobody\" (or \"only list C\")\n"
            "write --changes leaves JOURNAL as it is.\n"
            "\n"
            "exit status:\n"
            "  0  done (verify, write --verify: the unit holds FILE; write --dry-run:\n"
            "     nothing would change)\n"
            "  1  verify or write --verify found differences; write --dry-run: something\n"
-           "     would change\n"
+           "     would change; read --coverage: nobody is called at some time (FILE is\n"
+           "     saved all the same)\n"
            "  2  bad command line, or a file that cannot be read or written (a BACKUP\n"
            "     that cannot be saved stops the write); write: FILE is for another system\n"
            "     type or firmware generation (without --force); nothing was sent\n"

@@ -6,7 +6,8 @@ namespace kova::unit {
 
 enum ExitStatus {
     EXIT_DONE = 0,
-    EXIT_DIFFERENT = 1,     // verify (or write --verify) found differences; write --dry-run: a change
+    EXIT_DIFFERENT = 1,     // verify (or write --verify) found differences; write --dry-run: a change;
+                            // read --coverage: a time nobody is called
     EXIT_USAGE = 2,         // bad command line, a file that cannot be read or written, or a
                             // FILE the unit cannot take (another type; another generation)
     EXIT_NO_UNIT = 3,       // the port cannot be opened, or no unit answers or can be identified
@@ -25,6 +26,8 @@ struct UnitOptions {
     std::string log;           // --log FILE: where transfer.log goes
     std::string report;        // --report FILE of read: the configuration as an HTML page
     bool report_passwords = false;  // --with-passwords: the report shows passwords in the clear
+    bool coverage = false;     // read --coverage: the times nobody is called, after the read
+    bool holidays = false;     // --holidays: with --coverage, holidays count too
     std::string backup;        // --backup BACKUP of write: the unit read and saved first
     bool force = false;        // write: another firmware generation than FILE's
     bool dry_run = false;      // write: list what would change, send nothing

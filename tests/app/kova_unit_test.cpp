@@ -230,6 +230,27 @@ TEST_F(KovaUnit, ReadWithReportWritesThePageOfWhatWasRead) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.cfg")));
 }
 
+// After the read, the times nobody is called, as kova-file coverage lists them: exit 1 for
+// a gap, with the file saved all the same.
+TEST_F(KovaUnit, ReadWithCoverageListsTheGapsOfWhatWasRead) {
+    ASSERT_EQ(sim.start({"--load", rich_file()}), 1);
+    const std::string backup = dir.file("backup.cfg");
+    UnitRun r = run({"read", "--quiet", "--port", sim.device(), "-o", backup, "--coverage", "--holidays"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Panic key\tSunday\t00:00-07:30\tnobody\n"
+                          "Panic key\tSunday-Thursday\t17:09-07:30 next day\tnobody\n"
+                          "Panic key\tFriday\t17:09-24:00\tnobody\n"
+                          "Panic key\tSaturday\t00:00-24:00\tnobody\n"
+                          "Panic key\tholidays\t00:00-07:30\tnobody\n",
+                          0),
+              0u)
+        << r.out;
+    EXPECT_NE(r.out.find("Digital input 2: DOOR 2\tMonday-Thursday\t17:02-07:30 next day\tnobody\n"),
+              std::string::npos);
+    EXPECT_NE(read_all(backup).find("SYSTEM TYPE:"), std::string::npos) << "the file is saved";
+}
+
 TEST_F(KovaUnit, WriteLeavesTheUnitHoldingTheFileWithABarOnATerminal) {
     const std::string saved = dir.file("unit.cfg");
     ASSERT_EQ(sim.start({"--save", saved}), 1);

@@ -79,6 +79,10 @@ TEST(UnitOptions, ReadTakesAReportPage) {
     ASSERT_TRUE(parse({"read", "--port", "COM1", "-o", "a.cfg", "--with-passwords", "--report", "r.html"}, o, error))
         << error;
     EXPECT_TRUE(o.report_passwords);
+    EXPECT_FALSE(o.coverage);
+    ASSERT_TRUE(parse({"read", "--port", "COM1", "-o", "a.cfg", "--coverage", "--holidays"}, o, error)) << error;
+    EXPECT_TRUE(o.coverage);
+    EXPECT_TRUE(o.holidays);
 }
 
 TEST(UnitOptions, RefusedCommandLines) {
@@ -109,6 +113,8 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"verify", "--port", "COM1", "a", "--verify"},
         {"write", "--port", "COM1", "a", "--backup"},           // no value
         {"write", "--port", "COM1", "a", "--dry-run", "--verify"},
+        {"verify", "--port", "COM1", "a", "--coverage"},        // coverage is of a read
+        {"read", "--port", "COM1", "-o", "a", "--holidays"},    // holidays only with coverage
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -2,7 +2,9 @@
 # End to end: the HTML report of kova-file rendered by headless Chromium, for the sample
 # configuration, a file without options and a 1.99 file: a PNG and a PDF on A4 and Letter
 # (each section on pages of its own), no console errors, and the DOM holding the chain of a
-# known alarm source in order. Skipped (exit 77) only when chromium is not installed.
+# known alarm source in order; the sample's week strips read back pixel by pixel from a
+# screenshot, a printed PDF and its grey rendering (tests/e2e/lib/strip_pixels.py), and its
+# gaps in words in the printed text. Skipped (exit 77) only when chromium is not installed.
 # Usage: report_browser.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?build dir}" && pwd)
@@ -13,8 +15,8 @@ if ! command -v chromium >/dev/null; then
     echo "SKIP: chromium is not installed (scripts/deps.sh installs it)"
     exit 77
 fi
-for tool in pdfinfo pdftotext; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (poppler-utils)"; exit 1; }
+for tool in pdfinfo pdftotext pdftoppm python3; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (poppler-utils, python3)"; exit 1; }
 done
 work=$(mktemp -d /tmp/kova-e2e-report-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -117,6 +119,36 @@ check demo "$src/examples/demo_unit.cfg" 2 \
     "CALLEE 215" \
     "List B: 2 LIST 2 NIGHT - Su Mo Tu We Th Fr, holidays; 07:30 to 17:01; 1 ALL MUST ACKNOWLEDGE; 2 repeats" \
     "CALLEE 101" "CALLEE 115"
+
+# The week strips of DOOR 2 (source 2) and the panic key (source 0) as drawn by Chromium, on
+# screen and printed: the gaps are hatched where the rule puts them, each list has its own
+# shade, and the shades and the hatching stay apart in grey.
+strip() { tr -d '\n' <"$work/demo.html" | grep -o "<svg class=\"week\" id=\"strip-$1\".*" | sed 's#</svg>.*#</svg>#'; }
+{
+    printf '<!DOCTYPE html><html><head><meta charset="utf-8"><style>html,body{margin:0;padding:0;background:#fff}'
+    printf 'svg{display:block;width:804px;height:226px}@page{size:804px 452px;margin:0}</style></head><body>'
+    strip 2
+    strip 0
+    printf '</body></html>'
+} >"$work/strips.html"
+grep -q 'id="strip-0"' "$work/strips.html" || fail "no strip of the panic key in the report"
+chrome --screenshot="$work/strips.png" --window-size=804,452 --force-device-scale-factor=1 --hide-scrollbars \
+    "file://$work/strips.html"
+chrome --no-pdf-header-footer --print-to-pdf="$work/strips.pdf" "file://$work/strips.html"
+[ -z "$(console_errors)" ] || fail "strips: console errors: $(console_errors)"
+pdftoppm -r 96 -singlefile "$work/strips.pdf" "$work/strips-print"
+pdftoppm -r 96 -gray -singlefile "$work/strips.pdf" "$work/strips-grey"
+python3 "$src/tests/e2e/lib/strip_pixels.py" "$work/strips.png" "$work/strips-print.ppm" "$work/strips-grey.pgm" ||
+    fail "the week strips are not drawn as the rule says"
+# The printed report holds DOOR 2's gaps in words, and its first page lists the sources with a gap.
+pdftotext -layout "$work/demo-A4.pdf" "$work/demo-words.txt"
+for words in "Saturday 00:00–24:00" "Monday–Thursday 17:02–07:30 next day" "Holidays 17:02–24:00"; do
+    grep -qF "$words" "$work/demo-words.txt" || fail "\"$words\" not in the printed report"
+done
+pdftotext -f 1 -l 1 -layout "$work/demo-A4.pdf" "$work/demo-page1.txt"
+grep -q "When nobody is called" "$work/demo-page1.txt" || fail "the first page does not list the sources with a gap"
+grep -q "Digital input 2: DOOR 2" "$work/demo-page1.txt" || fail "DOOR 2 is not on the first page"
+echo "ok: week strips on screen and printed"
 
 # No options: no digital or analog banks, no calendar, no paging text; counter 2's chain.
 check no_options "$src/tests/files/fixtures/no_options_3x.cfg" 90 \

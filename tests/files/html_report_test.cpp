@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "config/config_image.h"
+#include "digital_source.h"
 #include "fake_ui.h"
+#include "files/alarm_chain.h"
 #include "files/html_report.h"
 #include "files/settings_file.h"
 #include "temp_dir.h"
@@ -54,8 +56,14 @@ TEST_F(HtmlReport, PageIsSelfContainedAndTextsFromTheFileAddNoMarkup) {
     load("report_small.cfg");
     const std::string html = html_report({"a<b>&\"c'.cfg", "", false});
     // Nothing to fetch, nothing to run.
-    for (const char* absent : {"<script", "src=", "http:", "https:", "url(", "<link", "@import"})
+    for (const char* absent : {"<script", "src=", "http:", "https:", "<link", "@import"})
         EXPECT_EQ(html.find(absent), std::string::npos) << absent;
+    // The only url() is a reference to a pattern of the page itself.
+    for (std::size_t at = html.find("url("); at != std::string::npos; at = html.find("url(", at + 1)) {
+        ASSERT_EQ(html.compare(at, 5, "url(#"), 0) << html.substr(at, 40);
+        const std::string id = html.substr(at + 5, html.find(')', at) - at - 5);
+        EXPECT_NE(html.find("<pattern id=\"" + id + "\""), std::string::npos) << id;
+    }
     // The fixture's names carry markup characters: the site name, a list name "<b>DAY</b> CREW",
     // a call "O'Brien & Co", a point "WET WELL <HIGH>". Only the page's own tags remain.
     EXPECT_EQ(html.find("<b>"), std::string::npos);
@@ -189,12 +197,7 @@ TEST(HtmlReportChain, InUseAndFlagRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reset_config_image();
-        copy_text(config.system.version_text, "3.10", 9);
-        set_version_from_text();
-        config.system.system_options = OPT_CALENDAR | OPT_DIGITAL_1;
-        config.digital[0].in_use = 1;
-        config.alarms[1].alarm_enable = 1;
+        test::image_with_digital_source();
         config.alarms[1].call_lists[0] = 1;
         config.call_lists[0].call_type[4] = CALL_PHONE;
         config.call_lists[0].enabled_days = 0x40;   // Saturdays
@@ -207,6 +210,91 @@ TEST(HtmlReportChain, InUseAndFlagRules) {
         // Whatever is in the chain, the page names exactly those sources.
         EXPECT_EQ(html_report({"f", "", false}).find("id=\"chain-1\"") != std::string::npos, c.in_chain);
     }
+}
+
+} // namespace
+} // namespace kova
+
+namespace kova {
+namespace {
+
+// The week strips and the gaps in words: a source covered all week is not listed on the
+// first page, one with a gap is, with its gaps; the strip draws each list in its lane and
+// hatches the gaps where the rule puts them.
+TEST(HtmlReportCoverage, FirstPageListsTheSourcesWithAGapAndTheStripDrawsThem) {
+    test::ScopedFakeUi ui;
+    test::image_with_digital_source();
+    config.digital[1].in_use = 1;
+    config.alarms[2].alarm_enable = 1;
+    copy_text(config.digital[0].name, "DAY ONLY", 15);
+    copy_text(config.digital[1].name, "ALWAYS", 15);
+    // Digital 1: list 1, Mo-Fr 08:00-17:00. Digital 2: lists 2 and 3, round the clock.
+    config.alarms[1].call_lists[0] = 1;
+    config.call_lists[0] = CallList{};
+    config.call_lists[0].enabled_days = 0x3E;
+    config.call_lists[0].enabled_time = 8 * 3600;
+    config.call_lists[0].disabled_time = 17 * 3600;
+    config.call_lists[0].call_type[6] = CALL_PHONE;
+    config.alarms[2].call_lists[1] = 2;
+    config.alarms[2].call_lists[2] = 3;
+    for (int l : {1, 2}) {
+        config.call_lists[l].enabled_days = 0xFF;
+        config.call_lists[l].call_type[0] = CALL_RADIO;
+    }
+    config.call_lists[1].enabled_time = 6 * 3600;
+    config.call_lists[1].disabled_time = 18 * 3600;
+    config.call_lists[2].enabled_time = 17 * 3600;
+    config.call_lists[2].disabled_time = 7 * 3600;
+
+    const std::string html = html_report({"f", "", false});
+    // 168 hours less five days of nine.
+    const std::string summary = element_at(html, "<ul class=\"gapnames\" id=\"gap-summary\"", "</ul>");
+    EXPECT_NE(summary.find("Digital input 1: DAY ONLY</a>: 123:00 h a week, 24:00 h on a holiday</li>"),
+              std::string::npos)
+        << summary;
+    EXPECT_EQ(element_at(html, "<ul class=\"gaps\" id=\"gaps-1\"", "</ul>"),
+              "<ul class=\"gaps\" id=\"gaps-1\"><li>Sunday, Saturday 00:00&ndash;24:00</li><li>Monday "
+              "00:00&ndash;08:00</li><li>Monday&ndash;Thursday 17:00&ndash;08:00 next day</li><li>Friday "
+              "17:00&ndash;24:00</li><li>Holidays 00:00&ndash;24:00</li>");
+    EXPECT_EQ(summary.find("ALWAYS"), std::string::npos) << "covered all week, not listed";
+    EXPECT_NE(html.find("1 of 2 alarm sources in use have times"), std::string::npos);
+    EXPECT_EQ(html.find("id=\"gaps-2\""), std::string::npos);
+    EXPECT_NE(element_at(html, "<svg class=\"week\" id=\"strip-2\"", "</svg>").size(), 0u);
+
+    // Monday is the second row (y 42): hatched to 08:00 (240 units at half a unit a minute),
+    // list A's lane from 08:00 to 17:00, hatched again from 17:00.
+    const std::string strip1 = element_at(html, "<svg class=\"week\" id=\"strip-1\"", "</svg>");
+    for (const char* rect : {"<rect x=\"72\" y=\"42\" width=\"240\" height=\"24\" fill=\"url(#gap-1)\"/>",
+                             "<rect x=\"312\" y=\"42\" width=\"270\" height=\"8\" fill=\"#1f3f66\"/>",
+                             "<rect x=\"582\" y=\"42\" width=\"210\" height=\"24\" fill=\"url(#gap-1)\"/>",
+                             "<rect x=\"72\" y=\"172\" width=\"720\" height=\"24\" fill=\"url(#gap-1)\"/>"})
+        EXPECT_NE(strip1.find(rect), std::string::npos) << rect << "\nin\n" << strip1;
+    // Digital 2: list B in the middle lane 06:00-18:00, list C in the bottom lane across midnight.
+    const std::string strip2 = element_at(html, "<svg class=\"week\" id=\"strip-2\"", "</svg>");
+    EXPECT_EQ(strip2.find("fill=\"url(#gap-2)\""), std::string::npos) << "no gap drawn";
+    for (const char* rect : {"<rect x=\"252\" y=\"50\" width=\"360\" height=\"8\" fill=\"#4a86c5\"/>",
+                             "<rect x=\"72\" y=\"58\" width=\"210\" height=\"8\" fill=\"#a9c8e8\"/>",
+                             "<rect x=\"582\" y=\"58\" width=\"210\" height=\"8\" fill=\"#a9c8e8\"/>"})
+        EXPECT_NE(strip2.find(rect), std::string::npos) << rect << "\nin\n" << strip2;
+
+    // Calls are numbered by their slot, as the call forms number them: list 1's only call is 7.
+    const std::string chain1 = element_at(html, "<table class=\"chain\" id=\"chain-1\"", "</table>");
+    EXPECT_NE(chain1.find("<tr class=\"call\"><td>7</td>"), std::string::npos) << chain1;
+}
+
+// The I/O table says of every point that can alarm whether it clears itself.
+TEST_F(HtmlReport, IoTableHasASelfClearColumn) {
+    load("report_small.cfg");
+    config.alarms[5].self_clear = 0;   // digital 5
+    const std::string html = html_report({"f", "", false});
+    const std::string digital = element_at(html, "<h3>Digital inputs and outputs</h3>", "</table>");
+    EXPECT_NE(digital.find("<th>Alarm</th><th>Self-clear</th>"), std::string::npos);
+    EXPECT_NE(digital.find("<td>enabled</td><td>yes</td><td>alarm: 2 WATER HIGH"), std::string::npos) << digital;
+    EXPECT_NE(digital.find("<td>none (output)</td><td>-</td>"), std::string::npos);
+    EXPECT_NE(digital.find("BAD LIST DOOR</td><td>normally open</td><td>normal &quot;SHUT&quot;, alarm "
+                           "&quot;OPEN&quot;</td><td>2.5 s</td><td>enabled</td><td>no</td>"),
+              std::string::npos)
+        << digital;
 }
 
 } // namespace

@@ -527,5 +527,74 @@ TEST_F(KovaFile, ReportWritesThePageAndNeverOverTheSettingsFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("bad.html")));
 }
 
+// The gate for scripts: one line per gap, exit 1 while any source in use has one, 0 once
+// someone is called all week, 2 for a file it cannot read.
+TEST_F(KovaFile, CoverageListsTheGapsAndExitsOneWhileThereIsOne) {
+    const std::string demo = std::string(KOVA_SOURCE_DIR) + "/examples/demo_unit.cfg";
+    ProgramRun r = run({"coverage", demo});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Digital input 2: DOOR 2\tSunday\t00:00-07:30\tnobody\n"
+                         "Digital input 2: DOOR 2\tSunday\t17:01-07:30 next day\tnobody\n"
+                         "Digital input 2: DOOR 2\tMonday-Thursday\t17:02-07:30 next day\tnobody\n"
+                         "Digital input 2: DOOR 2\tFriday\t17:02-24:00\tnobody\n"
+                         "Digital input 2: DOOR 2\tSaturday\t00:00-24:00\tnobody\n"
+                         "Digital input 10: DOOR 10\t"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("holidays"), std::string::npos);
+    ProgramRun h = run({"coverage", "--holidays", demo});
+    EXPECT_EQ(h.status, 1);
+    EXPECT_NE(h.out.find("Digital input 2: DOOR 2\tSaturday\t00:00-24:00\tnobody\n"
+                         "Digital input 2: DOOR 2\tholidays\t00:00-07:30\tnobody\n"
+                         "Digital input 2: DOOR 2\tholidays\t17:02-24:00\tnobody\n"),
+              std::string::npos);
+    ProgramRun j = run({"coverage", "--json", demo});
+    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(j.out.rfind("{\n  \"covered\": false,\n  \"gaps\": [\n", 0), 0u) << j.out.substr(0, 200);
+
+    // Without the calendar option every list is enabled always: what is left are a list
+    // that does not exist and a list without calls; then those mended, no gap.
+    const std::string small = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/report_small.cfg";
+    const std::string step1 = dir.file("step1.cfg"), step2 = dir.file("step2.cfg");
+    ASSERT_EQ(run({"set", small, "-o", step1, "SYSTEM OPTIONS=10"}).status, 0);
+    r = run({"coverage", step1});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "Digital input 5: BAD LIST DOOR\tevery day\t00:00-24:00\tnobody\n"
+              "Pulse counter 1: FLOW PULSES\tevery day\t00:00-24:00\tonly list A\n");
+    ASSERT_EQ(run({"set", step1, "-o", step2, "DIGITAL CALL LISTS[5]=1  0  0", "CALL TYPE[3,1]=2"}).status, 0);
+    for (const char* option : {"--holidays", "--json"}) {
+        r = run({"coverage", option, step2});
+        EXPECT_EQ(r.status, 0) << option << r.out;
+    }
+    EXPECT_EQ(run({"coverage", step2}).out, "");
+    EXPECT_EQ(r.out, "{\n  \"covered\": true,\n  \"gaps\": []\n}\n");
+
+    const std::string bad = dir.file("bad.cfg");
+    test::write_all(bad, "SYSTEM NAME: X\r\nMENU TIMEOUT: never\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"coverage", bad}, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: never\n"},
+        {{"coverage", dir.file("none.cfg")}, "kova-file: " + dir.file("none.cfg") + ": cannot open file\n"},
+        {{"coverage", small, small}, ""},
+        {{"coverage", small, "-o", step1}, ""},
+        {{"names", "--holidays", small}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ProgramRun e = run(c.args);
+        EXPECT_EQ(e.status, 2);
+        EXPECT_EQ(e.out, "");
+        if (!c.err.empty()) {
+            EXPECT_EQ(e.err, c.err);
+        } else {
+            EXPECT_NE(e.err.find("Try 'kova-file --help'."), std::string::npos);
+        }
+    }
+}
+
 } // namespace
 } // namespace kova

@@ -78,7 +78,10 @@ expect_completion kova-unit "--json" kova-unit write --port COM1 a.cfg --dry-run
 expect_completion kova-unit "--json" kova-unit verify --port COM1 a.cfg --j
 expect_completion kova-unit "" kova-unit identify --port COM1 --d
 expect_completion kova-unit "" kova-unit read --port COM1 --j
-expect_completion kova-file "check normalize diff report names get set export import" kova-file ""
+expect_completion kova-file "check normalize diff report names get set export import coverage" kova-file ""
+expect_completion kova-file "coverage" kova-file cov
+expect_completion kova-file "--json --holidays --help --version" kova-file coverage -
+expect_completion kova-unit "--coverage" kova-unit read --port COM1 -o a.cfg --c
 expect_completion kova-file "get" kova-file g
 expect_completion kova-file "--help" kova-file --he
 expect_completion kova-file "--json" kova-file diff --j

@@ -384,11 +384,20 @@ TEST_F(KovaFile, GetPrintsValuesOrNamesWhatTheFileLacks) {
     }
 }
 
-TEST_F(KovaFile, GetTakesNamesAsPeopleTypeThem) {
+TEST_F(KovaFile, GetAndSetTakeNamesAsPeopleTypeThem) {
     ProgramRun r = run({"get", golden, "printer enable", "PRINTER ENABLE (1=ON 0=OFF)", "Digital  Alarm [2]",
                         "DIGITAL ALARM (0=DISABLED 1=ENABLED)[2]", "io mode[5]"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1\n1\n1\n1\n1\n");
+    const std::string vars = dir.file("site.vars"), out = dir.file("site.cfg");
+    test::write_all(vars, "printer enable (1=on 0=off)=0\nDigital Alarm [2]=0\n");
+    r = run({"set", golden, "-o", out, "--from", vars, "io mode[5]=2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run({"get", out, "PRINTER ENABLE", "DIGITAL ALARM[2]", "IO MODE[5]"}).out, "0\n0\n2\n");
+    r = run({"set", golden, "-o", out, "SYSTM NAME=X"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: \"SYSTM NAME=X\" is no NAME=VALUE with a known name; did you mean SYSTEM NAME?\n");
 }
 
 TEST_F(KovaFile, NamesListsEveryNameWithItsValuePasswordsMasked) {

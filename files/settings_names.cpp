@@ -84,6 +84,14 @@ bool is_secret_row(std::int16_t row) {
     return ParamTable[row].handler == h_user || std::string(ParamTable[row].label) == "TAP PASSWORD";
 }
 
+const SettingsLine* find_parameter(const std::vector<SettingsLine>& lines, const std::string& name) {
+    const std::string wanted = canonical_name(name);
+    if (wanted.empty()) return nullptr;
+    for (const SettingsLine& l : lines)
+        if (l.param == wanted) return &l;
+    return nullptr;
+}
+
 namespace {
 
 // Every form a label takes in some version: the rows it names and the highest item and
@@ -277,14 +285,6 @@ std::string name_suggestion(const std::string& text, const std::vector<SettingsL
     for (std::size_t k = 0; k < names.size(); ++k)
         out += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
     return out + "?";
-}
-
-const SettingsLine* find_parameter(const std::vector<SettingsLine>& lines, const std::string& name) {
-    const std::string wanted = canonical_name(name);
-    if (wanted.empty()) return nullptr;
-    for (const SettingsLine& l : lines)
-        if (l.param == wanted) return &l;
-    return nullptr;
 }
 
 bool all_parameter_names(const std::string& version_text, std::vector<std::string>& names, std::string& why) {

@@ -7,6 +7,8 @@
 //                                a write error, 2 unopenable
 //   kova-file diff [--json] A B  exit 0 equal, 1 the differing parameters, 2 one unreadable
 //   kova-file names FILE         every parameter name of the file with its value
+//   kova-file names --all VERSION
+//                                every name a file of that version can carry
 //   kova-file get FILE NAME...   the values, one a line; 2 for a name the file has not
 //   kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]
 //                                exit 0 written, 2 a value refused (nothing written)
@@ -48,6 +50,7 @@ const char* const USAGE =
     "       kova-file diff [--json] A B\n"
     "       kova-file report FILE -o REPORT.html [--with-passwords]\n"
     "       kova-file names [--with-passwords] FILE\n"
+    "       kova-file names --all VERSION\n"
     "       kova-file get [--with-passwords] FILE NAME...\n"
     "       kova-file set FILE -o OUT [--from VARS] [NAME=VALUE...]\n"
     "       kova-file export [--with-passwords] FILE\n"
@@ -61,6 +64,9 @@ const char* const USAGE =
     "                    TAB, value in B (--json: as JSON)\n"
     "  report FILE       the configuration as one HTML page, with the alarm chain\n"
     "  names FILE        every parameter name the file carries, TAB, its value\n"
+    "  names --all VERSION\n"
+    "                    every name a file of that version can carry (every\n"
+    "                    option bit set, the lines of every call type)\n"
     "  get FILE NAME...  the values of the names, one a line\n"
     "  set FILE          FILE with the values given (VARS first), saved as OUT\n"
     "  export FILE       the file as JSON on standard output\n"
@@ -71,8 +77,10 @@ const char* const USAGE =
     "                    when only lists without calls are enabled); exit 1 when\n"
     "                    an alarm source in use has a gap in the week\n"
     "\n"
-    "NAME is a label as the file shows it, with the item's indices where it has\n"
-    "them: SYSTEM NAME, IO MODE[5], CALL LIST NAME[3], PHONE NUMBER[3,2].\n"
+    "NAME is a label as the file shows it without the legend in parentheses, with\n"
+    "the item's indices where it has them: SYSTEM NAME, IO MODE[5],\n"
+    "DIGITAL ALARM[2], PHONE NUMBER[3,2]. The full label is taken too, in any\n"
+    "case, with any runs of blanks.\n"
     "VARS holds one NAME=VALUE a line ('#' starts a comment line). import needs an\n"
     "export made with --with-passwords when it holds user or TAP passwords.\n"
     "\n"
@@ -80,6 +88,7 @@ const char* const USAGE =
     "  -o OUT            the file written by set, import and report\n"
     "  --from VARS       set: the values of VARS\n"
     "  --with-passwords  names, get, export, report: passwords in the clear\n"
+    "  --all             names: every name of a version, not of a file\n"
     "  --json            diff, coverage: the differences or the gaps as JSON\n"
     "  --holidays        coverage: holidays count too\n"
     "  --help            this text\n"
@@ -157,6 +166,17 @@ int names(const char* path, bool with_passwords) {
     if (int status = load(path)) return status;
     for (const kova::SettingsLine& l : kova::settings_lines())
         std::printf("%s\t%s\n", l.param.c_str(), value_shown(l, with_passwords).c_str());
+    return EXIT_OK;
+}
+
+int all_names(const char* version) {
+    std::vector<std::string> names;
+    std::string why;
+    if (!kova::all_parameter_names(version, names, why)) {
+        std::fprintf(stderr, "kova-file: %s: %s\n", kova::printable_text(version).c_str(), why.c_str());
+        return EXIT_UNUSABLE;
+    }
+    for (const std::string& n : names) std::printf("%s\n", n.c_str());
     return EXIT_OK;
 }
 
@@ -282,6 +302,7 @@ struct FileArguments {
     bool with_passwords = false;
     bool json = false;
     bool holidays = false;
+    bool all = false;
     std::string out, vars;
     bool out_given = false, vars_given = false;
 };
@@ -291,6 +312,7 @@ bool fits(const std::string& command, const FileArguments& a, std::size_t operan
     const bool plain = !a.out_given && !a.vars_given;
     if (a.json && command != "diff" && command != "coverage") return false;
     if (a.holidays && command != "coverage") return false;
+    if (a.all && (command != "names" || a.with_passwords)) return false;
     if (a.with_passwords && command != "names" && command != "get" && command != "export" && command != "report")
         return false;
     if (command == "check") return plain && operands == 1;
@@ -323,6 +345,7 @@ int main(int argc, char** argv) {
         kova::flag_option("with-passwords", 0, a.with_passwords),
         kova::flag_option("json", 0, a.json),
         kova::flag_option("holidays", 0, a.holidays),
+        kova::flag_option("all", 0, a.all),
         {nullptr, 'o', true, once(a.out, a.out_given)},
         {"from", 0, true, once(a.vars, a.vars_given)},
     };
@@ -345,7 +368,7 @@ int main(int argc, char** argv) {
     if (command == "check") return check(first);
     if (command == "normalize") return normalize(first, rest[1].c_str());
     if (command == "diff") return diff(first, rest[1].c_str(), a.json);
-    if (command == "names") return names(first, a.with_passwords);
+    if (command == "names") return a.all ? all_names(first) : names(first, a.with_passwords);
     if (command == "get") return get(first, more, a.with_passwords);
     if (command == "export") return export_json(first, a.with_passwords);
     if (command == "report") return report(first, out, a.with_passwords);

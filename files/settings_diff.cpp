@@ -90,15 +90,18 @@ std::size_t label_part_length(const std::string& line) {
     return n;
 }
 
-// The value text; the blanks some formats pad it with ("%-9.3f", "%10s") are left off, so
-// that a printed difference ends where the value does. The pager ID line carries the terminal the
-// pager uses in its label part ("TAP PAGER ID:  3."): that number is part of its value
-// ("3. PAGER 8"), as the call is named by its list and number.
+// The value text. The blanks a number's format pads it with ("%-9.3f") and those between
+// the days of a list are left off, so that a printed difference ends where the value does; a
+// text keeps its own, which the reader keeps too. Leading blanks are the layout's: the reader
+// skips them. The pager ID line carries the terminal the pager uses in its label part ("TAP
+// PAGER ID:  3."): that number is part of its value ("3. PAGER 8"), as the call is named by
+// its list and number.
 std::string value_of(const std::string& line, std::int16_t row) {
     const std::size_t label = label_part_length(line);
     const std::size_t start = std::max(VALUE_COLUMN, label);
     std::string v = start < line.size() ? line.substr(start) : std::string();
-    while (!v.empty() && v.back() == ' ') v.pop_back();
+    if (value_kind(row) == ValueKind::Number || ParamTable[row].handler == &h_day_set)
+        while (!v.empty() && v.back() == ' ') v.pop_back();
     v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
     const std::size_t colon = line.find(':');
     if (ParamTable[row].handler == &h_tap_pager_id && label > colon + 1)
@@ -163,7 +166,7 @@ std::vector<SettingsLine> settings_lines(std::vector<std::string>* text, bool sh
             const std::string& line = lines[k].text;
             SettingsLine l;
             l.key = {group, call.index1, at.inner > 0 ? call.index2 : 0, call.row, static_cast<int>(k)};
-            l.param = parameter_name(line.substr(0, line.find(':')), at.item, at.inner);
+            l.param = parameter_name(short_label(line.substr(0, line.find(':'))), at.item, at.inner);
             l.name = l.param;
             l.value = value_of(line, call.row);
             l.shown = k < shown.size() ? value_of(shown[k].text, call.row) : l.value;

@@ -82,7 +82,9 @@ bool split_assignment(const std::string& text, Assignment& out, std::string& why
     // (-Wrestrict).
     std::string reason = "\"";
     reason += printable_text(text.substr(0, 60));
-    reason += "\" is no NAME=VALUE with a known name (kova-file names FILE lists them)";
+    reason += "\" is no NAME=VALUE with a known name";
+    const std::string suggestion = name_suggestion(text.substr(0, text.find('=')));
+    reason += suggestion.empty() ? std::string(" (kova-file names FILE lists them)") : suggestion;
     why = std::move(reason);
     return false;
 }
@@ -119,7 +121,11 @@ bool read_assignments_file(const char* path, std::vector<Assignment>& out, std::
     return true;
 }
 
-EditResult apply_assignments(const std::vector<Assignment>& assignments) {
+EditResult apply_assignments(const std::vector<Assignment>& given) {
+    // Looked up, kept apart and reported by the names the lines carry, whatever form was typed.
+    std::vector<Assignment> assignments = given;
+    for (Assignment& a : assignments)
+        if (std::string name = canonical_name(a.name); !name.empty()) a.name = std::move(name);
     EditResult result;
     std::vector<Assignment> pending;
     std::unordered_map<std::string, std::size_t> last;   // the last assignment of each name

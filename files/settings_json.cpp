@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -218,14 +219,21 @@ JsonImport import_settings_json(const std::string& text) {
     const ReadJson& identity = j["identity"];
     const ReadJson& params = j["parameters"];
 
+    // Keys in any form a name is typed in, each taken by the name its line carries: one
+    // parameter given under two keys would lose one of its values without a word.
+    std::map<std::string, std::string> key_of;   // by name
     bool secrets = false;
-    for (const auto& [name, value] : params.items()) {
+    for (const auto& [key, value] : params.items()) {
         (void)value;
+        const std::string name = canonical_name(key);
+        if (name.empty()) continue;   // refused further on
+        const auto [it, added] = key_of.emplace(name, key);
+        if (!added) return refuse(key_path("$.parameters", key) + ": the same parameter as " + key_path("$.parameters", it->second));
         ParsedName parsed;
         std::string why;
-        // A password line's label is enough to tell; unknown names are refused further on.
-        if (parse_parameter_name(name, parsed, why) && (parsed.label == "USERS" || parsed.label == "TAP PASSWORD"))
-            secrets = true;
+        // A password line's label is enough to tell.
+        parse_parameter_name(name, parsed, why);
+        if (parsed.label == "USERS" || parsed.label == "TAP PASSWORD") secrets = true;
     }
     const ReadJson passwords = j.value("passwords", ReadJson());
     if (passwords != "masked" && passwords != "included") return refuse("$.passwords: expected \"masked\" or \"included\"");
@@ -248,8 +256,8 @@ JsonImport import_settings_json(const std::string& text) {
         Assignment a{f.name, "", path, true};
         std::string why;
         if (!value_text(identity[f.key], f.kind, a.value, why)) return refuse(path + ": " + why);
-        if (params.contains(f.name) && params[f.name] != identity[f.key])
-            return refuse(key_path("$.parameters", f.name) + ": differs from " + path);
+        if (const auto it = key_of.find(f.name); it != key_of.end() && params[it->second] != identity[f.key])
+            return refuse(key_path("$.parameters", it->second) + ": differs from " + path);
         first.push_back(std::move(a));
     }
     EditResult r = apply_assignments(first);
@@ -258,14 +266,15 @@ JsonImport import_settings_json(const std::string& text) {
     std::vector<Assignment> rest;
     for (const auto& [name, value] : params.items()) {
         Assignment a{name, "", key_path("$.parameters", name), true};
-        if (!is_known_name(name)) return refuse(a.where + ": unknown name");
+        const std::string canonical = canonical_name(name);
+        if (canonical.empty()) return refuse(a.where + ": unknown name" + name_suggestion(name));
         std::string why;
         ParsedName parsed;
-        parse_parameter_name(name, parsed, why);
+        parse_parameter_name(canonical, parsed, why);
         // The kind of a name is its row's: any row of that label has the same handler family.
         ValueKind kind = ValueKind::Text;
         for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row)
-            if (parsed.label == ParamTable[row].label) kind = value_kind(row);
+            if (parsed.label == short_label(ParamTable[row].label)) kind = value_kind(row);
         if (!value_text(value, kind, a.value, why)) return refuse(a.where + ": " + why);
         rest.push_back(std::move(a));
     }

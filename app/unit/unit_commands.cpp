@@ -446,7 +446,7 @@ std::vector<SettingsLine> lines_at_version(const std::string& version_text) {
 }
 
 // The label a parameter is counted under: its name without the item's indices
-// ("DIGITAL ALARM DELAY (x 0.1 sec)[5]" counts as DIGITAL ALARM DELAY (x 0.1 sec)).
+// ("DIGITAL ALARM DELAY[5]" counts as DIGITAL ALARM DELAY).
 std::string last_label(const std::string& name) {
     const std::size_t bracket = name.rfind('[');
     if (bracket == std::string::npos || name.back() != ']') return name;
@@ -518,7 +518,7 @@ int check_compatible(const Session& s, const UnitIdentityRead& unit) {
         const bool unit_takes = reply_taken_as_value(row);
         system_version = file_version_number;
         if (unit_takes || !reply_taken_as_value(row)) continue;
-        const std::string label = ParamTable[logged_rows(row).row[0]].label;
+        const std::string label = short_label(ParamTable[logged_rows(row).row[0]].label);
         if (left_out.find(label) != std::string::npos) continue;
         left_out += (left_out.empty() ? "" : ", ") + label;
     }

@@ -201,6 +201,13 @@ TEST_F(KovaUnit, ReadThenVerifyAgreesAndAChangedFileListsExactlyItsChanges) {
     UnitRun one = run({"verify", "--port", sim.device(), office});
     EXPECT_EQ(one.status, 1) << one.err;
     EXPECT_NE(one.err.find(": 1 parameter differs from " + office), std::string::npos) << one.err;
+
+    // A label's legend is no part of its name; a text's trailing blank is part of its value.
+    write_all(office, replace_value(replace_value(text, "PRINTER ENABLE (1=ON 0=OFF):", "0"), "CALL LIST NAME:  2.",
+                                    "LIST 2 NIGHT "));
+    UnitRun named = run({"verify", "--quiet", "--port", sim.device(), office});
+    EXPECT_EQ(named.status, 1) << named.err;
+    EXPECT_EQ(named.out, "PRINTER ENABLE\t0\t1\nCALL LIST NAME[2]\tLIST 2 NIGHT \tLIST 2 NIGHT\n");
 }
 
 TEST_F(KovaUnit, ReadWithReportWritesThePageOfWhatWasRead) {

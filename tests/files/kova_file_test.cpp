@@ -284,6 +284,11 @@ TEST_F(KovaFile, DiffNamesEachDifferingParameterByItsParameterName) {
         {"the terminal a pager uses, which its line shows in the label part",
          edit_line(a, "", "TAP PAGER ID:  3.", pad("TAP PAGER ID:  1.", "PAGER 8")),
          "TAP PAGER ID[1,9]\t3. PAGER 8\t1. PAGER 8\n"},
+        {"a label with a legend, named without it",
+         edit_line(a, "", "PRINTER ENABLE (1=ON 0=OFF):", pad("PRINTER ENABLE (1=ON 0=OFF):", "0")),
+         "PRINTER ENABLE\t1\t0\n"},
+        {"a text's trailing blank", edit_line(a, "", "CALL LIST NAME:  2.", pad("CALL LIST NAME:  2.", "LIST 2 NIGHT ")),
+         "CALL LIST NAME[2]\tLIST 2 NIGHT\tLIST 2 NIGHT \n"},
         {"a password: shown masked, still reported",
          edit_line(a, "", "USERS:  2.", pad("USERS:  2.", " JO_SMITH2       1038          2")),
          "USERS[2]\tJO_SMITH2       ****          2\tJO_SMITH2       ****          2\n"},
@@ -367,6 +372,7 @@ TEST_F(KovaFile, GetPrintsValuesOrNamesWhatTheFileLacks) {
     const std::string fixtures = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/";
     for (const Case& c : std::vector<Case>{
              {golden, "NO SUCH", "NO SUCH: unknown name"},
+             {golden, "DIGTAL ALARM[2]", "DIGTAL ALARM[2]: unknown name; did you mean DIGITAL ALARM[2]?"},
              {golden, "IO MODE[65]", "IO MODE[65]: index 65 out of range 1 to 64"},
              {fixtures + "rich_1x.cfg", "TAP PASSWORD[2]", "only in files of version 2.0 and later"},
              {fixtures + "no_options_3x.cfg", "ENABLED DAYS[1]", "needs system option 0x0004"}}) {
@@ -378,13 +384,83 @@ TEST_F(KovaFile, GetPrintsValuesOrNamesWhatTheFileLacks) {
     }
 }
 
+TEST_F(KovaFile, GetAndSetTakeNamesAsPeopleTypeThem) {
+    ProgramRun r = run({"get", golden, "printer enable", "PRINTER ENABLE (1=ON 0=OFF)", "Digital  Alarm [2]",
+                        "DIGITAL ALARM (0=DISABLED 1=ENABLED)[2]", "io mode[5]"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n1\n1\n1\n1\n");
+    const std::string vars = dir.file("site.vars"), out = dir.file("site.cfg");
+    test::write_all(vars, "printer enable (1=on 0=off)=0\nDigital Alarm [2]=0\n");
+    r = run({"set", golden, "-o", out, "--from", vars, "io mode[5]=2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run({"get", out, "PRINTER ENABLE", "DIGITAL ALARM[2]", "IO MODE[5]"}).out, "0\n0\n2\n");
+    r = run({"set", golden, "-o", out, "SYSTM NAME=X"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: \"SYSTM NAME=X\" is no NAME=VALUE with a known name; did you mean SYSTEM NAME?\n");
+}
+
 TEST_F(KovaFile, NamesListsEveryNameWithItsValuePasswordsMasked) {
     ProgramRun r = run({"names", golden});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("SYSTEM TYPE\tM8420\nSYSTEM NAME\tNORTH RIVER PUMPS\n", 0), 0u);
+    EXPECT_NE(r.out.find("\nPRINTER ENABLE\t1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\nDIGITAL ALARM[2]\t"), std::string::npos);
+    EXPECT_EQ(r.out.find("(1=ON"), std::string::npos);
     EXPECT_NE(r.out.find("\nTAP PASSWORD[1]\t******\n"), std::string::npos);
     EXPECT_NE(r.out.find("\nPHONE NUMBER[1,2]\t9,1-555-867-0001\n"), std::string::npos);
     EXPECT_EQ(r.out.find("PASS01"), std::string::npos);
+}
+
+// With every option bit and every call type: a file of the version carries no other name.
+TEST_F(KovaFile, NamesAllListsEveryNameAVersionCanCarry) {
+    const std::string fixtures = std::string(KOVA_SOURCE_DIR) + "/tests/files/fixtures/";
+    struct Case {
+        const char* file;
+        const char* version;
+    };
+    for (const Case& c : std::vector<Case>{{"rich_1x.cfg", "1.50"}, {"rich_2x.cfg", "2.10"}, {"rich_3x.cfg", "3.10"},
+                                          {"no_options_3x.cfg", "3.10"}, {"partial_banks_3x.cfg", "3.10"}}) {
+        SCOPED_TRACE(c.file);
+        ProgramRun all = run({"names", "--all", c.version});
+        ASSERT_EQ(all.status, 0) << all.err;
+        std::set<std::string> every;
+        std::istringstream names(all.out);
+        for (std::string name; std::getline(names, name);) EXPECT_TRUE(every.insert(name).second) << name;
+        ProgramRun file = run({"names", fixtures + c.file});
+        std::istringstream lines(file.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(every.count(line.substr(0, line.find('\t'))), 1u) << line;
+    }
+    ProgramRun v1 = run({"names", "--all", "1.50"}), v3 = run({"names", "--all", "3.10"});
+    EXPECT_NE(v1.out.find("\nTAP PASSWORD\n"), std::string::npos);
+    EXPECT_EQ(v1.out.find("\nTAP PASSWORD[1]\n"), std::string::npos);
+    EXPECT_NE(v3.out.find("\nTAP PASSWORD[3]\n"), std::string::npos);
+    EXPECT_NE(v3.out.find("\nPOCSAG PAGER CAPCODE[10,15]\nPOCSAG PAGER FUNCTION CODE[10,15]\nTAP PAGER ID[10,15]\n"),
+              std::string::npos);
+    ProgramRun bad = run({"names", "--all", "0.5"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "kova-file: 0.5: system version 0.5 is below 1.0\n");
+    EXPECT_EQ(run({"names", "--all", "--with-passwords", "3.10"}).status, 2);
+    EXPECT_EQ(run({"get", "--all", golden, "SYSTEM NAME"}).status, 2);
+}
+
+// Names, get, diff and export keep a text's trailing blanks, and so import gives the file back.
+TEST_F(KovaFile, TextsKeepTheirTrailingBlanksThroughExportAndImport) {
+    const std::string file = dir.file("blank.cfg"), json = dir.file("blank.json"), back = dir.file("back.cfg");
+    ProgramRun r = run({"set", golden, "-o", file, "CALL LIST NAME[2]=195 ", "SYSTEM NAME=NORTH  "});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = run({"get", file, "CALL LIST NAME[2]", "SYSTEM NAME"});
+    EXPECT_EQ(r.out, "195 \nNORTH  \n");
+    EXPECT_NE(run({"names", file}).out.find("\nCALL LIST NAME[2]\t195 \n"), std::string::npos);
+    ProgramRun e = run({"export", "--with-passwords", file});
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.out.find("\"CALL LIST NAME[2]\": \"195 \","), std::string::npos);
+    test::write_all(json, e.out);
+    ProgramRun i = run({"import", json, "-o", back});
+    ASSERT_EQ(i.status, 0) << i.err;
+    EXPECT_EQ(test::read_all(back), test::read_all(file));
 }
 
 TEST_F(KovaFile, SetWritesTheFileAsSaveFileDoes) {

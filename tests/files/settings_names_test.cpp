@@ -2,6 +2,7 @@
 // values through the reader, and the JSON form.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,13 +62,24 @@ TEST_F(SettingsNames, EachFileCarriesTheNamesOfItsVersionAndOptions) {
         {"rich_3x", "TAP PAGER ID[1,9]", "3. PAGER 8"},
         {"rich_3x", "PHONE NUMBER[1,1]", "<not written for a call of type 0 (CALL TYPE[1,1])"},
         {"rich_3x", "DIGITAL ALARM DELAY (x 0.1 sec)[5]", "29"},
-        {"rich_3x", "DIGITAL ALARM DELAY[5]", "<not written for the values this file holds"},
+        // Its short name is the other row's label: that row, which shares the field, is never
+        // written, so the name is the written line's.
+        {"rich_3x", "DIGITAL ALARM DELAY[5]", "29"},
+        {"rich_2x", "DIGITAL ALARM DELAY[5]", "<not written for the values this file holds"},
         {"rich_3x", "IO MODE[65]", "<index 65 out of range 1 to 64"},
         {"rich_3x", "CALL NAME[3,16]", "<index 16 out of range 1 to 15"},
         {"rich_3x", "SYSTEM NAME[1]", "<this file names it like SYSTEM NAME"},
         {"rich_3x", "CALL TYPE[2]", "<this file names it like CALL TYPE[1,1]"},
         {"no_options_3x", "HOLIDAYS", "<wrong number of indices for HOLIDAYS"},
-        {"rich_3x", "NO SUCH THING", "<unknown name"},
+        {"rich_3x", "NO SUCH THING", "<unknown name (kova-file names FILE lists them)"},
+        // An unknown name is answered with the closest names, with the indices given.
+        {"rich_3x", "DIGTAL ALARM[2]", "<unknown name; did you mean DIGITAL ALARM[2]?"},
+        {"rich_3x", "digital alarm enable[2]", "<did you mean DIGITAL ALARM[2]?"},
+        {"rich_3x", "PRINTER ENABLED", "<did you mean PRINTER ENABLE?"},
+        {"rich_3x", "PHONE NUMBR[3,2]", "<did you mean PHONE NUMBER[3,2]?"},
+        {"rich_3x", "DIGITAL", "<did you mean DIGITAL INPUT[1] or DIGITAL ALARM[1]?"},
+        {"rich_3x", "TAP PASWORD", "<did you mean TAP PASSWORD[1]?"},   // as this file names it
+        {"rich_1x", "TAP PASWORD[1]", "<did you mean TAP PASSWORD?"},
         {"rich_3x", "IO MODE[5", "<not a parameter name"},
         // One terminal before 2.0, and its lines without an index.
         {"rich_1x", "TAP PASSWORD", "PASS01"},
@@ -149,6 +161,100 @@ TEST_F(SettingsNames, EveryLineHasANameOfItsOwnThatReadsBack) {
     }
 }
 
+// Typed names: the short name is the one printed; the full label, any case and any runs of
+// blanks name the same line.
+TEST_F(SettingsNames, NamesAreTakenInTheFormsPeopleType) {
+    struct Case {
+        const char* typed;
+        const char* name;   // "" for no name
+    };
+    const std::vector<Case> cases = {
+        {"DIGITAL ALARM[2]", "DIGITAL ALARM[2]"},
+        {"DIGITAL ALARM (0=DISABLED 1=ENABLED)[2]", "DIGITAL ALARM[2]"},
+        {"digital alarm[2]", "DIGITAL ALARM[2]"},
+        {"  Digital \t Alarm  [ 2 ] ", "DIGITAL ALARM[2]"},
+        {"digital  alarm (0=disabled   1=enabled) [2]", "DIGITAL ALARM[2]"},
+        {"PRINTER ENABLE", "PRINTER ENABLE"},
+        {"PRINTER ENABLE (1=ON 0=OFF)", "PRINTER ENABLE"},
+        {"printer enable", "PRINTER ENABLE"},
+        {"analog type (0=0-5vdc 1=4-20ma)[3]", "ANALOG TYPE[3]"},
+        {"DIGITAL ALARM DELAY (x 0.1 sec)[5]", "DIGITAL ALARM DELAY[5]"},
+        {"IO MODE[05]", "IO MODE[5]"},
+        {"phone number[1, 2]", "PHONE NUMBER[1,2]"},
+        {"pause length p=", "PAUSE LENGTH P="},
+        {"PRINTER ENABLE (1=ON)", ""},   // not the row's legend
+        {"PRINTERENABLE", ""},
+        {"DIGITAL ALARM[2", ""},
+        {"DIGITAL ALARM[2,]", ""},
+        {"", ""},
+    };
+    load("rich_3x");
+    const std::vector<SettingsLine> lines = settings_lines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(canonical_name(c.typed), c.name);
+        EXPECT_EQ(is_known_name(c.typed), c.name[0] != '\0');
+        if (c.name[0] == '\0') continue;
+        const SettingsLine* l = find_parameter(lines, c.typed);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->param, c.name);
+    }
+    // set takes them as well; two forms of one name are one name, the later value counting.
+    const EditResult r = apply_assignments({{"digital alarm (0=disabled 1=enabled) [2]", "0", ""},
+                                            {"printer enable", "0", ""},
+                                            {"PRINTER ENABLE (1=ON 0=OFF)", "1", ""}});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(value("DIGITAL ALARM[2]"), "0");
+    EXPECT_EQ(value("PRINTER ENABLE"), "1");
+    const EditResult bad = apply_assignments({{"menu timeout", "soon", ""}});
+    EXPECT_NE(bad.error.find("MENU TIMEOUT: \"soon\" refused"), std::string::npos) << bad.error;
+}
+
+void use_identity(const char* version, std::int16_t call_type) {
+    reset_config_image();
+    copy_text(config.system.system_type, "M8420", sizeof config.system.system_type - 1);
+    copy_text(config.system.version_text, version, sizeof config.system.version_text - 1);
+    set_version_from_text();
+    previous_version = system_version;
+    config.system.system_options = 0x03FF;
+    for (CallList& list : config.call_lists)
+        for (std::int16_t& t : list.call_type) t = call_type;
+}
+
+// Two rows whose labels differ only by the legend would print one name for two lines.
+TEST_F(SettingsNames, ShortNamesAreUniqueInEveryVersionAndTheFullLabelNamesTheSameLine) {
+    for (const char* version : {"1.00", "1.50", "1.99", "2.00", "2.10", "2.99", "3.00", "3.10"}) {
+        SCOPED_TRACE(version);
+        std::vector<std::string> all;
+        std::string why;
+        ASSERT_TRUE(all_parameter_names(version, all, why)) << why;
+        const std::set<std::string> every(all.begin(), all.end());
+        EXPECT_EQ(every.size(), all.size());
+        for (std::int16_t type = 0; type <= 8; ++type) {
+            SCOPED_TRACE(type);
+            use_identity(version, type);
+            std::vector<std::string> text;
+            const std::vector<SettingsLine> lines = settings_lines(&text, false);
+            ASSERT_FALSE(lines.empty());
+            std::set<std::string> seen;
+            for (const SettingsLine& l : lines) {
+                EXPECT_TRUE(seen.insert(l.param).second) << l.param;
+                EXPECT_EQ(every.count(l.param), 1u) << l.param;
+                EXPECT_EQ(l.param.find('('), std::string::npos) << l.param;
+                // The label as the line shows it, legend and all, with the name's indices.
+                const std::string& line = text[l.text_line];
+                const std::string full = line.substr(0, line.find(':')) + l.param.substr(std::min(l.param.find('['), l.param.size()));
+                EXPECT_EQ(canonical_name(full), l.param) << full;
+            }
+        }
+    }
+    std::vector<std::string> all;
+    std::string why;
+    EXPECT_FALSE(all_parameter_names("0.9", all, why));
+    EXPECT_NE(why.find("below 1.0"), std::string::npos) << why;
+    EXPECT_FALSE(all_parameter_names("V3", all, why));
+}
+
 TEST_F(SettingsNames, SetValuesAreStoredAsOpenFileStoresTheirLines) {
     struct Case {
         const char* assignment;
@@ -177,6 +283,11 @@ TEST_F(SettingsNames, SetValuesAreStoredAsOpenFileStoresTheirLines) {
         {"CALL LIST NAME[3]=WEEKEND", "CALL LIST NAME[3]", "WEEKEND", false},
         {"PAUSE LENGTH P==4", "PAUSE LENGTH P=", "4", false},
         {"PRINTER ENABLE (1=ON 0=OFF)=0", "PRINTER ENABLE (1=ON 0=OFF)", "0", false},
+        {"PRINTER ENABLE=0", "PRINTER ENABLE", "0", false},
+        // A text keeps its trailing blanks, as Open File keeps them.
+        {"CALL LIST NAME[2]=195 ", "CALL LIST NAME[2]", "195 ", false},
+        {"SYSTEM NAME=A  B  ", "SYSTEM NAME", "A  B  ", false},
+        {"SYSTEM NAME=   ", "SYSTEM NAME", "", false},   // leading blanks are the layout's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assignment);
@@ -263,7 +374,10 @@ TEST_F(SettingsNames, AssignmentsSplitAfterAKnownName) {
         {"SYSTEM NAME==X=", "SYSTEM NAME", "=X="},
         {"PAUSE LENGTH P==4", "PAUSE LENGTH P=", "4"},
         {"PRINTER ENABLE (1=ON 0=OFF)=1", "PRINTER ENABLE (1=ON 0=OFF)", "1"},
+        {"printer enable=1", "printer enable", "1"},
+        {"Digital Alarm [2] = 0", "Digital Alarm [2] ", " 0"},
         {"PHONE NUMBER[3,2]=", "PHONE NUMBER[3,2]", ""},
+        {"PAUSE LENGTH P=4", nullptr, nullptr},
         {"NO SUCH=1", nullptr, nullptr},
         {"SYSTEM NAME", nullptr, nullptr},
     };
@@ -292,6 +406,7 @@ TEST_F(SettingsNames, VarsFilesSkipCommentsAndNameTheirBadLine) {
     list.clear();
     EXPECT_FALSE(read_assignments_file(vars.c_str(), list, why));
     EXPECT_EQ(why.rfind(vars + ":2: ", 0), 0u) << why;
+    EXPECT_NE(why.find("is no NAME=VALUE with a known name; did you mean SYSTEM NAME?"), std::string::npos) << why;
     EXPECT_FALSE(read_assignments_file(dir.file("missing").c_str(), list, why));
 }
 
@@ -320,6 +435,12 @@ TEST_F(SettingsNames, HostileJsonIsRefusedWithItsPath) {
         {"object", with_parameters(R"("SYSTEM NAME": {})"), "expected a string, found an object"},
         {"null", with_parameters(R"("SYSTEM NAME": null)"), "found null"},
         {"unknown name", with_parameters(R"("NO SUCH": 1)"), "$.parameters[\"NO SUCH\"]: unknown name"},
+        {"a slip in a name", with_parameters(R"("MENU TIMOUT": 1)"),
+         "$.parameters[\"MENU TIMOUT\"]: unknown name; did you mean MENU TIMEOUT?"},
+        {"one name under two keys", with_parameters(R"("MENU TIMEOUT": 1, "menu  timeout": 2)"),
+         "$.parameters[\"menu  timeout\"]: the same parameter as $.parameters[\"MENU TIMEOUT\"]"},
+        {"identity disagreeing under another form", with_parameters(R"("system version": "2.10")"),
+         "$.parameters[\"system version\"]: differs from $.identity.version"},
         {"not carried", with_parameters(R"("TAP PASSWORD": "X")"), "name it like TAP PASSWORD[1]"},
         {"refused by the reader", with_parameters(R"("HOLIDAYS[2]": "never")"), "HOLIDAYS[2]\"]: \"never\" refused"},
         {"huge integer", with_parameters(R"("MENU TIMEOUT": 18446744073709551615)"), "is out of range"},
@@ -336,6 +457,10 @@ TEST_F(SettingsNames, HostileJsonIsRefusedWithItsPath) {
         {"masked passwords",
          R"({"format": "kova-settings 1", "identity": {"type": "M8420", "version": "3.10", "options": 1023},
              "passwords": "masked", "parameters": {"USERS[1]": "A **** 1"}})",
+         "$.passwords: this export's passwords are masked"},
+        {"masked passwords under a lower-case key",
+         R"({"format": "kova-settings 1", "identity": {"type": "M8420", "version": "3.10", "options": 1023},
+             "passwords": "masked", "parameters": {"tap password[1]": "******"}})",
          "$.passwords: this export's passwords are masked"},
     };
     for (const Case& c : cases) {
@@ -359,6 +484,98 @@ TEST_F(SettingsNames, JsonNumbersAreNumbersAndTextsStrings) {
     EXPECT_NE(json.find("\"POCSAG PAGER CAPCODE[1,8]\": \"1234507\","), std::string::npos);   // an ID, not a count
     EXPECT_EQ(json.find("PASS01"), std::string::npos);
     EXPECT_NE(export_settings_json(true).find("\"TAP PASSWORD[1]\": \"PASS01\""), std::string::npos);
+}
+
+TEST_F(SettingsNames, ImportTakesKeysInEveryNameForm) {
+    const JsonImport r = import_settings_json(
+        with_parameters(R"j("PRINTER ENABLE (1=ON 0=OFF)": 1, "digital alarm[2]": 1, "Call List Name [3]": "X ")j"));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(value("PRINTER ENABLE"), "1");
+    EXPECT_EQ(value("DIGITAL ALARM[2]"), "1");
+    EXPECT_EQ(value("CALL LIST NAME[3]"), "X ");
+    const std::string json = export_settings_json(false);
+    EXPECT_NE(json.find("\"PRINTER ENABLE\": 1,"), std::string::npos);
+    EXPECT_NE(json.find("\"DIGITAL ALARM[2]\": 1,"), std::string::npos);
+    EXPECT_NE(json.find("\"CALL LIST NAME[3]\": \"X \","), std::string::npos);
+    EXPECT_EQ(json.find("(1=ON 0=OFF)"), std::string::npos);
+}
+
+// Random settings files: each value of a fixture replaced by a random one of its kind, texts
+// of any printable characters with trailing blanks; a line Open File refuses gets the
+// fixture's value back. The image is the file as read.
+class RandomSettings {
+public:
+    explicit RandomSettings(unsigned seed) : random_(seed) {}
+
+    void fill(const std::string& path) {
+        reset_config_image();
+        ASSERT_EQ(read_settings_file(path.c_str()), 1);
+        std::vector<std::string> original;
+        const std::vector<SettingsLine> lines = settings_lines(&original, false);
+        std::vector<std::string> text = original;
+        for (const SettingsLine& l : lines) {
+            ParsedName p;
+            std::string why;
+            ASSERT_TRUE(parse_parameter_name(l.param, p, why));
+            // These decide which lines follow: the fixture's lines would not fit another.
+            if (p.label == "SYSTEM TYPE" || p.label == "SYSTEM VERSION" || p.label == "SYSTEM OPTIONS" ||
+                p.label == "CALL TYPE")
+                continue;
+            text[l.text_line] = line_with_value(l, text[l.text_line], random_value(l));
+        }
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 5000);
+            std::string whole;
+            for (const std::string& t : text) whole += t + "\n";
+            reset_config_image();
+            SettingsReadReport report;
+            if (read_settings_text(whole, &report) == 1) return;
+            const std::size_t n = static_cast<std::size_t>(report.line_number - 1);
+            ASSERT_GT(report.line_number, 0) << report.problem;
+            ASSERT_NE(text[n], original[n]) << "the fixture's own line is refused: " << text[n];
+            text[n] = original[n];
+        }
+    }
+
+private:
+    std::mt19937 random_;
+
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+    std::string random_value(const SettingsLine& l) {
+        if (value_kind(l.row) == ValueKind::Number) {
+            const int n = between(0, 9) < 6 ? between(0, 12) : between(-40000, 70000);
+            if (l.value.find('.') == std::string::npos) return std::to_string(n);
+            return std::to_string(n) + "." + std::to_string(between(0, 999));
+        }
+        std::string v;
+        const int length = between(0, static_cast<int>(l.value.size()) + 3);
+        for (int k = 0; k < length; ++k) v += static_cast<char>(between(' ', '~'));
+        if (between(0, 2) == 0) v.append(static_cast<std::size_t>(between(1, 3)), ' ');
+        return v;
+    }
+};
+
+// export --with-passwords | import gives every file back byte for byte.
+TEST_F(SettingsNames, RandomFilesOfEveryVersionComeBackFromTheirExportByteForByte) {
+    for (const char* file : {"rich_1x", "rich_2x", "rich_3x", "no_options_3x", "partial_banks_3x"}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(file) + " seed " + std::to_string(seed));
+            RandomSettings random(seed);
+            random.fill(fixture(file));
+            if (HasFatalFailure()) return;
+            const std::string text = written();
+            int trailing = 0;
+            for (const SettingsLine& l : settings_lines())
+                trailing += !l.value.empty() && l.value.back() == ' ';
+            EXPECT_GT(trailing, 0);   // the values the round trip has to keep whole
+            const std::string json = export_settings_json(true);
+            const JsonImport r = import_settings_json(json);
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(written(), text);
+            EXPECT_EQ(export_settings_json(true), json);
+        }
+    }
 }
 
 TEST_F(SettingsNames, AFreshConfigurationExportsAndImportsAgain) {

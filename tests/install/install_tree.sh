@@ -104,4 +104,21 @@ expect_completion kova-unit "unit-a.cfg unit-b.cfg" kova-unit write --port COM1 
 expect_completion kova-unit "unit-a.cfg unit-b.cfg" kova-unit write --port COM1 a.cfg --backup unit-
 expect_completion kova-unit "unit-a.cfg unit-b.cfg" kova-unit read --port COM1 -o a.cfg --report unit-
 [ -n "$(complete_words kova-unit kova-unit identify --port /dev/tty)" ] || fail "no /dev/tty* offered for --port"
+# Parameter names for get and set, read from the file on the line by the tree's kova-file:
+# escaped, or as they are inside an open quote; NAME= for set.
+cp "$src/tests/files/fixtures/rich_3x.cfg" "unit 3.cfg"
+expect_names() {   # expect_names "EXPECTED, ONE A LINE" WORD...
+    local expected=$1 got
+    shift
+    got=$(PATH="$root/usr/bin:$PATH" complete_words kova-file "$@")
+    [ "$got" = "$expected" ] || fail "kova-file $*: completed to '$got', expected '$expected'"
+}
+expect_names 'TAP\ PASSWORD\[1\]
+TAP\ PASSWORD\[2\]
+TAP\ PASSWORD\[3\]' kova-file get 'unit\ 3.cfg' 'TAP\ PAS'
+expect_names 'PRINTER\ ENABLE=' kova-file set 'unit\ 3.cfg' -o out.cfg printer
+expect_names 'TAP PASSWORD[2]=' kova-file set -o out.cfg '"unit 3.cfg"' 'MENU TIMEOUT=5' '"tap password[2'
+expect_names 'PHONE\ NUMBER\[1\,2\]' kova-file get --with-passwords 'unit\ 3.cfg' 'SYSTEM\ NAME' 'PHONE\ NUMBER\[1,2'
+expect_names '' kova-file get missing.cfg TAP
+expect_completion kova-file "--help --version --with-passwords --all" kova-file names --
 echo "install tree ok"

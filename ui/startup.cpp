@@ -46,8 +46,8 @@ bool claim_working_directory(std::FILE* out) {
     const std::string holder = state.holder_pid > 0 ? "process " + std::to_string(state.holder_pid)
                                                     : std::string("another process");
     std::fprintf(out,
-                 "KOVA is already running in %s (%s): changes.dat and transfer.log there are its own.\n"
-                 "Start this KOVA in another directory.\n",
+                 "KOVA is already running in %s (%s).\n"
+                 "Its changes.dat and transfer.log are there; start KOVA in another directory.\n",
                  dir.c_str(), holder.c_str());
     return false;
 }

@@ -128,8 +128,8 @@ TEST_F(StartupTest, SecondKovaInTheDirectoryEndsBeforeTheScreenAndLeavesItsFiles
     const std::string here = fs::current_path().string();
     const std::string journal_text = "* journal\n119:01:01\n";
     const std::string log_text = "** log\n";
-    const std::string refusal = "KOVA is already running in " + here + " (%s): changes.dat and transfer.log "
-                                "there are its own.\nStart this KOVA in another directory.\n";
+    const std::string refusal = "KOVA is already running in " + here + " (%s).\nIts changes.dat and "
+                                "transfer.log are there; start KOVA in another directory.\n";
     auto expected = [&](const std::string& holder) {
         std::string text = refusal;
         text.replace(text.find("%s"), 2, holder);

@@ -26,11 +26,7 @@ keys f; wait_for "<Read from Unit>"
 keys r
 wait_for "STATUS  : DONE" 300
 keys Escape
-keys e; wait_for "<System>"
-keys s; wait_for "SYSTEM SETTINGS"
-keys -l "LAKE SIDE"
-keys M-s; keys Enter
-keys Escape
+save_site_name "LAKE SIDE"
 grep -qx "119:01:01" "$home/kova-work/changes.dat" || fail "the edit is not journalled"
 cp "$home/kova-work/changes.dat" "$work/journal.before"
 

@@ -12,6 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+MemoryScreen* scripted = nullptr;
+Screen* open_scripted() { return scripted; }
+void close_scripted() { action_log.push_back("screen closed"); }
+
 class StartupTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -35,6 +39,18 @@ protected:
     void install_help() {
         fs::create_directories(dir.path() / "prefix/share/kova");
         write_topic_help((dir.path() / "prefix/share/kova/kova.hlp").string(), {{71, 1}});
+    }
+    // Runs the whole program on a scripted screen that chooses File > Exit Program at once.
+    std::string run_to_exit(int* status) {
+        MemoryScreen scr;
+        scr.push_key('f');
+        scr.push_key('x');
+        scripted = &scr;
+        FakeClock fake_clock;
+        set_clock(&fake_clock);
+        const std::string out = run({open_scripted, close_scripted}, status);
+        scripted = nullptr;
+        return out;
     }
     // Runs the program with out captured; returns what it wrote.
     std::string run(const StartupHooks& hooks, int* status) {
@@ -90,9 +106,6 @@ TEST_F(StartupTest, HelpFileThatCannotBeReadEndsBeforeTheScreenIsOpened) {
     EXPECT_FALSE(help_is_open());
 }
 
-MemoryScreen* scripted = nullptr;
-Screen* open_scripted() { return scripted; }
-void close_scripted() { action_log.push_back("screen closed"); }
 
 TEST_F(StartupTest, AWholeRunCleansUpAfterItself) {
     install_help();
@@ -177,26 +190,18 @@ TEST_F(StartupTest, TheLockIsHeldForTheWholeRunOnly) {
         MemoryWorkLocks locks;
         if (!available) locks.unavailable[here] = "Read-only file system";
         set_work_locks(&locks);
-        MemoryScreen scr;
-        scr.push_key('f');
-        scr.push_key('x');
-        scripted = &scr;
-        FakeClock fake_clock;
-        set_clock(&fake_clock);
         static MemoryWorkLocks* running_locks;
         static std::string held_while_running;
         running_locks = &locks;
         held_while_running = "(not started)";
         shell_actions().spooler_start = [] { held_while_running = running_locks->held; };
-        StartupHooks hooks{open_scripted, close_scripted};
         int status = -1;
-        EXPECT_EQ(run(hooks, &status), "");
+        EXPECT_EQ(run_to_exit(&status), "");
         set_work_locks(nullptr);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(held_while_running, available ? here : "");
         EXPECT_EQ(locks.held, "");
         EXPECT_EQ(locks.releases, available ? 1 : 0);
-        scripted = nullptr;
     }
 }
 

@@ -25,7 +25,11 @@ const char* const USAGE =
     "\n"
     "COM1..COM4 are the devices KOVA_COM1..KOVA_COM4 (else /dev/ttyS0..3), LPT1..LPT3\n"
     "the destinations KOVA_LPT1..KOVA_LPT3 (else the print command lp). KOVA writes\n"
-    "changes.dat and transfer.log into the directory it is started in.\n";
+    "changes.dat and transfer.log into the directory it is started in, and only one\n"
+    "KOVA works in a directory at a time (it holds kova.lock there).\n"
+    "\n"
+    "exit status: 0 ended through File > Exit, 1 could not start (the reason is\n"
+    "printed), 2 a bad command line\n";
 
 } // namespace
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* DEFAULT_JOURNAL = "changes.dat";
 std::string journal_file = DEFAULT_JOURNAL;
+// Why an edit since the journal was last deleted is not in it; "" while it holds them all.
+std::string missed_reason;
 
 constexpr const char* JOURNAL_HEADER =
     "**                   CHANGES DATA FILE\n"
@@ -36,23 +38,27 @@ std::FILE* open_journal(const char* path, PlainFileAccess access, FileProblem* w
     return open_plain_file(path, access, false, why);
 }
 
-// A write to the journal failed: the change is not on disk, and the notice says why.
-void journal_write_notice(int error_number) {
+std::string journal_name() {
     std::string name = journal_file;
     std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    const std::string detail = name + ": " + system_error_text(error_number) + "; the change is not recorded.";
+    return name;
+}
+
+// A write to the journal failed: the change is not on disk, and the notice says why.
+void journal_write_notice(int error_number) {
+    missed_reason = journal_name() + ": " + system_error_text(error_number);
+    const std::string detail = missed_reason + "; the change is not recorded.";
     ui().problem_notice("CHANGES NOT RECORDED", detail.c_str());
 }
 
-void journal_notice(FileProblem why) {
+void journal_notice(FileProblem why, int error_number) {
     if (file_problem_at_name(why)) {
-        std::string name = journal_file;
-        std::size_t slash = name.rfind('/');
-        if (slash != std::string::npos) name.erase(0, slash + 1);
-        std::string detail = name + " " + file_problem_text(why) + "; the change is not recorded.";
+        missed_reason = journal_name() + " " + file_problem_text(why);
+        std::string detail = missed_reason + "; the change is not recorded.";
         ui().problem_notice("CHANGES NOT RECORDED", detail.c_str());
     } else {
+        missed_reason = journal_name() + ": " + system_error_text(error_number ? error_number : EIO);
         ui().file_notice_dialog();
     }
 }
@@ -61,13 +67,17 @@ void journal_notice(FileProblem why) {
 
 const char* journal_path() { return journal_file.c_str(); }
 
-void set_journal_path(const char* path) { journal_file = path ? path : DEFAULT_JOURNAL; }
+void set_journal_path(const char* path) {
+    journal_file = path ? path : DEFAULT_JOURNAL;
+    missed_reason.clear();
+}
 
 int create_journal() {
     FileProblem why = FileProblem::None;
+    errno = 0;
     std::FILE* f = open_journal(journal_path(), PlainFileAccess::CreateTruncate, &why);
     if (!f) {
-        journal_notice(why);
+        journal_notice(why, errno);
         return 0;
     }
     errno = 0;
@@ -85,27 +95,32 @@ int create_journal() {
 }
 
 void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index2) {
+    // The edit is in memory whether or not the journal takes it: memory differs from every
+    // saved state, and Exit must ask.
+    changes_pending = 1;
     if (!journal_exists() && !create_journal()) return;
     FileProblem why = FileProblem::None;
     errno = 0;
     std::FILE* f = open_journal(journal_path(), PlainFileAccess::Append, &why);
     if (!f) {
-        journal_notice(why);
+        journal_notice(why, errno);
         return;
     }
     bool ok = std::fprintf(f, "%3.3s:%02d:%02d\n", code ? code : "", index1, index2) > 0;
     ok = std::fflush(f) == 0 && ok;
     const int err = errno;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        changes_pending = 1;
-        return;
-    }
-    journal_write_notice(err ? err : EIO);
+    if (!ok) journal_write_notice(err ? err : EIO);
 }
 
-// A directory of that name is left alone; a link goes, its target stays.
-void delete_journal() { remove_file(journal_path()); }
+// A directory of that name is left alone; a link goes, its target stays. Memory was
+// replaced or now equals the unit: no edit is missing any more.
+void delete_journal() {
+    remove_file(journal_path());
+    missed_reason.clear();
+}
+
+const char* journal_missing_reason() { return missed_reason.c_str(); }
 
 int journal_exists() {
     std::FILE* f = open_journal(journal_path(), PlainFileAccess::Read);

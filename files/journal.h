@@ -15,16 +15,24 @@ const char* journal_path();
 void set_journal_path(const char* path);   // nullptr restores "changes.dat"
 
 // Appends "%3s:%02d:%02d" for (code, index1, index2), creating the journal with its header
-// first when it does not exist. Sets changes_pending once the entry is on disk. A journal
-// that cannot be created shows the file notice dialog; a write that fails (a full disk)
-// shows a notice with the system's reason, and the entry is not recorded.
+// first when it does not exist. Sets changes_pending: the edit is in memory even when the
+// journal cannot take it. A journal that cannot be created shows the file notice dialog (a
+// notice naming the problem when something else stands at its name); a write that fails
+// (a full disk) shows a notice with the system's reason. Then the entry is not recorded,
+// and journal_missing_reason says so until the journal is deleted.
 void add_journal_entry(const char* code, std::int16_t index1, std::int16_t index2);
+
+// Why the journal lacks an edit made since it was last deleted ("changes.dat is a
+// directory", "changes.dat: No space left on device"); "" while it holds every one. CHANGES
+// Only cannot bring such a unit up to memory.
+const char* journal_missing_reason();
 
 // Creates (truncates) the journal and writes its header. 1 created, 0 when it cannot be
 // created (after showing the file notice dialog).
 int create_journal();
 
-// Removes the journal; a missing journal is not an error.
+// Removes the journal; a missing journal is not an error. Clears journal_missing_reason:
+// it is called when memory was replaced or the unit now equals memory.
 void delete_journal();
 
 // 1 when the journal exists and can be opened for reading.

@@ -3,6 +3,7 @@
 // and Save File.
 //
 //   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
+//                                or without a system type or version
 //   kova-file normalize IN OUT   exit 0 written, 1 rejected line, an image Save File refuses or
 //                                a write error, 2 unopenable
 //   kova-file diff [--json] A B  exit 0 equal, 1 the differing parameters, 2 one unreadable
@@ -58,7 +59,8 @@ const char* const USAGE =
     "       kova-file coverage [--json] [--holidays] FILE\n"
     "\n"
     "  check FILE        read FILE as Open File does; print its type, version and\n"
-    "                    option bits, or the rejected line\n"
+    "                    option bits, or the rejected line (a file without a type\n"
+    "                    or version is refused)\n"
     "  normalize IN OUT  read IN and write OUT in KOVA's own layout, as Save File does\n"
     "  diff A B          the parameters whose values differ: name, TAB, value in A,\n"
     "                    TAB, value in B (--json: as JSON)\n"
@@ -96,7 +98,8 @@ const char* const USAGE =
     "\n"
     "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"
     "files differ; coverage: a gap), 2 a bad command line, a file that cannot be\n"
-    "opened (coverage: or read), or a value set or import refused (nothing written)\n";
+    "opened (coverage: or read; check: or has no system type or version), or a\n"
+    "value set or import refused (nothing written)\n";
 
 
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
@@ -113,6 +116,13 @@ int check(const char* path) {
     int status = load(path);
     if (status != EXIT_OK) return status;
     const kova::SystemSettings& s = kova::config.system;
+    // Open File takes a file without its identity as a fragment (an empty or binary file
+    // too), but nothing can save or send it: it is not a settings file.
+    const std::string why = kova::identity_problem(s.system_type, s.version_text);
+    if (!why.empty()) {
+        std::fprintf(stderr, "kova-file: %s: refused: the file has %s\n", path, why.c_str());
+        return EXIT_UNUSABLE;
+    }
     // The type and version texts come from the file as well.
     std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path,
                 kova::printable_text(s.system_type).c_str(), kova::printable_text(s.version_text).c_str(),

@@ -128,7 +128,7 @@ std::string printable_text(std::string text) {
 }
 
 std::string read_failure_text(const SettingsReadReport& report) {
-    if (report.open_failed) return "cannot open file";
+    if (report.open_failed) return report.problem[0] ? std::string("cannot open file: ") + report.problem : "cannot open file";
     const std::string problem = printable_text(report.problem);
     if (report.too_large) return "refused: " + problem;
     if (report.line_number > 0)

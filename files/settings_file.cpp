@@ -122,6 +122,14 @@ bool code_is(std::int16_t row, const char* code) {
     return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
 }
 
+// 16777217 as "16,777,217": a size told exactly, and readable.
+std::string grouped_digits(long long n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > (digits[0] == '-' ? 1 : 0); at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
 void note_problem(SettingsReadReport* report, const std::string& problem) {
     if (!report) return;
     std::snprintf(report->problem, sizeof report->problem, "%s", problem.c_str());
@@ -170,25 +178,33 @@ int read_settings_stream(std::FILE* f, SettingsReadReport* report);
 int read_settings_file(const char* path, SettingsReadReport* report) {
     ScopedHandlerMode mode(MODE_READ_FILE);
     if (report) *report = SettingsReadReport{};
-    std::FILE* f = open_plain_file(path, PlainFileAccess::Read);
+    FileProblem why = FileProblem::None;
+    errno = 0;
+    std::FILE* f = open_plain_file(path, PlainFileAccess::Read, true, &why);
     if (!f) {
+        const int err = errno;
         ui().file_notice_dialog();
         file_error_shown = 1;
-        if (report) report->open_failed = true;
+        if (report) {
+            report->open_failed = true;
+            // What stands at the name when it is no plain file, else the system's words.
+            const bool at_name = why == FileProblem::Directory || why == FileProblem::NotPlainFile ||
+                                 why == FileProblem::SymbolicLink;
+            note_problem(report, at_name || !err ? file_problem_text(why) : system_error_text(err));
+        }
         return 0;
     }
     const long long size = open_file_size(f);
     if (size > SETTINGS_FILE_MAX_BYTES) {
         std::fclose(f);
         // Read on, a file of gigabytes would hold the program for seconds with no way out.
-        char detail[80];
-        std::snprintf(detail, sizeof detail, "%lld MB; no settings file is over %lld MB.",
-                      size >> 20, SETTINGS_FILE_MAX_BYTES >> 20);
+        const std::string detail =
+            grouped_digits(size) + " bytes; no settings file is over " + grouped_digits(SETTINGS_FILE_MAX_BYTES) + " bytes";
         if (report) {
             report->too_large = true;
-            note_problem(report, std::string("file of ") + detail);
+            note_problem(report, "file of " + detail + " (" + std::to_string(SETTINGS_FILE_MAX_BYTES >> 20) + " MB)");
         }
-        ui().problem_notice("FILE TOO LARGE", detail);
+        ui().problem_notice("FILE TOO LARGE", (detail + ".").c_str());
         file_error_shown = 1;
         return 0;
     }

@@ -25,7 +25,8 @@ struct SettingsReadReport {
     bool too_large = false;     // larger than SETTINGS_FILE_MAX_BYTES: not read at all
     long line_number = 0;       // the rejected line (1-based), 0 when no line was rejected
     char line_text[SETTINGS_PIECE_MAX + 1] = {};  // its text, without the line end
-    char problem[80] = {};      // why the file was refused, "" when no reason is known
+    char problem[128] = {};     // why the file was refused or could not be opened, "" when
+                                // no reason is known
 };
 
 // Whether a system type and version text describe a unit the program can work with: the

@@ -85,6 +85,18 @@ void put(const std::string& data, bool now = false) {
     }
 }
 
+// The file's data on the disk, not only with the system: a power cut while a dialog waits
+// must not take the entries.
+void sync_log() {
+    if (!log_file) return;
+    errno = 0;
+    if (!sync_stream(log_file)) {
+        write_notice(errno ? errno : EIO);
+        std::fclose(log_file);
+        log_file = nullptr;
+    }
+}
+
 const char LOG_HEADER[] =
     "**           MODEL 8420 <--> KOVA DATA TRANSFER LOG\n"
     "**           --------------------------------------\n\n"
@@ -155,8 +167,8 @@ void close_entry_stream() {
 
 // Runs the handlers of the collected entries into the entry stream; false when the stream
 // failed. A row whose handler fails is followed by the error line; a call record that cannot
-// be written is also told in the general error.
-bool format_pending() {
+// be written sets call_failed, told in the general error once the entries are on disk.
+bool format_pending(bool& call_failed) {
     ScopedHandlerMode file_mode(MODE_WRITE_FILE);
     if (!entry_stream) entry_stream = open_memstream(&entry_buffer, &entry_size);
     const bool ok = entry_stream && std::fseek(entry_stream, 0, SEEK_SET) == 0;
@@ -167,7 +179,7 @@ bool format_pending() {
             put_marker(text, e.first_of_block);
             if (ok && write_row(text, e.index1, e.index2, rows.row[k], entry_stream)) continue;
             if (ok) std::fputs(LOG_ERROR_LINE, entry_stream);
-            if (code_is(e.row, "310")) ui().general_error_dialog(MODE_WRITE_FILE);
+            if (code_is(e.row, "310")) call_failed = true;
         }
     }
     return ok && std::fflush(entry_stream) == 0;
@@ -180,7 +192,8 @@ void write_pending() {
         pending.clear();
         return;
     }
-    const long written = format_pending() ? std::ftell(entry_stream) : -1;
+    bool call_failed = false;
+    const long written = format_pending(call_failed) ? std::ftell(entry_stream) : -1;
     entry_text.clear();
     if (written >= 0) {
         append_crlf(entry_text, entry_buffer, static_cast<std::size_t>(written));
@@ -192,6 +205,10 @@ void write_pending() {
     }
     pending.clear();
     put(entry_text, true);
+    if (call_failed) {
+        sync_log();
+        ui().general_error_dialog(MODE_WRITE_FILE);
+    }
 }
 
 } // namespace
@@ -221,10 +238,16 @@ int write_log_header() {
 void close_transfer_log() {
     write_pending();
     close_entry_stream();
+    sync_log();
     if (!log_file) return;
     errno = 0;
     if (std::fclose(log_file) != 0) write_notice(errno ? errno : EIO);
     log_file = nullptr;
+}
+
+void flush_transfer_log() {
+    write_pending();
+    sync_log();
 }
 
 const char* transfer_log_problem() { return log_problem.c_str(); }
@@ -282,6 +305,7 @@ void log_cancel_line() {
     std::string text;
     append_crlf(text, line.data(), line.size());
     put(text, true);
+    sync_log();   // the cancelled dialog follows
 }
 
 } // namespace kova

@@ -3,7 +3,8 @@
 // so that it can be compared with a saved configuration. Created afresh by each transfer
 // that got past its connection and kept open until the transfer ends; the entries of each
 // clock second reach the file together as that second ends, so a crash loses at most the
-// last second. Only a plain file is used: never a symbolic link's target, never a FIFO or
+// last second; all of them are on the disk before a dialog opens and as the transfer ends.
+// Only a plain file is used: never a symbolic link's target, never a FIFO or
 // device.
 #include <cstdint>
 
@@ -19,9 +20,15 @@ void set_transfer_log_path(const char* path);   // nullptr restores "transfer.lo
 // be written is reported once per transfer; the transfer goes on without its entries.
 int write_log_header();
 
-// Closes the log at the end of a transfer (nothing when it is not open). A write that
-// fails (a full disk) shows a notice with the system's reason; the log stops there.
+// Closes the log at the end of a transfer (nothing when it is not open), its entries on the
+// disk first. A write that fails (a full disk) shows a notice with the system's reason; the
+// log stops there.
 void close_transfer_log();
+
+// Writes the entries collected so far and waits until the file is on the disk: before any
+// dialog or notice of a transfer opens (the user may leave it open for long) and as the
+// transfer ends. The log stays open.
+void flush_transfer_log();
 
 // Why the log of the last transfer is missing or incomplete ("No space left on device",
 // "is a directory"); "" when it was written whole.

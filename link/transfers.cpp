@@ -93,7 +93,9 @@ struct Transfer {
         return 1;
     }
 
+    // Every end of a transfer comes here before its dialog: the log goes to the disk first.
     void close_connection() {
+        flush_transfer_log();
         disconnect_unit();
         ui().busy_close();
     }

@@ -1,4 +1,6 @@
 // The "WRITE SETTINGS TO UNIT" dialog.
+#include <string>
+
 #include "config/handler_mode.h"
 #include "files/journal.h"
 #include "link/transfers.h"
@@ -42,6 +44,12 @@ void write_dialog(KeyHook key_hook) {
             ui().redraw_status_field(2);
             if (ok) break;
         } else if (r == WRITE_CHANGES) {
+            if (*journal_missing_reason()) {
+                // The unit would lack the edits the journal could not take, yet say DONE.
+                const std::string detail = std::string(journal_missing_reason()) + ". ALL Settings sends every edit.";
+                ui().problem_notice("CHANGES NOT JOURNALLED", detail.c_str());
+                continue;
+            }
             if (!journal_exists()) {
                 ui().file_notice_dialog();   // "CONFIGURATION HAS" / "NOT BEEN MODIFIED"
                 continue;

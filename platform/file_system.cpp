@@ -325,6 +325,12 @@ bool make_private_directory(std::string& path) {
     return true;
 }
 
+bool sync_stream(std::FILE* stream) {
+    if (!stream || std::fflush(stream) != 0) return false;
+    // A file system that cannot sync (EINVAL) has the data as far as it goes.
+    return ::fsync(::fileno(stream)) == 0 || errno == EINVAL;
+}
+
 bool stream_is_terminal(std::FILE* stream) { return stream && ::isatty(::fileno(stream)) == 1; }
 
 DirectoryLock::~DirectoryLock() { release(); }

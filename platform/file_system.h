@@ -120,6 +120,11 @@ bool remove_file(const char* path);
 // the name actually created. False when it could not be created.
 bool make_private_directory(std::string& path);
 
+// Hands what the stream holds to the system and waits until the file's data is on the
+// disk, so that it survives a crash or a power cut. False when either step failed (errno
+// says why).
+bool sync_stream(std::FILE* stream);
+
 // True when the stream is connected to a terminal (progress drawn in place, not as lines).
 bool stream_is_terminal(std::FILE* stream);
 

@@ -10,6 +10,7 @@
 #include "platform/kit.h"
 #include "platform/printer_spool_dir.h"
 #include "platform/screen.h"
+#include "platform/work_lock.h"
 #include "ui/file_dialogs.h"
 #include "ui/form_keys.h"
 #include "ui/menus.h"
@@ -29,6 +30,26 @@ bool readable(const std::string& path) {
     if (!f) return false;
     std::fclose(f);
     return true;
+}
+
+// Start-up ended before the main window: the messages are out, the status says so.
+constexpr int STARTUP_FAILED = 1;
+
+// Takes the working directory for this run. False, after saying which directory and which
+// process, when another program holds it: its journal and log are not this one's to touch.
+bool claim_working_directory(std::FILE* out) {
+    std::error_code ec;
+    std::string dir = std::filesystem::current_path(ec).string();
+    if (ec) dir = ".";
+    WorkLockState state;
+    if (work_locks().acquire(dir, state) != WorkLockResult::InUse) return true;
+    const std::string holder = state.holder_pid > 0 ? "process " + std::to_string(state.holder_pid)
+                                                    : std::string("another process");
+    std::fprintf(out,
+                 "KOVA is already running in %s (%s).\n"
+                 "Its changes.dat and transfer.log are there; start KOVA in another directory.\n",
+                 dir.c_str(), holder.c_str());
+    return false;
 }
 
 // The all-zero date is the empty date, except on the unit clock form.
@@ -68,11 +89,15 @@ int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FIL
     std::string help_path = find_help_file(exe_dir);
     if (help_path.empty()) {
         std::fputs("Unable to open help file KOVA.HLP.\n", out);
-        return 0;
+        return STARTUP_FAILED;
     }
     if (!help_open(help_path.c_str())) {
         std::fputs("Unable to initialize KOVA.HLP.\n", out);
-        return 0;
+        return STARTUP_FAILED;
+    }
+    if (!claim_working_directory(out)) {
+        help_close();
+        return STARTUP_FAILED;
     }
     set_program_files(exe_path.c_str(), help_path.c_str());
     // Said before the screen takes the terminal, so that it is there after the program.
@@ -82,7 +107,9 @@ int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FIL
     if (!s) {
         std::fputs("Unable to initialize the terminal.\n", out);
         help_close();
-        return 0;
+        work_locks().release();
+        set_program_files(nullptr, nullptr);
+        return STARTUP_FAILED;
     }
     kit_init(s);
     install_shell_hooks();
@@ -100,6 +127,7 @@ int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FIL
     help_close();
     delete_journal();
     if (a.spooler_cleanup) a.spooler_cleanup();
+    work_locks().release();
     set_program_files(nullptr, nullptr);
     return 0;
 }

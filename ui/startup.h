@@ -32,7 +32,9 @@ void install_shell_hooks();
 // The whole program: help file, kit, spooler, state reset, main window, clean-up.
 // exe_path is the running executable (its directory locates the installed help file).
 // Start-up failures are reported on `out`. With start_file the program starts by opening
-// that settings file as File > Open File does. Always returns 0 (the exit status).
+// that settings file as File > Open File does. Returns the exit status: 0 after the main
+// window, 1 when the program could not start (no help file, no terminal, or another KOVA
+// holding the working directory), before the screen was taken.
 int run_program(const std::string& exe_path, const StartupHooks& hooks, std::FILE* out,
                 const char* start_file = nullptr);
 

@@ -114,6 +114,8 @@ public:
     std::unique_ptr<DevicePathDriver> path_driver;
     std::unique_ptr<SerialDeviceHold> device_hold;   // from check_port to the end
     bool writing = false;   // the write's own transfer runs: the unit may hold part of FILE
+    bool unit_written = false;   // the write's transfer went through: the unit holds FILE
+    unsigned rows_written = 0;
     std::string private_dir;
     bool have_dir = false;
     std::string journal;
@@ -195,6 +197,10 @@ int log_result(const Session& s, int status) {
     if (s.log_problems.empty()) return status;
     for (const auto& [log, why] : s.log_problems)
         s.services.say("kova-unit: %s: transfer log not written: %s", log.c_str(), why.c_str());
+    // A status of 2 must not read as "nothing was sent" when the unit took the whole file.
+    if (s.unit_written)
+        s.services.say("kova-unit: %s: the unit was written all the same (%u rows)", port_name(s.opts),
+                       s.rows_written);
     return status == EXIT_DONE || status == EXIT_DIFFERENT ? EXIT_USAGE : status;
 }
 
@@ -706,6 +712,8 @@ int write(Session& s, std::FILE* out) {
     if (!ok || stop_signal_received()) return link_failure(s, "the write");
     s.keep_log_problem();
     s.writing = false;
+    s.unit_written = true;
+    s.rows_written = s.services.rows_done();
     s.services.note("%s: wrote %u rows in %s", port_name(s.opts), s.services.rows_done(),
                    duration_text(s.services.elapsed_seconds()).c_str());
     if (s.opts.verify_after) {

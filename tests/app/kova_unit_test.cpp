@@ -489,6 +489,34 @@ TEST_F(KovaUnit, BackupUndoesAWriteAndVerifyChecksIt) {
     }
 }
 
+// A write whose log cannot be written ends with 2 for the log, but does not leave a script
+// to think nothing was sent: it says that the unit was written. A write refused before it
+// sends anything says no such thing.
+TEST_F(KovaUnit, WriteWhoseLogCannotBeWrittenSaysTheUnitWasWritten) {
+    const std::string rich = rich_file();
+    const std::string saved = dir.file("unit.cfg");
+    const std::string changed = dir.file("changed.cfg");
+    write_all(changed, replace_value(read_all(rich), "MENU TIMEOUT:", "9"));
+    const std::string fifo = dir.file("log.fifo"), folder = dir.file("log.dir");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& log : {fifo, folder}) {
+        SCOPED_TRACE(log);
+        ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+        UnitRun w = run({"write", "--quiet", "--port", sim.device(), changed, "--log", log});
+        sim.stop();
+        EXPECT_EQ(w.status, 2) << w.err;
+        EXPECT_NE(w.err.find(log + ": transfer log not written: "), std::string::npos) << w.err;
+        EXPECT_NE(w.err.find(sim.device() + ": the unit was written all the same ("), std::string::npos) << w.err;
+        EXPECT_TRUE(read_all(saved) == read_all(changed));
+    }
+    ASSERT_EQ(sim.start({"--load", rich, "--save", saved}), 1);
+    UnitRun refused = run({"write", "--quiet", "--port", sim.device(), changed, "--backup", dir.file("no/dir/b.cfg"),
+                           "--log", fifo});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.find("the unit was written"), std::string::npos) << refused.err;
+}
+
 // A write's --log holds the record of what was sent, whatever else the command reads: the
 // backup read and the read-back log to LOG.backup and LOG.verify, each as a read's log.
 TEST_F(KovaUnit, WriteLogKeepsTheWritesRecordBesideTheLogsOfItsReads) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/temp_dir.h"
+#include "platform/work_lock.h"
 
 extern char** environ;
 
@@ -21,10 +22,24 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun run_program(const TempDir& dir, const std::string& program, std::vector<std::string> args) {
+// The program run in cwd ("" the test's own) with extra environment entries ("NAME=VALUE").
+ProgramRun run_program(const TempDir& dir, const std::string& program, std::vector<std::string> args,
+                       const std::string& cwd = "", const std::vector<std::string>& env_extra = {}) {
     const std::string path = std::string(KOVA_BINARY_DIR) + "/" + program;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+    std::vector<std::string> env_text = env_extra;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& x : env_extra)
+            replaced = replaced || entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        if (!replaced) env_text.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -34,7 +49,7 @@ ProgramRun run_program(const TempDir& dir, const std::string& program, std::vect
     argv.push_back(nullptr);
     ProgramRun r;
     pid_t pid;
-    if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -90,6 +105,37 @@ TEST(ProgramOptions, UsageErrorsOnStandardErrorWithStatusTwo) {
         EXPECT_EQ(r.err.rfind(std::string(program) + ": ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find("Try '" + std::string(program) + " --help'."), std::string::npos) << r.err;
     }
+}
+
+// kova that cannot start says why and ends with status 1, never 0: a script or run.sh
+// must not take it for a session that ran.
+TEST(ProgramOptions, KovaThatCannotStartEndsWithStatusOne) {
+    TempDir dir;
+    const std::string kova = std::string(KOVA_BINARY_DIR) + "/kova";
+    if (!std::filesystem::exists(kova)) GTEST_SKIP() << "not built";
+    const std::string bare = dir.file("bare"), ready = dir.file("ready"), held = dir.file("held");
+    for (const std::string& d : {bare, ready, held}) std::filesystem::create_directories(d);
+    for (const std::string& d : {ready, held})
+        std::filesystem::copy_file(std::string(KOVA_BINARY_DIR) + "/kova.hlp", d + "/kova.hlp");
+    write_all(held + "/changes.dat", "* journal\n119:01:01\n");
+    kova::FileWorkLocks first;
+    kova::WorkLockState state;
+    ASSERT_EQ(first.acquire(held, state), kova::WorkLockResult::Held);
+    const struct {
+        std::string cwd, term, out_starts;
+    } cases[] = {
+        {bare, "xterm", "Unable to open help file KOVA.HLP.\n"},
+        {ready, "dumb", "Unable to initialize the terminal.\n"},
+        {ready, "no-such-terminal", "Unable to initialize the terminal.\n"},
+        {held, "xterm", "KOVA is already running in " + held + " (process " + std::to_string(::getpid()) + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cwd + " TERM=" + c.term);
+        ProgramRun r = run_program(dir, "kova", {}, c.cwd, {"TERM=" + c.term});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(r.out.rfind(c.out_starts, 0), 0u) << r.out;
+    }
+    EXPECT_EQ(read_all(held + "/changes.dat"), "* journal\n119:01:01\n") << "the holder's journal stays";
 }
 
 } // namespace

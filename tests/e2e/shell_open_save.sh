@@ -7,11 +7,11 @@
 . "$(dirname "$0")/lib/common.bash"
 e2e_init shell "$@"
 
-# No help file anywhere: the message on standard output, status 0, terminal untouched.
+# No help file anywhere: the message on standard output, status 1, terminal untouched.
 mkdir -p "$work/nohelp" "$work/lone/bin"
 cp "$build/kova" "$work/lone/bin/kova"
 out=$(cd "$work/nohelp" && "$work/lone/bin/kova" </dev/null) && status=0 || status=$?
-[ "$status" = 0 ] || fail "exit status $status without a help file"
+[ "$status" = 1 ] || fail "exit status $status without a help file"
 [ "$out" = "Unable to open help file KOVA.HLP." ] || fail "start-up message: '$out'"
 
 # Install into a prefix; the help file comes from <prefix>/share/kova.

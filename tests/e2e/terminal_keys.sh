@@ -8,14 +8,14 @@ e2e_init termkeys "$@"
 cp "$build/kova.hlp" "$work/"
 cp "$src/tests/files/fixtures/rich_3x.cfg" "$work/rich.cfg"
 
-# Refused terminals: the start-up message on the terminal and status 0, the cause on
+# Refused terminals: the start-up message on the terminal and status 1, the cause on
 # standard error.
 for term in dumb no-such-terminal ""; do
     tmux kill-session -t "$session" 2>/dev/null || true
     rm -f "$work/err"
     if [ -n "$term" ]; then setting="TERM=$term"; else setting="-u TERM"; fi
     start_session "cd '$work' && env $setting '$kova' 2>err; echo \"KOVA EXIT \$?\"; sleep 60"
-    wait_for "KOVA EXIT 0"
+    wait_for "KOVA EXIT 1"
     screen=$(screen_text)
     [ "$(head -n 1 <<<"$screen")" = "Unable to initialize the terminal." ] || fail "TERM '$term': no start-up message"
     grep -q "set TERM to" "$work/err" || fail "TERM '$term': no advice on stderr: $(cat "$work/err")"
@@ -52,11 +52,7 @@ wait_for "<Open File>" 30
 keys Escape
 
 # A change pending, then Ctrl+C: the question of File > Exit; CANCEL stays, NO ends.
-keys e; wait_for "<System>"
-keys s; wait_for "SYSTEM SETTINGS"
-keys -l "LAKE SIDE"
-keys M-s; keys Enter
-keys Escape
+save_site_name "LAKE SIDE"
 keys C-c
 wait_for "SAVE CHANGES BEFORE EXIT?"
 keys Escape

@@ -77,28 +77,39 @@ TEST_F(JournalTest, DeleteRemovesFileAndToleratesMissingOne) {
     EXPECT_EQ(r.open(), 0);
 }
 
-TEST_F(JournalTest, UncreatableJournalShowsNoticeAndKeepsFlag) {
+// An edit the journal cannot take is still an edit: it is pending (Exit asks to save), and
+// the journal is known to lack it until it is deleted (memory replaced or written whole).
+TEST_F(JournalTest, UncreatableJournalShowsNoticeAndKeepsTheEditPending) {
     set_journal_path(dir.file("no/such/dir/changes.dat").c_str());
     changes_pending = 0;
+    EXPECT_STREQ(journal_missing_reason(), "");
     add_journal_entry("119", 1, 1);
-    EXPECT_EQ(changes_pending, 0);
+    EXPECT_EQ(changes_pending, 1);
     EXPECT_TRUE(ui.fake.saw("file_notice"));
+    EXPECT_STREQ(journal_missing_reason(), "changes.dat: No such file or directory");
     EXPECT_EQ(create_journal(), 0);
+    delete_journal();
+    EXPECT_STREQ(journal_missing_reason(), "");
 }
 
-// A full disk: the entry that could not be written is said with the system's reason, and
-// no change is pending that the journal does not hold.
+// A full disk: the entry that could not be written is said with the system's reason, the
+// edit stays pending, and the journal, which exists, is known to lack it.
 TEST_F(JournalTest, EntryThatCannotBeWrittenIsSaid) {
     add_journal_entry("247", 7, 1);
     const std::string before = test::read_all(path);
+    EXPECT_STREQ(journal_missing_reason(), "");
     changes_pending = 0;
     const int status = test::with_file_size_limit(static_cast<long>(before.size()), [&] {
         ui.fake.events.clear();
         add_journal_entry("119", 1, 1);
-        if (changes_pending != 0) return 1;
+        if (changes_pending != 1) return 1;
         if (ui.fake.events != std::vector<std::string>{"notice CHANGES NOT RECORDED: changes.dat: File too large; "
                                                        "the change is not recorded."})
             return 2;
+        if (std::string(journal_missing_reason()) != "changes.dat: File too large") return 3;
+        // Entries that go in later do not make up for the one that did not.
+        add_journal_entry("107", 1, 1);
+        if (std::string(journal_missing_reason()) != "changes.dat: File too large") return 4;
         return 0;
     });
     EXPECT_EQ(status, 0);
@@ -112,7 +123,8 @@ TEST_F(JournalTest, JournalNameThatIsNoPlainFileNeverHangs) {
     changes_pending = 0;
     EXPECT_EQ(journal_exists(), 0);
     add_journal_entry("119", 1, 1);
-    EXPECT_EQ(changes_pending, 0);
+    EXPECT_EQ(changes_pending, 1);
+    EXPECT_STREQ(journal_missing_reason(), "changes.dat is not a plain file");
     EXPECT_TRUE(ui.fake.saw("notice CHANGES NOT RECORDED: changes.dat is not a plain file; the change is not recorded."));
     JournalReader r;
     EXPECT_EQ(r.open(), 0);
@@ -145,7 +157,8 @@ TEST_F(JournalTest, NameThatIsALinkOrDirectoryIsNeverFollowed) {
         ui.fake.events.clear();
         changes_pending = 0;
         add_journal_entry("247", 7, 1);
-        EXPECT_EQ(changes_pending, 0);
+        EXPECT_EQ(changes_pending, 1);
+        EXPECT_EQ(journal_missing_reason(), std::string("changes.dat ") + c.problem);
         EXPECT_EQ(ui.fake.first_starting("notice "),
                   std::string("notice CHANGES NOT RECORDED: changes.dat ") + c.problem +
                       "; the change is not recorded.");

@@ -99,10 +99,10 @@ TEST_F(KovaFile, CheckGoodFilePrintsSummary) {
 
     // The summary's texts come from the file too: their control bytes do not reach the terminal.
     std::string odd = dir.file("odd.cfg");
-    test::write_all(odd, "SYSTEM TYPE:   A\x1b[31mB\r\n");
+    test::write_all(odd, "SYSTEM TYPE:   A\x1b[31mB\r\nSYSTEM VERSION:   3.10\r\n");
     ProgramRun o = run({"check", odd});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, odd + ": type \"A?[31mB\", version \"\", options 0x0000\n");
+    EXPECT_EQ(o.out, odd + ": type \"A?[31mB\", version \"3.10\", options 0x0000\n");
 }
 
 TEST_F(KovaFile, CheckNamesTheRejectedLine) {
@@ -162,13 +162,58 @@ TEST_F(KovaFile, CheckRefusesAnIdentityNoUnitHasAndOversizedFiles) {
     ASSERT_EQ(::truncate(bad.c_str(), 2LL << 30), 0);
     ProgramRun big = run({"check", bad});
     EXPECT_EQ(big.status, 1);
-    EXPECT_EQ(big.err, "kova-file: " + bad + ": refused: file of 2048 MB; no settings file is over 16 MB.\n");
+    EXPECT_EQ(big.err, "kova-file: " + bad +
+                           ": refused: file of 2,147,483,648 bytes; no settings file is over 16,777,216 bytes (16 MB)\n");
+    ASSERT_EQ(::truncate(bad.c_str(), (16LL << 20) + 1), 0);
+    big = run({"check", bad});
+    EXPECT_EQ(big.err, "kova-file: " + bad +
+                           ": refused: file of 16,777,217 bytes; no settings file is over 16,777,216 bytes (16 MB)\n");
+}
+
+// What Open File takes as a fragment but nothing can save or send is no settings file:
+// check refuses it as normalize and set do, and says what it lacks.
+TEST_F(KovaFile, CheckRefusesAFileWithoutItsIdentity) {
+    const std::string bad = dir.file("bad.cfg");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* lacks;
+    } cases[] = {
+        {"empty", "", "no system type"},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\n\x00\x10 :", 20), "no system type"},
+        {"some values only", "SYSTEM NAME:    NORTH\r\nMENU TIMEOUT:   5\r\n", "no system type"},
+        {"a type without a version", "SYSTEM TYPE:    M8420\r\n", "no system version"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_all(bad, c.text);
+        ProgramRun r = run({"check", bad});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kova-file: " + bad + ": refused: the file has " + c.lacks + "\n");
+        EXPECT_NE(run({"normalize", bad, dir.file("out.cfg")}).status, 0) << "normalize refuses it too";
+    }
 }
 
 TEST_F(KovaFile, UnopenableFilesAndBadArguments) {
-    ProgramRun r = run({"check", dir.file("missing.cfg")});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot open"), std::string::npos);
+    // Each file that cannot be opened is refused with the reason.
+    std::filesystem::create_directory(dir.file("folder.cfg"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.cfg").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } unopenable[] = {
+        {"missing.cfg", "No such file or directory"},
+        {"no/dir/x.cfg", "No such file or directory"},
+        {"folder.cfg", "is a directory"},
+        {"fifo.cfg", "is not a plain file"},
+    };
+    for (const auto& c : unopenable) {
+        SCOPED_TRACE(c.name);
+        ProgramRun r = run({"check", dir.file(c.name)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "kova-file: " + dir.file(c.name) + ": cannot open file: " + c.reason + "\n");
+    }
 
     const std::vector<std::vector<std::string>> bad_args = {
         {}, {"check"}, {"check", "a", "b"}, {"normalize", "a"}, {"verify", golden}};
@@ -354,7 +399,7 @@ TEST_F(KovaFile, DiffOfAnUnreadableFileNamesItsLine) {
     }
     ProgramRun m = run({"diff", dir.file("missing.cfg"), golden});
     EXPECT_EQ(m.status, 2);
-    EXPECT_EQ(m.err, "kova-file: " + dir.file("missing.cfg") + ": cannot open file\n");
+    EXPECT_EQ(m.err, "kova-file: " + dir.file("missing.cfg") + ": cannot open file: No such file or directory\n");
 }
 
 TEST_F(KovaFile, GetPrintsValuesOrNamesWhatTheFileLacks) {

@@ -324,7 +324,10 @@ TEST_F(SettingsReader, FileLargerThanAnySettingsFileIsRefusedUnread) {
     struct Case {
         long long size;
         bool refused;
-    } cases[] = {{SETTINGS_FILE_MAX_BYTES, false}, {SETTINGS_FILE_MAX_BYTES + 1, true}, {2LL << 30, true}};
+        const char* shown;   // the size as the refusal gives it: exact
+    } cases[] = {{SETTINGS_FILE_MAX_BYTES, false, ""},
+                 {SETTINGS_FILE_MAX_BYTES + 1, true, "16,777,217"},
+                 {2LL << 30, true, "2,147,483,648"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         test::write_all(path, line("SYSTEM NAME:", "FROM THE FILE"));
@@ -337,8 +340,10 @@ TEST_F(SettingsReader, FileLargerThanAnySettingsFileIsRefusedUnread) {
         if (c.refused) {
             EXPECT_EQ(r, 0);
             EXPECT_EQ(file_error_shown, 1);
-            EXPECT_EQ(ui.fake.first_starting("notice FILE TOO LARGE"), "notice FILE TOO LARGE: " +
-                      std::to_string(c.size >> 20) + " MB; no settings file is over 16 MB.");
+            EXPECT_EQ(ui.fake.first_starting("notice FILE TOO LARGE"),
+                      std::string("notice FILE TOO LARGE: ") + c.shown + " bytes; no settings file is over 16,777,216 bytes.");
+            EXPECT_EQ(std::string(report.problem), std::string("file of ") + c.shown +
+                                                       " bytes; no settings file is over 16,777,216 bytes (16 MB)");
             EXPECT_STREQ(config.system.system_name, "") << "nothing was read";
             EXPECT_FALSE(ui.fake.saw("busy_open"));
         } else {

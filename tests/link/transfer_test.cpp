@@ -836,6 +836,100 @@ TEST_F(TransferTest, LogStaysOpenAndIsOnDiskWithinASecond) {
     EXPECT_GT(read_all(log_path).size(), moving.back()) << "the rest goes out as the log closes";
 }
 
+// What transfer.log held on disk at each dialog and as the busy indicator closed.
+class LogAtEventsUi : public FakeUi {
+public:
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> seen;   // event, the log's text then
+
+    void general_error_dialog(int code) override {
+        note("error " + std::to_string(code));
+        FakeUi::general_error_dialog(code);
+    }
+    void transfer_cancelled_dialog() override {
+        note("transfer_cancelled");
+        FakeUi::transfer_cancelled_dialog();
+    }
+    void busy_close() override {
+        note("busy_close");
+        FakeUi::busy_close();
+    }
+
+private:
+    void note(const std::string& event) {
+        // The search for the unit closes its indicator too: only the transfer's last counts.
+        if (event == "busy_close")
+            std::erase_if(seen, [](const auto& e) { return e.first == "busy_close"; });
+        seen.emplace_back(event, read_all(path));
+    }
+};
+
+// While the clock stands still no second ends, yet every entry of a failed or cancelled
+// transfer is on disk before its dialog opens (the user may leave it open, the power may
+// go), and every entry of any transfer as it ends; the cancel line comes before the
+// cancelled dialog.
+TEST_F(TransferTest, LogIsOnDiskBeforeEachDialogAndAtEveryEnd) {
+    enum Kind { Read, WriteAll, WriteChanges };
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* nak;   // refused by the unit, "" none
+        int esc_at;        // Esc pressed with this line, 0 none
+        int result;
+        // The events, each with what the log lacks then: "" nothing, "cancel" the cancel line.
+        std::vector<std::pair<std::string, std::string>> events;
+    } cases[] = {
+        {"read refused half way", Read, "235", 0, 0, {{"busy_close", ""}, {"error 3", ""}}},
+        {"write refused", WriteAll, "108", 0, 0, {{"busy_close", ""}, {"error 4", ""}}},
+        {"changes refused", WriteChanges, "108", 0, 0,
+         {{"busy_close", "cancel"}, {"error 4", "cancel"}, {"transfer_cancelled", ""}}},
+        {"read cancelled", Read, "", 30, 0, {{"busy_close", "cancel"}, {"transfer_cancelled", ""}}},
+        {"read done", Read, "", 0, 1, {{"busy_close", ""}}},
+        {"changes done", WriteChanges, "", 0, 1, {{"busy_close", ""}}},
+    };
+    const auto plain_unit = unit.respond;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit.respond = plain_unit;
+        rich_unit("3.10", 0x03FF);
+        if (c.kind != Read) fill_rich_config("3.10", 0x03FF);
+        model.set_nak_code(c.nak);
+        reset_link_state();
+        lines_seen = 0;
+        esc_at_line = 0;
+        LogAtEventsUi events;
+        events.path = log_path;
+        set_ui(&events);
+        if (c.esc_at) {
+            unit.respond = [this, &events, &c](const std::string& line) {
+                if (++lines_seen == c.esc_at) events.keys.push_back(KEY_CODE_ESC);
+                char reply[sim::SIM_REPLY_SIZE];
+                int n = model.handle_line(line.c_str(), reply, sizeof reply);
+                return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
+            };
+        }
+        if (c.kind == WriteChanges) write_journal({"119:01:01", "104:05:01", "108:01:01", "107:01:01"});
+        const int r = c.kind == Read ? read_from_unit() : c.kind == WriteAll ? write_all_settings() : write_changes_only();
+        set_ui(&ui.fake);
+        EXPECT_EQ(r, c.result);
+        const std::string final_log = log();
+        ASSERT_NE(final_log.find("SYSTEM NAME:"), std::string::npos) << "entries were logged";
+        std::vector<std::string> names;
+        for (const auto& [event, text] : events.seen) names.push_back(event);
+        std::vector<std::string> expected_names;
+        for (const auto& [event, lacks] : c.events) expected_names.push_back(event);
+        EXPECT_EQ(names, expected_names);
+        for (std::size_t k = 0; k < events.seen.size() && k < c.events.size(); ++k) {
+            SCOPED_TRACE(events.seen[k].first);
+            const std::string expected = c.events[k].second == "cancel"
+                                             ? final_log.substr(0, final_log.size() - (sizeof CANCEL_LINE - 1))
+                                             : final_log;
+            EXPECT_EQ(events.seen[k].second.size(), expected.size());
+            EXPECT_EQ(events.seen[k].second, expected);
+        }
+    }
+}
+
 // The terminal's input as a wait for a reply watches it: the fake screen's keys and its
 // stop request, or (stuck) input that never gives a key, as a screen too small to take them.
 class KeyWatch {

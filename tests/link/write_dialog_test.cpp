@@ -1,6 +1,8 @@
 // The write dialog on a memory screen, with a scripted unit behind the link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "link/transfer_log.h"
@@ -85,6 +87,52 @@ TEST_F(WriteDialogTest, ChangesOnlyWithoutAJournalShowsTheNoticeAndStays) {
     EXPECT_EQ(notices, 2);
     EXPECT_TRUE(unit.lines.empty());
     EXPECT_STREQ(status_text, "READY");
+}
+
+// An edit the journal could not take would be missing from the unit after a CHANGES Only
+// that says DONE: CHANGES Only says why instead, sends nothing and stays; ALL Settings
+// brings the unit up to memory, and after it CHANGES Only has nothing to send.
+TEST_F(WriteDialogTest, ChangesOnlyAfterAnEditTheJournalCouldNotTakeSaysWhy) {
+    const struct {
+        const char* name;
+        bool directory;   // else a directory on the journal's way is missing
+        const char* notice;
+    } cases[] = {
+        {"directory at the name", true,
+         "notice CHANGES NOT JOURNALLED: changes.dat is a directory. ALL Settings sends every edit."},
+        {"no such directory", false,
+         "notice CHANGES NOT JOURNALLED: changes.dat: No such file or directory. ALL Settings sends every edit."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string at = c.directory ? journal : (dir / "gone" / "changes.dat").string();
+        if (c.directory) std::filesystem::create_directory(journal);
+        set_journal_path(at.c_str());
+        add_journal_entry("119", 1, 1);
+        ASSERT_EQ(changes_pending, 1);
+        ui.fake.events.clear();
+        unit.lines.clear();
+        set_status_text("IDLE");
+        scr.push_key(KEY_DOWN);
+        scr.push_key(KEY_ENTER);   // CHANGES Only: refused, the dialog stays
+        scr.push_key(KEY_UP);
+        scr.push_key(KEY_ENTER);   // ALL Settings: done, the dialog closes
+        write_dialog(nullptr);
+        EXPECT_EQ(ui.fake.first_starting("notice "), c.notice);
+        EXPECT_FALSE(ui.fake.saw("file_notice")) << "not \"NOT BEEN MODIFIED\"";
+        EXPECT_STREQ(status_text, "DONE");
+        EXPECT_GT(unit.lines.size(), 500u);
+        EXPECT_EQ(std::count(unit.lines.begin(), unit.lines.end(), "001"), 1) << "CHANGES Only never connected";
+
+        ui.fake.events.clear();
+        scr.push_key(KEY_DOWN);
+        scr.push_key(KEY_ENTER);
+        scr.push_key(KEY_ESC);
+        write_dialog(nullptr);
+        EXPECT_EQ(ui.fake.events.front(), "file_notice") << "the unit now equals memory";
+        std::filesystem::remove_all(journal);
+        set_journal_path(journal.c_str());
+    }
 }
 
 TEST_F(WriteDialogTest, ChangesOnlyReplaysTheJournal) {

@@ -182,6 +182,29 @@ TEST_F(MenusTest, ExitQuestionYesAfterAFailedReadSavesNothing) {
     EXPECT_EQ(changes_pending, 1);
 }
 
+// An edit SAVEd while changes.dat cannot be written is still an edit: after the notice,
+// Exit asks to save rather than ending and losing it.
+TEST_F(MenusTest, EditTheJournalCouldNotTakeIsAskedAboutAtExit) {
+    TempDir dir;
+    const std::string journal = dir.file("changes.dat");
+    std::filesystem::create_directory(journal);
+    set_journal_path(journal.c_str());
+    shell_actions().edit_system = edit_system_settings;
+    no_data_loaded = 0;
+    changes_pending = 0;
+    keys({'e', 's'});
+    text("LAKE");
+    scr.push_click(33, 20);   // SAVE
+    keys({KEY_ENTER});        // the notice
+    keys({KEY_ESC});          // the Edit menu
+    const bool ended = run({'f', 'x', 'n', KEY_ENTER});
+    set_journal_path(nullptr);
+    EXPECT_TRUE(seen_anywhere("CHANGES NOT RECORDED"));
+    EXPECT_EQ(std::string(config.system.system_name).substr(0, 4), "LAKE");
+    EXPECT_TRUE(seen_anywhere("SAVE CHANGES BEFORE EXIT?"));
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(MenusTest, ExitAfterWriteToUnitStillAsks) {
     no_data_loaded = 0;
     changes_pending = 1;

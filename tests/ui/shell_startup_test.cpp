@@ -1,8 +1,9 @@
-// Start-up and clean-up: where the help file is found, the two start-up messages, and
-// what a whole run leaves behind.
+// Start-up and clean-up: where the help file is found, the start-up messages and their
+// exit status, one program per working directory, and what a whole run leaves behind.
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/work_lock.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/startup.h"
 
@@ -10,6 +11,10 @@ namespace kova::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+MemoryScreen* scripted = nullptr;
+Screen* open_scripted() { return scripted; }
+void close_scripted() { action_log.push_back("screen closed"); }
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -34,6 +39,18 @@ protected:
     void install_help() {
         fs::create_directories(dir.path() / "prefix/share/kova");
         write_topic_help((dir.path() / "prefix/share/kova/kova.hlp").string(), {{71, 1}});
+    }
+    // Runs the whole program on a scripted screen that chooses File > Exit Program at once.
+    std::string run_to_exit(int* status) {
+        MemoryScreen scr;
+        scr.push_key('f');
+        scr.push_key('x');
+        scripted = &scr;
+        FakeClock fake_clock;
+        set_clock(&fake_clock);
+        const std::string out = run({open_scripted, close_scripted}, status);
+        scripted = nullptr;
+        return out;
     }
     // Runs the program with out captured; returns what it wrote.
     std::string run(const StartupHooks& hooks, int* status) {
@@ -69,7 +86,7 @@ TEST_F(StartupTest, MissingHelpFileEndsBeforeAnythingIsSetUp) {
     hooks.open_screen = no_screen;
     int status = -1;
     EXPECT_EQ(run(hooks, &status), "Unable to open help file KOVA.HLP.\n");
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(action_log.empty());   // not even the spooler
 }
 
@@ -84,14 +101,11 @@ TEST_F(StartupTest, HelpFileThatCannotBeReadEndsBeforeTheScreenIsOpened) {
     hooks.open_screen = no_screen;
     int status = -1;
     EXPECT_EQ(run(hooks, &status), "Unable to initialize KOVA.HLP.\n");
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(action_log.empty());
     EXPECT_FALSE(help_is_open());
 }
 
-MemoryScreen* scripted = nullptr;
-Screen* open_scripted() { return scripted; }
-void close_scripted() { action_log.push_back("screen closed"); }
 
 TEST_F(StartupTest, AWholeRunCleansUpAfterItself) {
     install_help();
@@ -111,11 +125,84 @@ TEST_F(StartupTest, AWholeRunCleansUpAfterItself) {
     EXPECT_EQ(scr.script.size(), 1u);   // ended through Exit Program
     EXPECT_TRUE(scr.monochrome);
     EXPECT_FALSE(fs::exists("changes.dat"));
+    EXPECT_FALSE(fs::exists(WORK_LOCK_NAME)) << "the directory is free for the next KOVA";
     EXPECT_EQ(action_log, (std::vector<std::string>{"spooler_start", "screen closed", "spooler_cleanup"}));
     EXPECT_EQ(screen(), nullptr);    // kit shut down
     EXPECT_EQ(&ui(), &null_ui_services);
     EXPECT_FALSE(help_is_open());
     scripted = nullptr;
+}
+
+// A second KOVA in a directory another one holds says which directory and which process,
+// and ends with status 1 before the screen, the spooler or anything that would touch the
+// first one's journal or log.
+TEST_F(StartupTest, SecondKovaInTheDirectoryEndsBeforeTheScreenAndLeavesItsFilesAlone) {
+    install_help();
+    const std::string here = fs::current_path().string();
+    const std::string journal_text = "* journal\n119:01:01\n";
+    const std::string log_text = "** log\n";
+    const std::string refusal = "KOVA is already running in " + here + " (%s).\nIts changes.dat and "
+                                "transfer.log are there; start KOVA in another directory.\n";
+    auto expected = [&](const std::string& holder) {
+        std::string text = refusal;
+        text.replace(text.find("%s"), 2, holder);
+        return text;
+    };
+    // The first KOVA for real, through the lock file: flock belongs to the open file, so a
+    // holder in this process refuses the run as another program would.
+    {
+        write_all("changes.dat", journal_text);
+        write_all("transfer.log", log_text);
+        FileWorkLocks first;
+        WorkLockState state;
+        ASSERT_EQ(first.acquire(here, state), WorkLockResult::Held);
+        StartupHooks hooks;
+        hooks.open_screen = no_screen;
+        int status = -1;
+        EXPECT_EQ(run(hooks, &status), expected("process " + std::to_string(::getpid())));
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(read_all("changes.dat"), journal_text);
+        EXPECT_EQ(read_all("transfer.log"), log_text);
+        EXPECT_TRUE(action_log.empty()) << "not even the spooler";
+        EXPECT_FALSE(help_is_open());
+        EXPECT_EQ(test::read_all(WORK_LOCK_NAME), std::to_string(::getpid()) + "\n") << "the holder's file stays";
+    }
+    // A holder that has not written its id yet.
+    MemoryWorkLocks locks;
+    locks.others[here] = 0;
+    set_work_locks(&locks);
+    StartupHooks hooks;
+    hooks.open_screen = no_screen;
+    int status = -1;
+    EXPECT_EQ(run(hooks, &status), expected("another process"));
+    set_work_locks(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_all("changes.dat"), journal_text);
+}
+
+// A directory where no lock can be made (read-only, no lock file) holds no other KOVA: the
+// program starts, and gives the lock back at the end of a run that took one.
+TEST_F(StartupTest, TheLockIsHeldForTheWholeRunOnly) {
+    install_help();
+    const std::string here = fs::current_path().string();
+    for (bool available : {true, false}) {
+        SCOPED_TRACE(available ? "lock taken" : "no lock possible");
+        MemoryWorkLocks locks;
+        if (!available) locks.unavailable[here] = "Read-only file system";
+        set_work_locks(&locks);
+        static MemoryWorkLocks* running_locks;
+        static std::string held_while_running;
+        running_locks = &locks;
+        held_while_running = "(not started)";
+        shell_actions().spooler_start = [] { held_while_running = running_locks->held; };
+        int status = -1;
+        EXPECT_EQ(run_to_exit(&status), "");
+        set_work_locks(nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(held_while_running, available ? here : "");
+        EXPECT_EQ(locks.held, "");
+        EXPECT_EQ(locks.releases, available ? 1 : 0);
+    }
 }
 
 // Whether a date field holding 00/00/00 can be left in the given mode, under the hooks

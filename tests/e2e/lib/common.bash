@@ -182,6 +182,16 @@ start_with_settings() {
     keys Escape
 }
 
+# From a closed menu bar: Edit > System, the site name typed over and SAVEd; the Edit menu
+# is closed again.
+save_site_name() {
+    keys e; wait_for "<System>"
+    keys s; wait_for "SYSTEM SETTINGS"
+    keys -l "$1"
+    keys M-s; keys Enter
+    keys Escape
+}
+
 # expect_journal ENTRY...: the journal's entry lines are exactly these, in this order.
 expect_journal() {
     grep -v '^\*' "$work/changes.dat" | grep -v '^$' > "$work/journal.txt" || true

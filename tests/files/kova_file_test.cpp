@@ -699,7 +699,7 @@ TEST_F(KovaFile, CoverageListsTheGapsAndExitsOneWhileThereIsOne) {
         std::string err;
     } cases[] = {
         {{"coverage", bad}, "kova-file: " + bad + ": line 2 rejected: MENU TIMEOUT: never\n"},
-        {{"coverage", dir.file("none.cfg")}, "kova-file: " + dir.file("none.cfg") + ": cannot open file\n"},
+        {{"coverage", dir.file("none.cfg")}, "kova-file: " + dir.file("none.cfg") + ": cannot open file: No such file or directory\n"},
         {{"coverage", small, small}, ""},
         {{"coverage", small, "-o", step1}, ""},
         {{"names", "--holidays", small}, ""},

@@ -10,10 +10,11 @@ run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-clie
 # GoogleTest and Google Benchmark; tmux for the end-to-end scripts; clang and its runtime
 # libraries (libFuzzer, sanitizers) for scripts/fuzz.sh; a print server and PDF tools for the
 # print tests and the report's browser test (chromium); man-db, dpkg-dev and file (the package
-# build asks it about each installed file) for the manual pages and the package test; ser2net,
+# build asks it about each installed file) for the manual pages and the package test, lintian
+# to check the package; ser2net,
 # the terminal server the network port tests start in front of the simulator, and socat.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev cups cups-bsd cups-daemon poppler-utils
-           chromium man-db dpkg-dev file ser2net socat)
+           chromium man-db dpkg-dev file lintian ser2net socat)
 case ${1:-test} in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/command_line.h"
+#include "platform/net_serial_port.h"
 
 namespace kova::unit {
 
@@ -76,6 +77,15 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
     if (opts.com == 0 && opts.port.find('/') == std::string::npos) {
         error = "PORT is COM1..COM4 or a device path: " + opts.port;
         return false;
+    }
+    // A network name that can never be connected is a mistake on the command line, not a
+    // port that failed to open.
+    if (NetPortName net; is_net_port_name(opts.port.c_str())) {
+        std::string why;
+        if (!parse_net_port_name(opts.port.c_str(), net, why)) {
+            error = opts.port + ": " + why;
+            return false;
+        }
     }
 
     const bool takes_file = opts.command == Command::Write || opts.command == Command::Verify;

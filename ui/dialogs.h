@@ -41,8 +41,9 @@ int run_dialog(const DialogSpec& spec);
 // set with set_error_cause (services/ui_services.h), if any, and clears it; otherwise it
 // reads "<ENTER> to continue".
 void general_error_dialog(int code);
-// "subject: reason" cut to width characters for a prompt line: the reason is kept whole
-// where it can be, a long subject loses its start ("...ttyUSB0: Permission denied").
+// "subject: reason" in width characters for a prompt line: the reason is kept whole where it
+// can be, a long subject gives up its middle and keeps the device or host it names
+// ("/dev/...ttyUSB0: Permission denied", "127.0.0.1:47401: Connection refused").
 std::string cause_prompt(const char* subject, const char* reason, int width);
 void transfer_cancelled_dialog();
 void file_notice_dialog();      // text chosen by HandlerMode

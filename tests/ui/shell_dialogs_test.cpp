@@ -86,7 +86,7 @@ TEST_F(DialogsTest, GeneralErrorNamesTheCauseInItsPromptLineOnce) {
     }
 }
 
-TEST(CausePrompt, KeepsTheReasonWholeAndShortensTheSubjectFromItsStart) {
+TEST(CausePrompt, KeepsTheReasonWholeAndTheDeviceOrHostAndShortensTheSubjectInItsMiddle) {
     struct Case {
         const char* subject;
         const char* reason;
@@ -94,15 +94,25 @@ TEST(CausePrompt, KeepsTheReasonWholeAndShortensTheSubjectFromItsStart) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/dev/ttyUSB0", "No such file or directory", 37, "...ttyUSB0: No such file or directory"},
         {"/dev/ttyS0", "Device or resource busy", 37, "/dev/ttyS0: Device or resource busy"},
-        {"/home/a/very/long/directory/settings.cfg", "", 20, "...tory/settings.cfg"},
         {"", "no reply from the unit", 37, "no reply from the unit"},
-        // A reason too long for the line is cut; a short subject stays whole before it.
+        // One position too long: the device's name stays, the directory goes.
+        {"/dev/ttyUSB7", "No such file or directory", 37, "ttyUSB7: No such file or directory"},
+        {"/dev/serial/by-id/usb-A1", "Permission denied", 37, "/dev/seri...usb-A1: Permission denied"},
+        // A network port keeps its host and port; the scheme is what gives way.
+        {"rfc2217://127.0.0.1:47401", "Connection refused", 37, "127.0.0.1:47401: Connection refused"},
+        {"rfc2217://10.1.2.3:4001", "No route to host", 37, "rfc...10.1.2.3:4001: No route to host"},
+        {"tcp://station7.example.org:4001", "Connection refused", 37, "station...rg:4001: Connection refused"},
+        // A name too long for the line keeps both of its ends.
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "Permission denied", 37,
+         "usb-FTD...00-port0: Permission denied"},
+        {"/home/a/very/long/directory/settings.cfg", "", 20, "/home...settings.cfg"},
+        // A reason too long for the line is cut at its end; a short subject stays whole before it.
         {"/dev/ttyS0", "a reason much longer than the whole prompt line", 37,
          "/dev/ttyS0: a reason much longer than"},
         {"/var/spool/x/report.txt", "a reason much longer than the whole prompt line", 37,
-         "...ort.txt: a reason much longer than"},
+         "report.txt: a reason much longer than"},
+        {"line 12", "HOLIDAYS:  1.      not a date", 37, "line 12: HOLIDAYS:  1.      not a dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);

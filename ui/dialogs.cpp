@@ -37,9 +37,8 @@ std::size_t name_start(const std::string& s) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// The subject in at most room characters, shortened in its middle: the name whole after as
-// much of the start as fits (one character at least), else the name alone, else the
-// name's two ends.
+} // namespace
+
 std::string shorten_subject(const std::string& s, std::size_t room) {
     if (s.size() <= room) return s;
     const std::size_t at = name_start(s);
@@ -50,8 +49,6 @@ std::string shorten_subject(const std::string& s, std::size_t room) {
     const std::size_t tail = (room - ELLIPSIS_LEN + 1) / 2, head = room - ELLIPSIS_LEN - tail;
     return name.substr(0, head) + ELLIPSIS + name.substr(name.size() - tail);
 }
-
-} // namespace
 
 std::string cause_prompt(const char* subject, const char* reason, int width) {
     const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;

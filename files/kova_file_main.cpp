@@ -73,7 +73,7 @@ const char* const USAGE =
     "  --from VARS       set: the values of VARS\n"
     "  --with-passwords  names, get, export, report: passwords in the clear\n"
     "  --json            diff: the differences as JSON\n"
-    "  --help            this text\n"
+    "  -h, --help        this text\n"
     "  --version         the program's version\n"
     "\n"
     "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"

@@ -81,7 +81,7 @@ const char* sim_usage() {
            "  --bit-time          wait 10 bit times of the port's speed before each character\n"
            "Other:\n"
            "  --verbose           log every line received and every answer on standard error\n"
-           "  --help              show this text\n"
+           "  -h, --help          show this text\n"
            "  --version           show the program's version\n";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,43 @@ TEST(UnitsimPty, FollowsAWrittenSpeedAfterSignOff) {
 
     stop = 1;
     unit.join();
+}
+
+// With --bit-time a line takes as long to come in as it would on the cable: the answer to a
+// query starts only after its last character would have arrived, and its own characters go
+// out one bit time apart. At 1200 bit/s a character is 8.3 ms: the 14 characters of
+// "\r\r119DEMO UNIT\r" take 117 ms in, and its one-character answer 8 ms out.
+TEST(UnitsimPty, BitTimePacesWhatTheUnitReceivesAsWellAsWhatItSends) {
+    struct Case {
+        bool bit_time;
+        double least_ms, most_ms;   // from the write to the answer's CR
+    };
+    const Case cases[] = {{true, 120, 0}, {false, 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bit_time);
+        SimOptions opts;
+        opts.speed = 1200;
+        opts.bit_time = c.bit_time;
+        UnitModel model;
+        model.reset(opts.identity);
+        PtyPort port;
+        ASSERT_EQ(port.open(opts.speed), 1);
+        std::atomic<int> stop{0};
+        std::thread unit([&] { run_unit(port, model, opts, stop); });
+        PortClient pc;
+        ASSERT_EQ(pc.open(port.slave_path(), 1200), 1);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string answer = exchange(pc, "\r\r119DEMO UNIT\r");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(answer, "\r");
+        EXPECT_GE(ms, c.least_ms);
+        // Without pacing the answer comes at once: no pace where none was asked for.
+        if (!c.bit_time) {
+            EXPECT_LT(ms, c.most_ms);
+        }
+        stop = 1;
+        unit.join();
+    }
 }
 
 } // namespace

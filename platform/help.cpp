@@ -131,7 +131,8 @@ void help_show(int chapter, int paragraph, const char* appendix) {
     }
     if (appendix && *appendix) {
         const std::size_t used = std::strlen(topic.text);
-        std::snprintf(topic.text + used, sizeof topic.text - used, "\n\n%s", appendix);
+        const bool line_ended = used > 0 && topic.text[used - 1] == '\n';
+        std::snprintf(topic.text + used, sizeof topic.text - used, "%s\n%s", line_ended ? "" : "\n", appendix);
     }
     // Split into lines.
     const int max_lines = 200;

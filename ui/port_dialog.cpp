@@ -64,7 +64,7 @@ void show_device_line(Window& w) {
 int port_dialog_keys(Window& w, int key) {
     if (key != KEY_F1) return standard_key_handler(w, key);
     std::string devices;
-    for (int com = 1; com <= COM_BUTTONS; ++com) devices += device_line(com, 66) + "\n";
+    for (int com = 1; com <= COM_BUTTONS; ++com) devices += device_line(com, 70) + "\n";   // the viewer's 70 columns
     help_show(w.current_help_chapter(), w.current_field() + 1, devices.c_str());
     return 1;
 }

@@ -55,27 +55,39 @@ TEST(UnitsimPty, AnswersOnlyAtItsSpeedAndSavesOnStop) {
     EXPECT_NE(saved.find("DEMO UNIT"), std::string::npos);
 }
 
+// The simulator serving opts on a pseudo-terminal, on a thread of its own until destroyed.
+struct RunningUnit {
+    explicit RunningUnit(const SimOptions& o) : opts(o) {
+        model.reset(opts.identity);
+        opened = port.open(opts.speed) == 1;
+        if (opened) thread = std::thread([this] { run_unit(port, model, opts, stop); });
+    }
+    ~RunningUnit() {
+        stop = 1;
+        if (thread.joinable()) thread.join();
+    }
+    SimOptions opts;
+    UnitModel model;
+    PtyPort port;
+    std::atomic<int> stop{0};
+    bool opened = false;
+    std::thread thread;
+};
+
 TEST(UnitsimPty, FollowsAWrittenSpeedAfterSignOff) {
     SimOptions opts;
     opts.follow_baud = true;
-    UnitModel model;
-    model.reset(opts.identity);
-    PtyPort port;
-    ASSERT_EQ(port.open(opts.speed), 1);
-    std::atomic<int> stop{0};
-    std::thread unit([&] { run_unit(port, model, opts, stop); });
+    RunningUnit unit(opts);
+    ASSERT_TRUE(unit.opened);
 
     PortClient pc;
-    ASSERT_EQ(pc.open(port.slave_path(), 19200), 1);
+    ASSERT_EQ(pc.open(unit.port.slave_path(), 19200), 1);
     EXPECT_EQ(exchange(pc, "\r\r1102\r\n"), "\r");   // RS232 BAUD RATE index 2: 4800
     EXPECT_EQ(exchange(pc, "\r\r000\r\n"), "\r");    // not before the sign-off
     EXPECT_EQ(exchange(pc, "\r\r001\r\n"), "\r");
     EXPECT_EQ(exchange(pc, "\r\r000\r\n", 300), "");
     ASSERT_EQ(pc.set_speed(4800), 1);
     EXPECT_EQ(exchange(pc, "\r\r000\r\n"), "\r");
-
-    stop = 1;
-    unit.join();
 }
 
 // With --bit-time a line takes as long to come in as it would on the cable: the answer to a
@@ -93,14 +105,10 @@ TEST(UnitsimPty, BitTimePacesWhatTheUnitReceivesAsWellAsWhatItSends) {
         SimOptions opts;
         opts.speed = 1200;
         opts.bit_time = c.bit_time;
-        UnitModel model;
-        model.reset(opts.identity);
-        PtyPort port;
-        ASSERT_EQ(port.open(opts.speed), 1);
-        std::atomic<int> stop{0};
-        std::thread unit([&] { run_unit(port, model, opts, stop); });
+        RunningUnit unit(opts);
+        ASSERT_TRUE(unit.opened);
         PortClient pc;
-        ASSERT_EQ(pc.open(port.slave_path(), 1200), 1);
+        ASSERT_EQ(pc.open(unit.port.slave_path(), 1200), 1);
         const auto start = std::chrono::steady_clock::now();
         const std::string answer = exchange(pc, "\r\r119DEMO UNIT\r");
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -110,8 +118,6 @@ TEST(UnitsimPty, BitTimePacesWhatTheUnitReceivesAsWellAsWhatItSends) {
         if (!c.bit_time) {
             EXPECT_LT(ms, c.most_ms);
         }
-        stop = 1;
-        unit.join();
     }
 }
 

@@ -1,7 +1,7 @@
 # Run at install time, so that the manual pages name the data directory of the prefix
 # actually installed (cmake --install --prefix P, or /usr in the package), not the one
 # configured. Pages, README and changelog are compressed as Debian keeps them.
-# In: KOVA_MAN_SOURCES, KOVA_BINARY_DIR, KOVA_VERSION, KOVA_DATADIR, KOVA_MANDIR, KOVA_DOCDIR,
+# In: KOVA_MAN_SOURCES, KOVA_VERSION, KOVA_DATADIR, KOVA_MANDIR, KOVA_DOCDIR,
 #     KOVA_DOC_FILES (copied and compressed into the doc directory).
 function(kova_absolute out dir)
   if(IS_ABSOLUTE "${dir}")
@@ -31,8 +31,11 @@ set(KOVA_INSTALLED_DATADIR "${datadir}")
 foreach(page ${KOVA_MAN_SOURCES})
   get_filename_component(name "${page}" NAME)
   string(REGEX REPLACE "\\.in$" "" name "${name}")
-  configure_file("${page}" "${KOVA_BINARY_DIR}/man-install/${name}" @ONLY)
-  kova_install_gz("${KOVA_BINARY_DIR}/man-install/${name}" "${mandir}/man1" "${name}")
+  # Written beside its destination, so that installs into different places may run at once.
+  set(plain "$ENV{DESTDIR}${mandir}/man1/${name}")
+  configure_file("${page}" "${plain}" @ONLY)
+  kova_install_gz("${plain}" "${mandir}/man1" "${name}")
+  file(REMOVE "${plain}")
 endforeach()
 foreach(doc ${KOVA_DOC_FILES})
   get_filename_component(name "${doc}" NAME)

@@ -163,6 +163,7 @@ struct Transfer {
                 return 0;
             }
             close_connection();
+            log_failure_line();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
             return 0;
@@ -283,6 +284,7 @@ int write_changes_only() {
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);
+            log_failure_line();
             ui().general_error_dialog(HandlerMode);
             journal.close();
             log_cancel_line();

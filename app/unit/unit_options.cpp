@@ -190,6 +190,8 @@ const char* unit_usage() {
            "               read: also the configuration as an HTML page\n"
            "  --with-passwords\n"
            "               read --report: the page shows passwords, not asterisks\n"
+           "  --coverage   read: then the times nobody is called (exit 1 for a gap)\n"
+           "  --holidays   read --coverage: holidays count too\n"
            "  --changes JOURNAL\n"
            "               write: send only the journal's entries (JOURNAL is kept)\n"
            "  --set-pc-time\n"

@@ -193,9 +193,11 @@ def var_line(module, name, value):
     return '%s=%s\n' % (name, value)
 
 
-def with_names(differences):
-    """The dry run's differences (a: the unit, b: the file) as before and after."""
-    return [dict(param=d['param'], before=d['a'], after=d['b']) for d in differences]
+def with_names(differences, unit='a'):
+    """Differences as before (the unit) and after (the file): the dry run lists the unit as a,
+    verify as b."""
+    file = 'b' if unit == 'a' else 'a'
+    return [dict(param=d['param'], before=d[unit], after=d[file]) for d in differences]
 
 
 def name_key(name):
@@ -265,7 +267,7 @@ class Settings(object):
         rc, out, err = self.kova.unit('write', *args)
         extra = dict(backup=backup) if p['backup'] else {}
         if rc == 1:
-            found = with_names(parse_differences(out))
+            found = with_names(parse_differences(out), unit='b')
             self.module.fail_json(
                 msg='the unit does not hold what was written: %s' % ', '.join(d['param'] for d in found),
                 rc=rc, unit_differences=found, stderr=err, **extra)
@@ -275,7 +277,7 @@ class Settings(object):
             if rc == 4 and p['verify']:
                 vrc, vout, verr = self.kova.unit('verify', desired, '--json')
                 if vrc in (0, 1):
-                    extra['unit_differences'] = with_names(parse_differences(vout))
+                    extra['unit_differences'] = with_names(parse_differences(vout), unit='b')
                     err += '\n' + verr
                 else:
                     extra['unit_read_back'] = program_message('kova-unit', verr)

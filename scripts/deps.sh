@@ -13,7 +13,7 @@ run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-clie
 # build asks it about each installed file) for the manual pages and the package test; ser2net,
 # the terminal server the network port tests start in front of the simulator, and socat.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev cups cups-bsd cups-daemon poppler-utils
-           chromium man-db dpkg-dev file ser2net socat)
+           chromium man-db dpkg-dev file ser2net socat ansible-core)
 case ${1:-test} in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;

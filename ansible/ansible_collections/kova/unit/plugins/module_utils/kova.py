@@ -193,7 +193,14 @@ def hidden_parts(masked, clear):
 
 
 def diff_text(differences, before_key, after_key):
-    """Differences as the before/after texts of Ansible's diff mode: NAME: VALUE, one a line."""
-    def side(key):
-        return ''.join('%s: %s\n' % (d['param'], '(none)' if d[key] is None else d[key]) for d in differences)
-    return side(before_key), side(after_key)
+    """Differences as the before/after texts of Ansible's diff mode: NAME: VALUE, one a line.
+
+    A password that differs behind the same asterisks on both sides is marked on the after side,
+    or the diff would show the line as unchanged."""
+    def line(d, key):
+        value = '(none)' if d[key] is None else d[key]
+        if key == after_key and d[before_key] == d[after_key]:
+            value += '  (another password)'
+        return '%s: %s\n' % (d['param'], value)
+    return (''.join(line(d, before_key) for d in differences),
+            ''.join(line(d, after_key) for d in differences))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kova.unit.settings through ansible-playbook against kova-unitsim: check mode previews the
 # change and sends no setting; apply writes, backs up and verifies; a second apply is ok;
-# refused values fail before anything is sent.
+# refused values fail before anything is sent; values alone change what the unit holds.
 # Usage: settings.sh BUILD_DIR
 . "$(dirname "$0")/lib.bash"
 ansible_init settings "$@"
@@ -40,4 +40,8 @@ expect_play settings_apply "${site[@]}" -e expect_changed=false
 
 expect_play settings_refused "${site[@]}"
 [ "$(writes_in unit | wc -l)" = "$sent" ] || fail "a refused value sent settings"
+# values alone, over what the unit holds: only they change.
+expect_play settings_values "${site[@]}"
+"$build/kova-file" set "$work/expected.cfg" -o "$work/expected.cfg" "MENU TIMEOUT=11" "MAIL BOX LENGTH=45"
+same_settings "$work/expected.cfg" "$work/unit.cfg" || fail "the unit does not hold its settings with the values"
 echo "ansible settings: ok"

@@ -113,23 +113,21 @@ class Kova(object):
         msg = program_message('kova-file', err) or 'kova-file exited with status %d' % rc
         self.module.fail_json(msg=msg, rc=rc, stdout=out, stderr=err, **extra)
 
-    def identify(self):
-        rc, out, err = self.unit('identify')
+    def _answer(self, command, parse, what):
+        """One line kova-unit COMMAND prints, read by parse; fails the task when there is none."""
+        rc, out, err = self.unit(command)
         if rc != 0:
             self.fail_unit(rc, out, err)
-        ident = parse_identify(out)
-        if ident is None:
-            self.module.fail_json(msg='kova-unit identify printed no identity: %r' % out, rc=rc, stdout=out)
-        return ident
+        answer = parse(out)
+        if answer is None:
+            self.module.fail_json(msg='kova-unit %s printed no %s: %r' % (command, what, out), rc=rc, stdout=out)
+        return answer
+
+    def identify(self):
+        return self._answer('identify', parse_identify, 'identity')
 
     def clock(self):
-        rc, out, err = self.unit('clock')
-        if rc != 0:
-            self.fail_unit(rc, out, err)
-        clock = parse_clock(out)
-        if clock is None:
-            self.module.fail_json(msg='kova-unit clock printed no clock: %r' % out, rc=rc, stdout=out)
-        return clock
+        return self._answer('clock', parse_clock, 'clock')
 
     def read(self, dest, *args):
         """Reads the unit into dest (a settings file); fails the task when the read fails."""

@@ -23,7 +23,10 @@ expect_play settings_check "${site[@]}" -v
 grep -qF "$secret" "$work/settings_check.out" && fail "the password is shown in check mode's output"
 same_settings "$fixture" "$work/unit.cfg" || fail "check mode changed the unit"
 
+"$build/kova-file" set "$fixture" -o "$work/old-backup.cfg" "TAP PASSWORD[2]=OLD002"
+cp "$work/old-backup.cfg" "$work/old-backup.kept"
 expect_play settings_show "${site[@]}" -vvv
+cmp -s "$work/old-backup.cfg" "$work/old-backup.kept" || fail "check mode wrote the backup"
 grep -qF '"TAP PASSWORD[2]": "VALUE_SPECIFIED_IN_NO_LOG_PARAMETER"' "$work/settings_show.out" ||
     fail "the invocation shows the passwords given"
 [ -z "$(writes_in unit)" ] || fail "check mode with show_passwords sent settings"

@@ -288,7 +288,8 @@ class Settings(object):
             self.module.warn(line)
 
     def clear_passwords(self, differences, secrets, backup):
-        """The differences with the passwords of both sides in the clear, for show_passwords."""
+        """The differences with the passwords of both sides in the clear, for show_passwords;
+        the unit's side from what this run read of it, else from a read of its own."""
         names = set(d['param'] for d in differences) & set(secrets)
         if not names:
             return differences
@@ -321,8 +322,9 @@ class Settings(object):
         differences = with_names(self.dry_run(desired))
         changed = bool(differences)
         result = dict(changed=changed, differences=differences)
-        backup = p['backup']
+        backup = None   # the unit saved by this run's write, if it saved it
         if changed and not module.check_mode:
+            backup = p['backup']
             if shown and backup is None and self.unit_copy is None:
                 backup = self.scratch('before.cfg')   # the unit's passwords, for the diff
             self.write(desired, backup)

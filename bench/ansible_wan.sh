@@ -7,13 +7,14 @@
 #   network: kova-unit read over rfc2217:// from the office
 #   ansible: ansible-playbook in the office, kova.unit.backup over SSH at the site on the local
 #            line, and the file fetched back to the office
-#   bench/ansible_wan.sh [N [RTT_MS]]     (default 16 sites, 40 ms; build/ unless KOVA_BUILD_DIR)
+#   bench/ansible_wan.sh [N [RTT_MS]]     (default 16 sites, 40 ms; build/ unless KOVA_BUILD_DIR;
+#   KOVA_BENCH_SIM_ARGS= for simulators without the line's pace)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 bin=${KOVA_BUILD_DIR:-$src/build}
 n=${1:-16}
 rtt=${2:-40}
-sim_args=${KOVA_BENCH_SIM_ARGS:---bit-time}
+sim_args=${KOVA_BENCH_SIM_ARGS---bit-time}
 tag=kw$$
 off=${tag}o site=${tag}s mid=${tag}m
 work=$(mktemp -d /tmp/kova-wan-XXXXXX)

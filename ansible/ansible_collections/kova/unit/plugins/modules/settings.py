@@ -236,11 +236,12 @@ class Settings(object):
                 f.write(var_line(self.module, name, value))
         out_path = self.scratch('desired.cfg')
         rc, out, err = self.kova.file('set', base, '-o', out_path, '--from', vars_path)
+        # The scratch VARS file means nothing to the reader; its lines are the values given.
+        err = err.replace(vars_path + ':', 'values, line ')
         if rc != 0:
             self.kova.fail_file(rc, out, err)
         for line in notes(err):
-            # The scratch VARS file means nothing to the reader; its lines are the values given.
-            self.module.warn(line.replace(vars_path + ':', 'values, line '))
+            self.module.warn(line)
         return out_path
 
     def dry_run(self, desired):

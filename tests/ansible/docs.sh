@@ -31,13 +31,14 @@ ansible-galaxy collection install "$tarball" -p "$work/installed" >"$work/instal
 ANSIBLE_COLLECTIONS_PATH="$work/installed" ansible-doc kova.unit.settings >/dev/null 2>"$work/installed.err" ||
     { cat "$work/installed.err"; fail "the installed collection does not document settings"; }
 
-# The examples with their own ansible.cfg (inventory, vault password file, collection in place).
+# The examples with their own ansible.cfg alone (inventory, vault password file, the collection in
+# place): a module the playbooks name must be found through it.
 cd "$src/ansible/examples"
 for p in backup program report; do
-    ANSIBLE_CONFIG=ansible.cfg ansible-playbook --syntax-check "$p.yml" >"$work/$p.syntax" 2>&1 ||
+    env -u ANSIBLE_COLLECTIONS_PATH ANSIBLE_CONFIG=ansible.cfg ansible-playbook --syntax-check "$p.yml" >"$work/$p.syntax" 2>&1 ||
         { cat "$work/$p.syntax"; fail "examples/$p.yml does not parse"; }
 done
-ANSIBLE_CONFIG=ansible.cfg ansible-inventory --host east >"$work/east.json" 2>&1 ||
+env -u ANSIBLE_COLLECTIONS_PATH ANSIBLE_CONFIG=ansible.cfg ansible-inventory --host east >"$work/east.json" 2>&1 ||
     { cat "$work/east.json"; fail "the example inventory does not load"; }
 grep -q '"vault_tap_password_1": "TAPe03"' "$work/east.json" || fail "the example vault does not open: $(cat "$work/east.json")"
 echo "ansible docs: ok"

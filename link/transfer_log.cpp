@@ -322,6 +322,7 @@ void log_failure_line() {
     std::string text;
     append_crlf(text, line.data(), line.size());
     put(text, true);
+    sync_log();   // the error dialog follows
 }
 
 } // namespace kova

@@ -162,8 +162,8 @@ struct Transfer {
                 cancel();
                 return 0;
             }
-            close_connection();
             log_failure_line();
+            close_connection();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
             return 0;
@@ -281,10 +281,10 @@ int write_changes_only() {
                 t.cancel();
                 return 0;
             }
+            log_failure_line();
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);
-            log_failure_line();
             ui().general_error_dialog(HandlerMode);
             journal.close();
             log_cancel_line();

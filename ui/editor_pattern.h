@@ -138,8 +138,7 @@ struct EditorSpec {
     int item_number;              // shown in numbered labels, journalled as the first index
     const FormItem* items;
     int item_count;
-    const StoreEntry* store;
-    int store_count;
+    std::span<const StoreEntry> store;   // empty: nothing to store
     EditorValidate validate = nullptr;
     const void* validate_context = nullptr;
     EditorResultHook on_result = nullptr;

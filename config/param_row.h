@@ -73,7 +73,8 @@ enum class ParamKind : std::uint8_t {
     Flags,     // any of `words`, each at most once, blanks between
     Password,  // a text of at most `length` characters, masked when shown
     User,      // name (`length` characters), password (min digits), access level 0..max
-    PagerId,   // "N. ID": the service min..max and at most `length` characters
+    PagerId,   // "N. ID": the service min..max and at most `length` characters (the ID
+               // alone in files before version 2.0)
 };
 
 struct ValueSpec {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "config/config_image.h"
 #include "config/param_table.h"
 
 namespace kova {
@@ -225,7 +226,7 @@ std::string value_problem(std::int16_t row, std::string_view value) {
     case ParamKind::User: {
         const std::string form = "must be NAME PASSWORD LEVEL (a name of at most " + std::to_string(s->length) +
                                  " characters, _ for a blank; at most " + number_text(s->min) +
-                                 " digits; a level 0..4), or PASSWORD LEVEL, e.g. JO_SMITH 1234 2";
+                                 " digits; a level 0..4), or PASSWORD LEVEL, e.g. JO_SMITH 4711 2";
         const std::vector<std::string_view> p = words_of(t);
         if (p.empty()) return {};
         if (p.size() < 2 || p.size() > 3) return form;
@@ -239,6 +240,13 @@ std::string value_problem(std::int16_t row, std::string_view value) {
         return {};
     }
     case ParamKind::PagerId: {
+        // Files before version 2.0 have one paging service and carry the ID alone.
+        if (system_version < 2.0) {
+            if (!printable(t)) return "holds a character outside ' ' to '~'";
+            if (t.size() > static_cast<std::size_t>(s->length))
+                return "longer than " + std::to_string(s->length) + " characters";
+            return {};
+        }
         const std::string form = "must be \"N. ID\" with the paging service N " + number_range(*s) +
                                  " and an ID of at most " + std::to_string(s->length) + " characters, e.g. \"1. PAGER 99\"";
         const std::size_t dot = t.find('.');

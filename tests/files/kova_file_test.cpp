@@ -405,10 +405,13 @@ TEST_F(KovaFile, SetWritesTheFileAsSaveFileDoes) {
     EXPECT_EQ(test::read_all(out), test::read_all(normal));
     r = run({"get", out, "SYSTEM NAME", "MENU TIMEOUT", "PHONE NUMBER[1,1]"});
     EXPECT_EQ(r.out, "SITE 7\n12\n5550101\n");
-    // A value stored otherwise than given is noted.
-    r = run({"set", out, "-o", out, "SYSTEM NAME=A NAME OF TWENTY FIVE CH"});
+    // A value stored otherwise than given is noted; a text longer than its field is refused.
+    r = run({"set", out, "-o", out, "ENABLED DAYS[1]=Sa Su"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "kova-file: note: SYSTEM NAME: stored as \"A NAME OF TWENTY FIV\"\n");
+    EXPECT_EQ(r.err, "kova-file: note: ENABLED DAYS[1]: stored as \"Su Sa\"\n");
+    r = run({"set", out, "-o", out, "SYSTEM NAME=A NAME OF TWENTY FIVE CH"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: SYSTEM NAME=A NAME OF TWENTY FIVE CH: longer than 20 characters; nothing written\n");
 }
 
 TEST_F(KovaFile, ARefusedValueWritesNothing) {
@@ -423,11 +426,11 @@ TEST_F(KovaFile, ARefusedValueWritesNothing) {
     };
     const std::vector<Case> cases = {
         {{"set", golden, "-o", out, "SYSTEM NAME=OK", "HOLIDAYS[2]=31/31/31x", "MENU TIMEOUT=x"},
-         "kova-file: MENU TIMEOUT: \"x\" refused as Open File refuses its line; nothing written\n"},
+         "kova-file: HOLIDAYS[2]=31/31/31x: must be a date MM/DD/YY"},
         {{"set", golden, "-o", out, "--from", vars}, "bad.vars:2: \"SYSTEM NAM=typo\" is no NAME=VALUE"},
         {{"set", golden, "-o", out, "PHONE NUMBER[1,1]=1"}, "PHONE NUMBER[1,1]: not written for a call of type 0"},
         {{"set", golden, "-o", out, "SYSTEM VERSION=V3"}, "(system version \"V3\" is not a number)"},
-        {{"set", copy, "-o", copy, "MENU TIMEOUT=soon"}, "MENU TIMEOUT: \"soon\" refused"},
+        {{"set", copy, "-o", copy, "MENU TIMEOUT=soon"}, "MENU TIMEOUT=soon: must be a whole number 1..255"},
         {{"set", golden, "-o", "kova.exe", "MENU TIMEOUT=1"}, "kova.exe: cannot overwrite program files"},
     };
     for (const Case& c : cases) {

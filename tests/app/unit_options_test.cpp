@@ -43,6 +43,7 @@ TEST(UnitOptions, AcceptedCommandLines) {
         {{"read", "--help"}, Command::Help, 0, "", "", "", false, false},
         {{"write", "--port", "COM1", "t.cfg", "--dry-run", "--force"}, Command::Write, 1, "t.cfg", "", "", false, false},
         {{"write", "--port", "COM1", "t.cfg", "--backup=b.cfg", "--verify"}, Command::Write, 1, "t.cfg", "", "", false, false},
+        {{"write", "--port", "COM1", "t.cfg", "--strict", "--dry-run"}, Command::Write, 1, "t.cfg", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -65,6 +66,7 @@ TEST(UnitOptions, AcceptedCommandLines) {
         EXPECT_EQ(o.dry_run, has("--dry-run"));
         EXPECT_EQ(o.force, has("--force"));
         EXPECT_EQ(o.verify_after, has("--verify"));
+        EXPECT_EQ(o.strict, has("--strict"));
         EXPECT_EQ(o.backup, has("--backup") ? "b.cfg" : "");
     }
 }
@@ -109,6 +111,7 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"verify", "--port", "COM1", "a", "--verify"},
         {"write", "--port", "COM1", "a", "--backup"},           // no value
         {"write", "--port", "COM1", "a", "--dry-run", "--verify"},
+        {"verify", "--port", "COM1", "a", "--strict"},          // verify sends nothing to refuse
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

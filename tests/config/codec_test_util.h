@@ -6,23 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "config/param_table.h"
 #include "config/unit_channel.h"
+#include "row_names.h"
 
 namespace kova::test {
-
-// The row of a label (of a code, for a row without label), the nth such in table order.
-// A name the table does not have is no constant expression: the test does not compile.
-consteval int row(std::string_view key, int nth = 1) {
-    const int r = param_rows::find(key, nth);
-    if (r < 0) throw "no row of that label or code";
-    return r;
-}
 
 // Records every command; answers with the scripted result (1 = acknowledged).
 class RecordingChannel : public UnitChannel {

@@ -32,7 +32,7 @@ TEST_F(CallRows, EnabledDaysAsWordsAndDigits) {
     };
     for (const auto& c : cases) {
         config.call_lists[2].enabled_days = 0x55;
-        ASSERT_EQ(read_value(c.mode, 132, c.in, 3), 1) << c.in;
+        ASSERT_EQ(read_value(c.mode, row("ENABLED DAYS"), c.in, 3), 1) << c.in;
         EXPECT_EQ(config.call_lists[2].enabled_days, c.days) << c.in;
     }
 }

@@ -262,8 +262,8 @@ TEST_F(SystemRows, FailedFinalWriteIsReported) {
     std::FILE* ro = std::fopen("/dev/null", "r");
     ASSERT_NE(ro, nullptr);
     char text[PARAM_TEXT_SIZE] = "";
-    EXPECT_EQ(call_row_handler(text, 1, 1, 5, ro), 0);
-    EXPECT_EQ(call_row_handler(text, 1, 1, 5, nullptr), 0);
+    EXPECT_EQ(call_row_handler(text, 1, 1, row("MAIL BOX LENGTH"), ro), 0);
+    EXPECT_EQ(call_row_handler(text, 1, 1, row("MAIL BOX LENGTH"), nullptr), 0);
     std::fclose(ro);
 }
 

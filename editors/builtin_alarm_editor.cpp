@@ -178,7 +178,7 @@ int builtin_alarm_form(BuiltinAlarm which) {
     }
     n += alarm_store_tail(store + n, m.codes, m.source, a);
 
-    const EditorSpec spec{m.title, m.col, m.row, m.width, m.height, m.help_chapter, 1, b.items, b.count, store, n};
+    const EditorSpec spec{m.title, m.col, m.row, m.width, m.height, m.help_chapter, 1, b.items, b.count, {store, static_cast<std::size_t>(n)}};
     return run_item_editor(spec);
 }
 

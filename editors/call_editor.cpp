@@ -292,7 +292,7 @@ void run_call_setup(CallWork& w, int t, bool new_type) {
     std::snprintf(name_label, sizeof name_label, "        Call Name:  %s", w.name);
     FormBuilder b;
     build_setup_form(b, r.form, name_label);
-    EditorSpec spec{call_types[t].setup_title, 22, 11, 53, 10, 56, w.call, b.items, b.count, nullptr, 0,
+    EditorSpec spec{call_types[t].setup_title, 22, 11, 53, 10, 56, w.call, b.items, b.count, {},
                     validate_setup, &r};
     spec.context = t;
     if (run_item_editor(spec) == 1000) w.slot[t] = r.form;
@@ -362,7 +362,7 @@ int call_editor(int index, int list) {
     };
     FormBuilder b;
     build_call_form(b, w);
-    EditorSpec spec{"INDIVIDUAL CALL TYPE", 20, 5, 57, 16, 56, w.call, b.items, b.count, store, 2,
+    EditorSpec spec{"INDIVIDUAL CALL TYPE", 20, 5, 57, 16, 56, w.call, b.items, b.count, store,
                     validate_call, &w, call_form_result, &w};
     spec.rerun_max = 998;
     return run_item_editor(spec);

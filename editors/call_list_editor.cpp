@@ -1,5 +1,6 @@
 // Call lists: the pick list, the form of one list, and from it the calls of that list.
 #include <cstdint>
+#include <iterator>
 
 #include "config/config_image.h"
 #include "editors/call_editors.h"
@@ -142,7 +143,7 @@ int call_list_editor(int index, int) {
     store[count++] = {"302", STORE_I16, &l.repeat_pause, &w.repeat_pause, 0};
     store[count++] = {"303", STORE_I16, &l.call_pause, &w.call_pause, 0};
     if (calendar) {
-        store[count++] = {"304", STORE_FLAGS, &l.enabled_days, w.days, 8};
+        store[count++] = {"304", STORE_FLAGS, &l.enabled_days, w.days, static_cast<int>(std::size(w.days))};
         store[count++] = {"305", STORE_CUSTOM, &l.enabled_time, &w.enabled, 0, 0, 0, nullptr, JOURNAL_CHANGED,
                           &time_steps};
         store[count++] = {"306", STORE_CUSTOM, &l.disabled_time, &w.disabled, 0, 0, 0, nullptr, JOURNAL_CHANGED,
@@ -152,7 +153,7 @@ int call_list_editor(int index, int) {
 
     FormBuilder b;
     build_list_form(b, w);
-    EditorSpec spec{"CALL LIST SETUP", 20, 5, 57, 16, 51, index + 1, b.items, b.count, store, count,
+    EditorSpec spec{"CALL LIST SETUP", 20, 5, 57, 16, 51, index + 1, b.items, b.count, {store, static_cast<std::size_t>(count)},
                     nullptr, nullptr, list_form_result, &w};
     return run_item_editor(spec);
 }

@@ -149,7 +149,7 @@ void tap_paging_form() {
         store[n++] = {"177", STORE_I16, &config.tap[t].format, &w.format[t], 0, static_cast<std::int16_t>(t + 1), 0,
                       "178"};
 
-    EditorSpec spec{"TAP PAGING PARAMETERS", 21, 5, 56, 16, 23, 1, b.items, b.count, store, n};
+    EditorSpec spec{"TAP PAGING PARAMETERS", 21, 5, 56, 16, 23, 1, b.items, b.count, {store, static_cast<std::size_t>(n)}};
     spec.on_result = tap_result;
     spec.result_context = &w;
     run_item_editor(spec);
@@ -185,7 +185,7 @@ void phone_settings_form() {
         {"173", STORE_I16, &config.phone.pause_length, &w.pause, 0},
         {"174", STORE_I16, &config.phone.rings_to_answer, &w.rings, 0},
     };
-    EditorSpec spec{"PHONE SETTINGS", 21, 5, 56, 10, 22, 1, b.items, b.count, store, 4};
+    EditorSpec spec{"PHONE SETTINGS", 21, 5, 56, 10, 22, 1, b.items, b.count, store};
     spec.on_result = phone_result;
     spec.result_context = &w;
     run_item_editor(spec);

@@ -165,7 +165,7 @@ void radio_settings_form() {
         {"192", STORE_TENTHS, &config.radio.prekey_delay, &w.prekey_tenths, 0},
         {"190", STORE_TEXT, config.radio.access_code, w.access_code, 4},
     };
-    EditorSpec spec{"RADIO SETTINGS", 21, 5, 56, 13, 25, 1, b.items, b.count, store, 6};
+    EditorSpec spec{"RADIO SETTINGS", 21, 5, 56, 13, 25, 1, b.items, b.count, store};
     spec.on_result = radio_result;
     spec.result_context = &w;
     run_item_editor(spec);

@@ -2,6 +2,7 @@
 // schedule and the user table.
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "config/config_image.h"
 #include "editors/editors.h"
@@ -180,11 +181,11 @@ void holiday_form() {
         members[k][0] = {nullptr, STORE_I16, &h.tm_mon, &w[k].month, 0};
         members[k][1] = {nullptr, STORE_I16, &h.tm_mday, &w[k].day, 0};
         members[k][2] = {nullptr, STORE_I16, &h.tm_year, &w[k].year, 0};
-        store[k] = {"104", STORE_GROUP, nullptr, nullptr, 3, static_cast<std::int16_t>(n), 0, nullptr,
+        store[k] = {"104", STORE_GROUP, nullptr, nullptr, static_cast<int>(std::size(members[k])), static_cast<std::int16_t>(n), 0, nullptr,
                     JOURNAL_CHANGED, nullptr, members[k]};
     }
     b.save_cancel(12, 9, 23);
-    EditorSpec spec{"HOLIDAY SCHEDULE", 28, 6, 42, 14, 10, 1, b.items, b.count, store, HOLIDAY_COUNT};
+    EditorSpec spec{"HOLIDAY SCHEDULE", 28, 6, 42, 14, 10, 1, b.items, b.count, store};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -214,7 +215,7 @@ void user_form() {
         const auto n = static_cast<std::int16_t>(k + 1);
         members[k][0] = {nullptr, STORE_TEXT, u.password, w[k].password, 4};
         members[k][1] = {nullptr, STORE_I16, &u.access_level, &w[k].level, 0};
-        store[2 * k] = {"105", STORE_GROUP, nullptr, nullptr, 2, n, 0, nullptr, JOURNAL_CHANGED, nullptr, members[k]};
+        store[2 * k] = {"105", STORE_GROUP, nullptr, nullptr, static_cast<int>(std::size(members[k])), n, 0, nullptr, JOURNAL_CHANGED, nullptr, members[k]};
         store[2 * k + 1] = {"118", STORE_TEXT, u.name, w[k].name, 10, n};
     }
     // The window has no help chapter of its own; the buttons sit in a row that shares
@@ -226,7 +227,7 @@ void user_form() {
     b.items[cancel].field.help_paragraph = USER_CANCEL_HELP;
     static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, USERS_HELP_CHAPTER},
                                          {15, 0, 52, 1, 1, false, USERS_HELP_CHAPTER}};
-    EditorSpec spec{"USER PASSWORDS AND ACCESS LEVELS", 23, 5, 52, 16, 0, 1, b.items, b.count, store, 2 * USER_COUNT};
+    EditorSpec spec{"USER PASSWORDS AND ACCESS LEVELS", 23, 5, 52, 16, 0, 1, b.items, b.count, store};
     spec.regions = regions;
     spec.region_count = 2;
     spec.rerun_max = 0;   // runs once
@@ -259,7 +260,7 @@ void system_settings_form() {
         {"108", STORE_I16, &c.menu_timeout, &w.menu_timeout, 0},
         {"110", STORE_I16, &c.rs232_baud, &w.baud, 0},
     };
-    EditorSpec spec{"SYSTEM SETTINGS", 21, 5, 56, 16, 7, 1, b.items, b.count, store, 6};
+    EditorSpec spec{"SYSTEM SETTINGS", 21, 5, 56, 16, 7, 1, b.items, b.count, store};
     spec.on_result = system_result;
     spec.result_context = &w;
     run_item_editor(spec);

@@ -211,7 +211,7 @@ int voice_clock_form() {
 
     FormBuilder b;
     build_voice_form(b, v);
-    EditorSpec spec{"VOICE MESSAGES & SYSTEM CLOCK SETUP", 21, 5, 42, 15, 28, 0, b.items, b.count, nullptr, 0};
+    EditorSpec spec{"VOICE MESSAGES & SYSTEM CLOCK SETUP", 21, 5, 42, 15, 28, 0, b.items, b.count, {}};
     spec.on_result = voice_result;
     spec.result_context = &v;
     spec.live = true;
@@ -265,7 +265,7 @@ int unit_clock_form() {
     // The ways out that send no typed value pass a date that does not check.
     b.button(6, 2, {" <SET TO PC TIME> ", "Set unit to PC time", 9, true}, C_PC_TIME);
     b.button(8, 7, {" <CANCEL> ", "Exit without setting", 2, true}, C_CANCEL);
-    EditorSpec spec{nullptr, 43, 11, 24, 10, 31, 0, b.items, b.count, nullptr, 0};
+    EditorSpec spec{nullptr, 43, 11, 24, 10, 31, 0, b.items, b.count, {}};
     spec.on_result = clock_result;
     spec.result_context = checked;
     spec.live = true;

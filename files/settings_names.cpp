@@ -12,6 +12,7 @@
 #include "config/config_image.h"
 #include "config/param_handlers.h"
 #include "config/param_table.h"
+#include "config/value_check.h"
 #include "files/settings_diff.h"
 #include "files/settings_file.h"
 
@@ -69,20 +70,9 @@ bool parse_parameter_name(const std::string& name, ParsedName& parsed, std::stri
     return true;
 }
 
-ValueKind value_kind(std::int16_t row) {
-    if (row < 0 || row >= PARAM_ROW_COUNT) return ValueKind::Text;
-    static const ParamHandler numbers[] = {h_integer,     h_message,       h_count,     h_read_only_int, h_delay,
-                                           h_tenths,      h_float,         h_rs232_speed, h_pocsag_speed, h_pocsag_type,
-                                           h_call_type,   h_voice_plays,   h_siren,     h_function_code};
-    for (ParamHandler h : numbers)
-        if (ParamTable[row].handler == h) return ValueKind::Number;
-    return ValueKind::Text;
-}
+ValueKind value_kind(std::int16_t row) { return row_value_is_number(row) ? ValueKind::Number : ValueKind::Text; }
 
-bool is_secret_row(std::int16_t row) {
-    if (row < 0 || row >= PARAM_ROW_COUNT) return false;
-    return ParamTable[row].handler == h_user || std::string(ParamTable[row].label) == "TAP PASSWORD";
-}
+bool is_secret_row(std::int16_t row) { return row_is_secret(row); }
 
 const SettingsLine* find_parameter(const std::vector<SettingsLine>& lines, const std::string& name) {
     const std::string wanted = canonical_name(name);

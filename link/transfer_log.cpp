@@ -265,6 +265,13 @@ void log_identity_failure(const char* reason) {
     close_transfer_log();
 }
 
+// The neighbours logged_rows names stand where it looks for them.
+static_assert(param_rows::find("310") + 2 == param_rows::find("CALL TYPE"));
+static_assert(param_rows::find("321") + 2 == param_rows::find("CALL NAME"));
+static_assert(param_rows::find("POCSAG DATA INVERT (NORMAL=0 INVERT=1)") - 1 ==
+              param_rows::find("POCSAG TYPE (ALPHA=1 NUMERIC=0)"));
+static_assert(param_rows::find("178", 2) + 1 == param_rows::find("TAP FORMAT"));
+
 LoggedRows logged_rows(std::int16_t row) {
     LoggedRows rows;
     auto add = [&](int r) {

@@ -165,7 +165,7 @@ struct OpenForm {
 
 int save(const EditorSpec& spec) {
     if (spec.validate && !spec.validate(spec.validate_context)) return 0;
-    store_table(spec.store, spec.store_count, static_cast<std::int16_t>(spec.item_number), spec.journal_index2);
+    store_table(spec.store, static_cast<std::int16_t>(spec.item_number), spec.journal_index2);
     return 1;
 }
 
@@ -221,7 +221,7 @@ void EditorRun::redraw_item(int item) {
 bool EditorRun::holds_unsaved_edits() const {
     if (spec_.live) return false;
     if (window_.typing_unstored()) return true;
-    if (spec_.store) return store_table_differs(spec_.store, spec_.store_count) != 0;
+    if (!spec_.store.empty()) return store_table_differs(spec_.store) != 0;
     return window_.any_changed();
 }
 
@@ -249,7 +249,7 @@ int run_item_editor(const EditorSpec& spec) {
         }
         if ((result == 51 || result == 53) && choose_message(w, result)) continue;
         if (run.steps_ && (result == 1 || result == 2)) {
-            if (!store_table_differs(spec.store, spec.store_count)) break;
+            if (!store_table_differs(spec.store)) break;
             if (!ui().save_changes_dialog()) break;
             if (save(spec)) break;
             continue;
@@ -266,8 +266,7 @@ int run_item_editor(const EditorSpec& spec) {
 }
 
 int run_picker(const PickerSpec& p) {
-    EditorSpec spec{p.title, p.col, p.row, p.width, p.height, p.help_chapter, 1, p.items, p.item_count,
-                    nullptr, 0};
+    EditorSpec spec{p.title, p.col, p.row, p.width, p.height, p.help_chapter, 1, p.items, p.item_count, {}};
     spec.rerun_max = p.once ? 0 : 98;
     return run_item_editor(spec) == 1000 ? 1000 : 1001;
 }
@@ -387,22 +386,21 @@ void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const 
 PointEditor::PointEditor(PointKind kind, int index, const AlarmCodes& codes)
     : alarm{}, number_(index + 1), source_(alarm_source(kind, index + 1)), codes_(codes) {
     load_alarm_work(alarm, source_);
-    store_count_ = alarm_store_head(store_, codes, source_, alarm);
+    store_.resize(ALARM_STORE_HEAD);
+    store_.resize(static_cast<std::size_t>(alarm_store_head(store_.data(), codes, source_, alarm)));
 }
 
 void PointEditor::store(const char* code, StoreKind kind, void* stored, const void* working, int size) {
-    // The tail entries need two places; an overlong table is a fault of the editor.
-    if (store_count_ >= POINT_STORE_MAX - 2) return;
-    store_[store_count_++] = {code, kind, stored, working, size};
+    store_.push_back({code, kind, stored, working, size});
 }
 
 int PointEditor::run(const EditorWindow& window, EditorValidate validate, const void* context) {
-    StoreEntry table[POINT_STORE_MAX];
-    int count = 0;
-    for (int i = 0; i < store_count_; ++i) table[count++] = store_[i];
-    count += alarm_store_tail(table + count, codes_, source_, alarm);
+    std::vector<StoreEntry> table = store_;
+    const std::size_t own = table.size();
+    table.resize(own + ALARM_STORE_TAIL);
+    table.resize(own + static_cast<std::size_t>(alarm_store_tail(table.data() + own, codes_, source_, alarm)));
     EditorSpec spec{window.title, window.col, window.row, window.width, window.height, window.help_chapter,
-                    number_, form.items, form.count, table, count, validate, context};
+                    number_, form.items, form.count, table, validate, context};
     return run_item_editor(spec);
 }
 

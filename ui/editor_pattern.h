@@ -6,6 +6,8 @@
 // journals. What differs between forms (gates, button texts, journal indices, store
 // steps, pickers, result hooks) is data of the form.
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "config/config_image.h"
 #include "platform/kit.h"
@@ -138,8 +140,7 @@ struct EditorSpec {
     int item_number;              // shown in numbered labels, journalled as the first index
     const FormItem* items;
     int item_count;
-    const StoreEntry* store;
-    int store_count;
+    std::span<const StoreEntry> store;   // empty: nothing to store
     EditorValidate validate = nullptr;
     const void* validate_context = nullptr;
     EditorResultHook on_result = nullptr;
@@ -311,8 +312,6 @@ struct EditorWindow {
     int help_chapter;
 };
 
-constexpr int POINT_STORE_MAX = 24;
-
 // One run of a point editor (digital, analog, counter, run-time meter): the working
 // copies of the point's alarm source, and a store table that puts the alarm settings
 // (enable, self clear, the two messages, the call lists) first, the point's own entries
@@ -336,8 +335,7 @@ private:
     int number_;
     int source_;
     const AlarmCodes& codes_;
-    StoreEntry store_[POINT_STORE_MAX];
-    int store_count_ = 0;
+    std::vector<StoreEntry> store_;   // every entry added is stored: the table has no cap
 };
 
 } // namespace kova

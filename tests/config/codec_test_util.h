@@ -12,6 +12,7 @@
 #include "config/handler_mode.h"
 #include "config/param_table.h"
 #include "config/unit_channel.h"
+#include "row_names.h"
 
 namespace kova::test {
 

@@ -21,6 +21,7 @@ start_unit partial --load "$fixture" --stop-after $((2 * read_lines + 300))
 start_unit ignored --load "$fixture" --ignore 119
 start_unit generation --load "$fixture"
 start_unit type --load "$fixture" --type M8421
+start_unit strict --load "$fixture"
 
 rename='{"SYSTEM NAME": "WEST WEIR"}'
 {
@@ -31,12 +32,14 @@ rename='{"SYSTEM NAME": "WEST WEIR"}'
     echo "ignored unit_port=$ignored case=ignored src=$work/site.cfg expect_rc=1 'expect_msg=does not hold what was written: SYSTEM NAME' 'site_values=$rename'"
     echo "generation unit_port=$generation case=generation src=$src/tests/files/fixtures/rich_1x.cfg expect_rc=2 'expect_msg=--force'"
     echo "type unit_port=$type case=type src=$work/site.cfg expect_rc=2 'expect_msg=M8421'"
+    # The fixture holds POCSAG function codes of 0, outside 1..4.
+    echo "strict unit_port=$strict case=strict src=$work/site.cfg expect_rc=2 'expect_msg=outside 1..4'"
 } >"$work/hosts"
 (cd "$work" && ansible-playbook -i hosts -c local -f 8 "$plays/failures.yml" -e "work=$work") >"$work/failures.out" 2>&1 ||
     { cat "$work/failures.out"; fail "playbook failures failed"; }
 grep -q 'failed=0' "$work/failures.out" || { cat "$work/failures.out"; fail "an assertion failed"; }
 
-for u in generation type; do
+for u in generation type strict; do
     [ -z "$(writes_in $u)" ] || fail "the refused $u file was sent: $(writes_in $u | head -3)"
 done
 [ -n "$(writes_in partial)" ] || fail "the partial write sent nothing"

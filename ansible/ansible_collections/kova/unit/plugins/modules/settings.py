@@ -245,7 +245,8 @@ class Settings(object):
         return out_path
 
     def dry_run(self, desired):
-        args = ['--dry-run', '--json'] + (['--force'] if self.p['force'] else [])
+        # strict refuses here already, so that check mode says what the real run would.
+        args = ['--dry-run', '--json'] + ['--' + f for f in ('force', 'strict') if self.p[f]]
         rc, out, err = self.kova.unit('write', desired, *args)
         if rc not in (0, 1):
             self.kova.fail_unit(rc, out, err)

@@ -48,6 +48,11 @@ LoggedRows logged_rows(std::int16_t row);
 // heading. Passwords are written as asterisks.
 void log_entry(std::int16_t row, std::int16_t index1, std::int16_t index2, bool first_of_block);
 
+// Appends the line that ends a transfer failed at row (with the indices of its query):
+// the row's name and why. The entries before it were logged as they came; after a
+// failure of step (answers out of step with the questions) they cannot be trusted.
+void log_failure_line(std::int16_t row, std::int16_t index1, std::int16_t index2, const char* why);
+
 // Appends the line that ends a cancelled transfer.
 void log_cancel_line();
 

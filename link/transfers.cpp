@@ -90,6 +90,7 @@ struct Transfer {
             return 0;
         }
         ui().busy_open();
+        lines_at_open = link_lines_written();
         return 1;
     }
 
@@ -119,6 +120,12 @@ struct Transfer {
                 set_reply_cause(code, "refused by the unit");
                 return 0;
             }
+            // The type and version cannot change within a connection: another answer to
+            // their query is the answer to another question.
+            if ((row == 0 || row == 2) && !identity_reply_matches(row, text)) {
+                set_reply_cause(code, "not the identity the unit gave");
+                return 0;
+            }
             char reply[REPLY_SIZE];   // the handler may take the text apart
             copy_text(reply, text, REPLY_MAX);
             if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;
@@ -132,11 +139,54 @@ struct Transfer {
 
     // 1 done, 0 failed three times; a cancel during an attempt ends the attempts at once
     // (link_cancelled tells it from a failure).
+    // An exchange that needed a retry may have left an answer under way, and one that was
+    // refused may have had another question's answer: the line is let settle and checked to
+    // be in step before anything further is asked.
     int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a)
-            if (attempt(text, i, j, row)) return 1;
+        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a) {
+            if (!attempt(text, i, j, row)) continue;
+            if (a > 0 && !link_in_step()) return 0;
+            last = {row, i, j};
+            return 1;
+        }
         return 0;
     }
+
+    // The row of the failure, for the log; with the reason the link gave.
+    static std::string failure_reason() {
+        std::string why = error_cause.reason;
+        if (error_cause.subject[0] != '\0' && error_cause.subject[0] != '/')
+            why = std::string(error_cause.subject) + ": " + why;
+        return why;
+    }
+    void log_failure(std::int16_t row, std::int16_t i, std::int16_t j) {
+        log_failure_line(row, i, j, failure_reason().c_str());
+    }
+
+    // After the last row: the unit still answers in step, so that no answer was taken for
+    // another question's (nothing to check when nothing was sent). 0: failed
+    // (connection closed, dialog shown, log says where).
+    int finish() {
+        if (last.row >= 0 && link_lines_written() != lines_at_open && !link_in_step()) {
+            if (link_cancelled) {
+                cancel();
+                return 0;
+            }
+            log_failure(last.row, last.i, last.j);
+            close_connection();
+            ui().general_error_dialog(HandlerMode);
+            stop = Stop::Failed;
+            return 0;
+        }
+        close_connection();
+        return 1;
+    }
+
+    struct Where {
+        std::int16_t row = -1, i = 0, j = 0;
+    };
+    Where last;   // the last row transferred (none yet: row -1)
+    std::uint64_t lines_at_open = 0;   // lines written once the unit was identified
 
     void cancel() {
         close_connection();
@@ -160,6 +210,7 @@ struct Transfer {
                 cancel();
                 return 0;
             }
+            log_entry_failed(c);
             close_connection();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
@@ -168,6 +219,8 @@ struct Transfer {
         log_entry(c.row, c.index1, c.index2, c.first_of_block);
         return 1;
     }
+
+    void log_entry_failed(const WalkCall& c) { log_failure(c.row, c.index1, c.index2); }
 
     int walk() {
         return walk_table(WalkFilter::Code, nullptr, nullptr,
@@ -207,7 +260,7 @@ int read_from_unit() {
         }
         return 0;
     }
-    t.close_connection();
+    if (!t.finish()) return 0;
     no_data_loaded = 0;
     changes_pending = 0;
     delete_journal();
@@ -227,8 +280,7 @@ int write_all_settings() {
         }
         return 0;
     }
-    t.close_connection();
-    return 1;
+    return t.finish();
 }
 
 int write_changes_only() {
@@ -278,6 +330,7 @@ int write_changes_only() {
                 t.cancel();
                 return 0;
             }
+            t.log_failure(row, e.index1, e.index2);
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);
@@ -290,7 +343,15 @@ int write_changes_only() {
         log_entry(row, e.index1, e.index2, false);
     }
     journal.close();
-    t.close_connection();
+    if (!t.finish()) {
+        if (t.stop == Stop::Failed) {
+            set_status_text("FAIL");
+            ui().redraw_status_field(2);
+            log_cancel_line();
+            ui().transfer_cancelled_dialog();
+        }
+        return 0;
+    }
     return 1;
 }
 

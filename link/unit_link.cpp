@@ -89,6 +89,7 @@ int wait_reply(int cap_ms) {
 // sent and an exchange that ended without its answer (a time-out, a cancel, a command
 // refused, an answer too long to read) clear it: the next line follows a full discard.
 bool line_answered = false;
+std::uint64_t lines_written = 0;
 
 // The device of the COM port and what went wrong with it, for the general error's prompt.
 void note_link_cause(const char* reason) {
@@ -212,6 +213,8 @@ LinkChannel link_channel;
 
 // Why the last identity read refused the unit ("" when it did not).
 std::string identity_problem_text;
+// The type and version words the unit gave when it was identified, for link_in_step.
+std::string identity_type, identity_version;
 
 // The device the port was first opened on in this connection. Every later open of the
 // port in the same connection must find that device again: the same name may by then be
@@ -252,9 +255,13 @@ void reset_link_state() {
     link_cancelled = 0;
     link_device_changed = 0;
     forget_connection_device();
+    identity_type.clear();
+    identity_version.clear();
 }
 
 void release_link_device() { forget_connection_device(); }
+
+std::uint64_t link_lines_written() { return lines_written; }
 
 int ClockTicks::look() {
     std::int64_t now = clock().seconds();
@@ -309,18 +316,37 @@ void close_link_port() {
     }
 }
 
-// Before every line: what an earlier exchange left is dropped, so that it cannot answer
-// this one. After an answered line only what the port itself holds can be left (the unit
-// sent more than it was asked for); the device is then asked only when there was some.
+// Before every line: whatever the port, the device or the server holds is dropped, after
+// an answered exchange too, so that nothing an earlier exchange left (a second answer, a
+// late one, noise) can answer this one. Only the transmit buffer is known to be empty once
+// the last line was answered.
 void flush_link_port() {
     if (!port_usable()) return;
-    if (line_answered && !link_port->discard_held()) return;
     discard_input(*link_port);
     if (!line_answered) link_port->clear_transmit();
 }
 
+void settle_line() {
+    if (!port_usable()) return;
+    // About one reply's length at the connection's speed (ten bits a character), and a
+    // margin for a network's round trip.
+    const int reply_ms = static_cast<int>((REPLY_SIZE * 10L * 1000L) / (connect_speed ? connect_speed : 19200));
+    const int guard_ms = reply_ms + LINE_GUARD_MARGIN_MS;
+    int spent = 0;
+    for (;;) {
+        discard_input(*link_port);
+        if (spent >= LINE_SETTLE_LIMIT_MS || (!signing_off && link_cancelled)) break;
+        const int w = link_port->wait_readable(guard_ms, true);
+        if (w <= 0) break;   // quiet for the guard time, or the port is gone
+        spent += guard_ms;   // a line that keeps talking is given up on at the limit
+        if (link_waits_cancellable && link_cancel_requested()) break;
+    }
+    line_answered = false;
+}
+
 int write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
+    ++lines_written;
     line_answered = false;
     keys_quiet = false;
     input_wakes_idle = false;
@@ -491,6 +517,8 @@ int link_connect() {
 
 int connect_unit() {
     identity_problem_text.clear();
+    identity_type.clear();
+    identity_version.clear();
     ui().busy_open();
     int r = link_connect();
     if (r != 1) {
@@ -709,6 +737,8 @@ int read_unit_identity() {
     }
     std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
     std::memcpy(config.system.version_text, stored_version, sizeof stored_version);
+    identity_type = type;
+    identity_version = version;
 
     // The version before this read is kept even when it did not change: the speed command
     // of a later write depends on it, and a stale value from an older connection would
@@ -719,6 +749,31 @@ int read_unit_identity() {
     if (system_version != old) add_journal_entry("003", 0, 0);
     ui().redraw_status_line();
     return 1;
+}
+
+bool identity_reply_matches(std::int16_t row, const char* reply) {
+    const std::string& expected = row == 0 ? identity_type : identity_version;
+    if (expected.empty()) return true;   // nothing identified yet: nothing to compare
+    char word[REPLY_SIZE];
+    return first_word(reply, word, 19) && expected == word;
+}
+
+int link_in_step() {
+    char reply[REPLY_SIZE];
+    for (int attempt = 0; attempt < IN_STEP_ATTEMPTS; ++attempt) {
+        settle_line();
+        bool matched = true;
+        for (std::int16_t row : {std::int16_t{0}, std::int16_t{2}}) {
+            if (!matched || (!signing_off && link_cancelled)) break;
+            send_query(row, 0, 0);
+            read_reply(reply);
+            matched = std::strcmp(status_text, "FAIL") != 0 && identity_reply_matches(row, reply);
+        }
+        if (link_cancelled) return 0;
+        if (matched) return 1;
+    }
+    note_link_cause("the unit's answers are out of step with the questions");
+    return 0;
 }
 
 ScopedLinkChannel::ScopedLinkChannel() { set_unit_channel(&link_channel); }

@@ -72,7 +72,9 @@ TEST_F(PointRows, NameLinesTakeTheirNumberAndNameFromTheValue) {
         EXPECT_EQ(read_value(MODE_READ_FILE, 74, bad), 0) << bad;
     EXPECT_EQ(read_value(MODE_READ_FILE, 88, "  17.   X\n"), 0);
     EXPECT_EQ(read_value(MODE_READ_FILE, 110, "  25.   X\n"), 0);
-    ASSERT_EQ(read_value(MODE_READ_UNIT, 99, "PUMP RUN TIME METER", 16), 1);
+    // A unit reply longer than the name cannot be the name: it fails, the name stays.
+    ASSERT_EQ(read_value(MODE_READ_UNIT, 99, "PUMP RUN TIME M", 16), 1);
+    EXPECT_EQ(read_value(MODE_READ_UNIT, 99, "PUMP RUN TIME METER", 16), 0);
     EXPECT_STREQ(config.runtimes[15].name, "PUMP RUN TIME M");
     EXPECT_EQ(read_value(MODE_READ_UNIT, 99, "X", 17), 0);
 }
@@ -150,7 +152,8 @@ TEST_F(PointRows, EngineeringUnitsOfEveryInputIncludingTheLast) {
     for (int n : {1, 23, 24}) {
         ASSERT_EQ(read_value(MODE_READ_FILE, 121, "   DEG C AND MORE\n", n), 1);
         EXPECT_STREQ(config.analogs[n - 1].units, "DEG C");
-        ASSERT_EQ(read_value(MODE_READ_UNIT, 121, "GPMXYZ", n), 1);
+        ASSERT_EQ(read_value(MODE_READ_UNIT, 121, "GPMXY", n), 1);
+        EXPECT_EQ(read_value(MODE_READ_UNIT, 121, "GPMXYZ", n), 0);   // longer than the field
         EXPECT_STREQ(config.analogs[n - 1].units, "GPMXY");
         EXPECT_EQ(send_row(121, n).output, (n < 10 ? "2590" : "259") + std::to_string(n) + "GPMXY");
     }

@@ -112,6 +112,10 @@ int append_index(char* text, int n, int size, int value, int width) {
     return k < 0 ? n : n + k;
 }
 
+// The most characters one pass of a wait takes from the port before it looks at the clock
+// and the keys again: a line that floods cannot hold a time-out or a cancel back.
+constexpr int PASS_READ_LIMIT = 4 * REPLY_SIZE;
+
 int read_one(char* c) {
     if (!port_usable() || link_port->waiting() <= 0) return 0;
     return link_port->read(c, 1) == 1;
@@ -394,7 +398,7 @@ int probe_unit(const char* text, unsigned speed) {
     ClockTicks ticks;
     for (;;) {
         char c;
-        while (read_one(&c)) {
+        for (int taken = 0; taken < PASS_READ_LIMIT && read_one(&c); ++taken) {
             if (index < static_cast<int>(sizeof reply) - 1) reply[index++] = c;
             if (c == CR) answered = 1;
         }
@@ -562,7 +566,7 @@ int send_command(char* text, int capacity) {
     ClockTicks ticks;
     for (;;) {
         char c;
-        while (read_one(&c)) {
+        for (int taken = 0; taken < PASS_READ_LIMIT && read_one(&c); ++taken) {
             if (index < capacity - 1) text[index++] = c;
             if (c == CR) {
                 if (prev == NAK) {
@@ -590,7 +594,9 @@ int send_command(char* text, int capacity) {
             note_link_cause("the port was lost");
             return 0;
         }
-        if (w == 0 && !signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
+        // Looked at after every pass, not only after a silent wait: a line that never stops
+        // talking still lets Esc and a stop request through.
+        if (!signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
     }
 }
 

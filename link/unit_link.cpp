@@ -700,6 +700,38 @@ const char* unit_identity_problem() { return identity_problem_text.c_str(); }
 
 namespace {
 
+// A word of the unit's identity as it may be shown: unprintable characters as '?'.
+std::string shown_word(const char* word) {
+    std::string out;
+    for (const char* c = word; *c; ++c) out.push_back(*c >= ' ' && *c <= '~' ? *c : '?');
+    return out;
+}
+
+bool printable_word(const char* word) {
+    for (const char* c = word; *c; ++c)
+        if (*c < ' ' || *c > '~') return false;
+    return true;
+}
+
+// Digits, and at most one point with digits after it: "3.10", "2", never "3..1" or "1e5".
+bool version_number_text(const char* v) {
+    int digits = 0, points = 0;
+    for (const char* c = v; *c; ++c) {
+        if (*c >= '0' && *c <= '9') ++digits;
+        else if (*c == '.' && digits > 0 && points == 0 && c[1] >= '0' && c[1] <= '9') ++points;
+        else return false;
+    }
+    return digits > 0;
+}
+
+// What a line noise or another device gives for an identity: control characters in the
+// type or version, a version that is no number at all. Such an answer is no unit's.
+std::string identity_word_problem(const char* type, const char* version) {
+    if (!printable_word(type)) return "system type \"" + shown_word(type) + "\" holds control characters";
+    if (!version_number_text(version)) return "system version \"" + shown_word(version) + "\" is not a number";
+    return std::string();
+}
+
 // The unit answered but not with an identity the program can use: the general error that
 // follows names what was wrong.
 int identity_refused(const char* subject, const char* why) {
@@ -736,6 +768,7 @@ int read_unit_identity() {
     copy_text(stored_type, type, sizeof stored_type - 1);
     copy_text(stored_version, version, sizeof stored_version - 1);
     identity_problem_text = identity_problem(stored_type, stored_version);
+    if (identity_problem_text.empty()) identity_problem_text = identity_word_problem(type, version);
     if (!identity_problem_text.empty()) {
         set_status_text("FAIL");
         // It names the system type or version itself, and the prompt line is short.

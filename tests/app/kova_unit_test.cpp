@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +82,29 @@ protected:
         return r;
     }
     UnitRun run(std::vector<std::string> args) { return finish(spawn(std::move(args))); }
+
+    // A run of its own, its standard output and error in files of directory d: runs may go
+    // side by side.
+    UnitRun run_in(const std::string& d, std::vector<std::string> args) const {
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, (d + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 2, (d + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        UnitRun r;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid)
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_all(d + "/stdout");
+        r.err = read_all(d + "/stderr");
+        return r;
+    }
 
     // The rich configuration with the figure the simulator keeps itself, so that what the
     // unit saves can be compared with it line for line.
@@ -1015,6 +1039,126 @@ TEST_F(KovaUnitOverNetwork, SecondClientIsToldThePortIsInUse) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the server lets the line go
     UnitRun free = run({"identify", "--quiet", "--port", url()});
     EXPECT_EQ(free.status, 0) << free.err;
+}
+
+// A unit that answers one line after the program's time-out (and the retry right behind
+// it), or from one line on answers each line with its answer to the line before, on each
+// kind of port, for each command that reads or writes the whole unit: each ends exactly
+// right, or with exit 4, nothing saved and the row named in the transfer log. The cases run
+// side by side, each with its own simulator (and ser2net), so that the table costs the
+// time of its slowest case.
+TEST_F(KovaUnit, LateOrLaggingAnswersEndExactlyRightOrExit4NamingTheRow) {
+    enum class Port { Pty, Rfc2217, Tcp };
+    enum class Cmd { Read, WriteAll, WriteChanges, Verify };
+    struct Case {
+        const char* fault;   // the simulator's option
+        Port port;
+        Cmd cmd;
+        const char* generation = "3x";
+    };
+    std::vector<Case> cases;
+    for (const char* fault : {"--late-reply", "--lag-from"})
+        for (Port port : {Port::Pty, Port::Rfc2217, Port::Tcp})
+            for (Cmd cmd : {Cmd::Read, Cmd::WriteAll, Cmd::WriteChanges, Cmd::Verify}) cases.push_back({fault, port, cmd});
+    // Older firmware on the cheapest port.
+    cases.push_back({"--late-reply", Port::Pty, Cmd::Read, "1x"});
+    cases.push_back({"--lag-from", Port::Pty, Cmd::Read, "2x"});
+    const bool have_ser2net = !ser2net_program().empty();
+
+    struct Run {
+        const Case* c;
+        std::string dir, port, file, out, log, saved, expected;
+        std::vector<std::string> args;
+        std::unique_ptr<SimProcess> sim;
+        std::unique_ptr<Ser2net> server;
+        UnitRun result;
+    };
+    auto name = [](const Case& c) {
+        static const char* const ports[] = {"pty", "rfc2217", "tcp"};
+        static const char* const cmds[] = {"read", "write", "changes", "verify"};
+        return std::string(c.fault + 2) + "_" + ports[static_cast<int>(c.port)] + "_" +
+               cmds[static_cast<int>(c.cmd)] + "_" + c.generation;
+    };
+    // The unit's lines: a write first identifies the unit in a connection of its own (five
+    // lines); the fault falls on a parameter in the midst of the walk, or on the journal's
+    // second entry.
+    auto fault_line = [](const Case& c) {
+        const bool writes = c.cmd == Cmd::WriteAll || c.cmd == Cmd::WriteChanges;
+        return std::to_string(c.cmd == Cmd::WriteChanges ? 11 : (writes ? 5 : 0) + 300);
+    };
+    constexpr std::size_t BATCH = 8;
+    for (std::size_t first = 0; first < cases.size(); first += BATCH) {
+        std::vector<Run> runs;
+        for (std::size_t k = first; k < cases.size() && k < first + BATCH; ++k) {
+            const Case& c = cases[k];
+            if (c.port != Port::Pty && !have_ser2net) continue;
+            Run r;
+            r.c = &c;
+            r.dir = dir.file(name(c));
+            std::filesystem::create_directory(r.dir);
+            std::string rich = rich_file(c.generation);
+            if (c.port == Port::Tcp) {
+                // The line of a raw port is set on the server (19200), the unit's to match.
+                rich = r.dir + "/rich.cfg";
+                write_all(rich, replace_value(read_all(rich_file(c.generation)), "RS232 BAUD RATE:", "19200"));
+            }
+            r.saved = r.dir + "/unit.cfg";
+            r.out = r.dir + "/out.cfg";
+            r.log = r.dir + "/transfer.log";
+            r.file = r.dir + "/file.cfg";
+            std::vector<std::string> sim_args = {c.fault, fault_line(c), "--save", r.saved};
+            if (c.cmd != Cmd::WriteAll) sim_args.insert(sim_args.end(), {"--load", rich});
+            std::string file_text = read_all(rich);
+            if (c.cmd == Cmd::WriteChanges) {
+                file_text = replace_value(replace_value(file_text, "SYSTEM NAME:", "SOUTH LAKE"), "MENU TIMEOUT:", "9");
+                write_all(r.dir + "/changes.dat", "119:01:01\r\n108:01:01\r\n119:01:01\r\n");
+            }
+            write_all(r.file, file_text);
+            r.expected = file_text;
+            r.sim = std::make_unique<SimProcess>();
+            ASSERT_EQ(r.sim->start(sim_args), 1) << name(c);
+            r.port = r.sim->device();
+            if (c.port != Port::Pty) {
+                r.server = std::make_unique<Ser2net>();
+                ASSERT_EQ(r.server->start(r.dir, r.sim->device(), c.port == Port::Rfc2217), 1) << name(c);
+                r.port = r.server->url(c.port == Port::Rfc2217 ? "rfc2217://" : "tcp://");
+            }
+            switch (c.cmd) {
+            case Cmd::Read: r.args = {"read", "-o", r.out}; break;
+            case Cmd::WriteAll: r.args = {"write", r.file}; break;
+            case Cmd::WriteChanges: r.args = {"write", r.file, "--changes", r.dir + "/changes.dat"}; break;
+            case Cmd::Verify: r.args = {"verify", r.file}; break;
+            }
+            r.args.insert(r.args.end(), {"--quiet", "--port", r.port, "--log", r.log});
+            runs.push_back(std::move(r));
+        }
+        std::vector<std::thread> threads;
+        for (Run& r : runs)
+            threads.emplace_back([&r, this] { r.result = run_in(r.dir, r.args); });
+        for (std::thread& t : threads) t.join();
+        for (Run& r : runs) {
+            SCOPED_TRACE(name(*r.c));
+            if (r.server) r.server->stop();
+            r.sim->stop();   // it saves what it holds
+            const bool late = std::string(r.c->fault) == "--late-reply";
+            const std::string log = read_all(r.log);
+            if (late) {
+                EXPECT_EQ(r.result.status, 0) << r.result.err;
+                if (r.c->cmd == Cmd::Read) {
+                    EXPECT_TRUE(read_all(r.out) == read_all(r.saved));   // what the unit holds
+                } else if (r.c->cmd != Cmd::Verify) {
+                    EXPECT_TRUE(read_all(r.saved) == r.expected);
+                }
+                EXPECT_EQ(log.find("FAILED"), std::string::npos);
+            } else {
+                EXPECT_EQ(r.result.status, 4) << r.result.err;
+                EXPECT_NE(r.result.err.find("out of step"), std::string::npos) << r.result.err;
+                EXPECT_NE(log.find("\r\n*** DATA TRANSFER FAILED AT "), std::string::npos);
+                EXPECT_FALSE(std::filesystem::exists(r.out));
+            }
+            EXPECT_EQ(r.result.out.find("\t"), std::string::npos) << "verify lists no differences";
+        }
+    }
 }
 
 TEST_F(KovaUnit, StopSignalEndsAConnectionThatNeverCompletes) {

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -1159,6 +1161,178 @@ TEST_F(KovaUnit, LateOrLaggingAnswersEndExactlyRightOrExit4NamingTheRow) {
             EXPECT_EQ(r.result.out.find("\t"), std::string::npos) << "verify lists no differences";
         }
     }
+}
+
+// A loopback server that takes one client after another and misbehaves on each: it floods
+// (after the first line), drips, or opens a telnet subnegotiation and never closes it.
+class HostileServer {
+public:
+    enum class Mode { Flood, FloodLines, Drip, EndlessAnswer, EndlessSubnegotiation };
+    // telnet: the server first agrees to the COM port option and answers the speed, as a
+    // working one does.
+    HostileServer(Mode m, bool telnet) : mode_(m), telnet_(telnet) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HostileServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            talk(fd);
+            close(fd);
+        }
+    }
+    // Until the client goes or the test ends.
+    void talk(int fd) {
+        // Large pieces: the server pours faster than the client can take it in.
+        std::string chunk;
+        if (mode_ == Mode::Flood) chunk.assign(65536, 'x');
+        if (mode_ == Mode::FloodLines)
+            for (int i = 0; i < 4096; ++i) chunk += "0123456789ABCDE\r";
+        if (mode_ == Mode::Drip) chunk = "7";
+        // IAC SB COM-PORT, the answer to the speed, never ended by IAC SE: at once, or once
+        // the connection is made (COM-PORT agreed, the speed answered) and the first line came.
+        const std::string open_answer = {'\xff', '\xfa', 44, 101};
+        if (mode_ == Mode::EndlessAnswer) {
+            (void)!send(fd, open_answer.data(), open_answer.size(), MSG_NOSIGNAL);
+            chunk.assign(65536, 'S');
+        }
+        if (telnet_) {
+            const std::string agreed = {'\xff', '\xfd', 44, '\xff', '\xfa', 44, 101, 0, 0, 75, 0, '\xff', '\xf0'};
+            (void)!send(fd, agreed.data(), agreed.size(), MSG_NOSIGNAL);
+        }
+        if (mode_ == Mode::EndlessSubnegotiation) chunk = open_answer + std::string(65536, 'S');
+        bool first_line = mode_ == Mode::EndlessAnswer;
+        while (!stop_) {
+            pollfd p{fd, static_cast<short>(POLLIN | (first_line ? POLLOUT : 0)), 0};
+            if (poll(&p, 1, mode_ == Mode::Drip ? 100 : 50) < 0) return;
+            if (p.revents & POLLIN) {
+                char buf[512];
+                const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN)) return;
+                if (n > 0 && std::string(buf, static_cast<size_t>(n)).find('\n') != std::string::npos) first_line = true;
+            }
+            if (first_line && ((p.revents & POLLOUT) || mode_ == Mode::Drip)) {
+                if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) return;
+                if (mode_ == Mode::EndlessSubnegotiation) chunk.assign(65536, 'S');   // opened once
+            }
+        }
+    }
+
+    Mode mode_;
+    bool telnet_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A server that floods, drips or never closes a subnegotiation is given up on in the
+// documented time with the documented exit, in bounded memory, and a stop signal ends
+// the program within about two seconds whatever the server pours.
+TEST_F(KovaUnit, FloodingDrippingOrEndlessServersEndInTimeAndHonourSignals) {
+    using Mode = HostileServer::Mode;
+    struct Case {
+        const char* what;
+        Mode mode;
+        const char* scheme;
+        double seconds;   // to the end without a signal
+        const char* message;
+    };
+    const Case cases[] = {
+        // No line end ever: no probe answered, and a raw port has no other speed to try.
+        {"flood", Mode::Flood, "tcp://", 5, "no unit answers"},
+        // Every speed is tried through it, each reopen discarding what it pours.
+        {"flood through rfc2217", Mode::Flood, "rfc2217://", 40, "no unit answers"},
+        // Lines without end: taken for an answer, but no identity.
+        {"flood of lines", Mode::FloodLines, "tcp://", 12, "the unit cannot be identified"},
+        {"drip", Mode::Drip, "tcp://", 5, "no unit answers"},
+        // The server's answer to the speed never ends: no telnet answer within the connect limit.
+        {"endless answer to the speed", Mode::EndlessAnswer, "rfc2217://", 7, "no telnet answer"},
+        // Once connected, nothing but a subnegotiation: every speed is tried, within the
+        // connection's limit of about thirty seconds.
+        {"endless subnegotiation", Mode::EndlessSubnegotiation, "rfc2217://", 40, "no unit answers"},
+    };
+    auto run_watched = [&](const std::vector<std::string>& args, int signal_after_ms, double& seconds, long& max_rss_kb) {
+        Watched w = start_watched(args);
+        const auto start = std::chrono::steady_clock::now();
+        if (signal_after_ms >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
+            kill(w.pid, SIGTERM);
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        int status = 0;
+        rusage use{};
+        UnitRun r;
+        if (wait4(w.pid, &status, 0, &use) == w.pid)
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                (signal_after_ms >= 0 ? signalled : start)).count();
+        max_rss_kb = use.ru_maxrss;
+        wait_for_text(w, "\n<end>", 1);
+        close(w.fd);
+        r.err = w.err;
+        return r;
+    };
+    // Side by side: the table costs the time of its slowest case.
+    std::vector<std::thread> threads;
+    for (const Case& c : cases) threads.emplace_back([&, c] {
+        SCOPED_TRACE(c.what);
+        HostileServer server(c.mode, std::string(c.scheme) == "rfc2217://" && c.mode != Mode::EndlessAnswer);
+        ASSERT_GT(server.port(), 0);
+        const std::vector<std::string> args = {"read", "--quiet", "--port",
+                                               std::string(c.scheme) + "127.0.0.1:" + std::to_string(server.port()),
+                                               "-o", dir.file("unit.cfg")};
+        double seconds = 0;
+        long rss = 0;
+        UnitRun r = run_watched(args, -1, seconds, rss);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_LT(seconds, c.seconds);
+        EXPECT_LT(rss, 64 * 1024) << "kB";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;   // one message
+
+        r = run_watched(args, 1000, seconds, rss);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
+    });
+    for (std::thread& t : threads) t.join();
+}
+
+// After the first stop signal the program cleans up (the sign-off waits for a silent
+// unit); a second one, of another kind, ends it at once.
+TEST_F(KovaUnit, SecondStopSignalOfAnyKindEndsAtOnce) {
+    ASSERT_EQ(sim.start({"--stop-after", "400"}), 1);
+    Watched w = start_watched({"read", "--port", sim.device(), "-o", dir.file("unit.cfg")});
+    ASSERT_TRUE(wait_for_text(w, "rows,")) << w.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // into the silence
+    kill(w.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the clean-up has begun
+    double seconds = 0;
+    UnitRun r = stop_watched(w, SIGINT, seconds);
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
 }
 
 TEST_F(KovaUnit, StopSignalEndsAConnectionThatNeverCompletes) {

@@ -859,6 +859,79 @@ TEST_F(KovaUnit, UnitThatCannotBeIdentifiedExits3AndNothingIsWrittenOrSent) {
     EXPECT_NE(read_all(dir.file("transfer.log")).find("\"V3.0\" is not a number"), std::string::npos);
 }
 
+// A device on a pseudo-terminal that answers the identity queries with the bytes given
+// (line noise, another device) and every other line with an acknowledgement.
+class IdentityAnswerer {
+public:
+    IdentityAnswerer(std::string type, std::string version) : type_(std::move(type)), version_(std::move(version)) {
+        char path[64];
+        if (!open_pty_pair(19200, &master_, &slave_, path, sizeof path)) return;
+        path_ = path;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~IdentityAnswerer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        close_device(slave_);
+        close_device(master_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    void serve() {
+        std::string line;
+        while (!stop_) {
+            if (wait_device(master_, false, 50000) <= 0) continue;
+            char buf[256];
+            const long n = read_device(master_, buf, sizeof buf);
+            for (long k = 0; k < n; ++k) {
+                if (buf[k] != '\n') {
+                    if (buf[k] != '\r') line += buf[k];
+                    continue;
+                }
+                const std::string answer = (line == "002?" ? type_ : line == "003?" ? version_ : "") + "\r";
+                write_device(master_, answer.data(), answer.size());
+                line.clear();
+            }
+        }
+    }
+    std::string type_, version_, path_;
+    int master_ = -1, slave_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Noise or another device that answers in the place of the identity: control characters in
+// the type or version, a version that is no number. Exit 3 with one message naming it.
+TEST_F(KovaUnit, IdentityThatIsNoneExits3WithOneMessage) {
+    struct Case {
+        std::string type, version;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"M\x01\x1b[2J", "3.10", "system type \"M??[2J\" holds control characters"},
+        {"M8420", "3.1\x07x", "system version \"3.1?x\" is not a number"},
+        {"M8420", "3..1", "system version \"3..1\" is not a number"},
+        {"M8420", "1e5", "system version \"1e5\" is not a number"},
+    };
+    // Each case with another of the commands that identify the unit first.
+    const std::string rich = rich_file();
+    const std::vector<std::vector<std::string>> commands = {
+        {"read", "-o", dir.file("unit.cfg")}, {"write", rich}, {"verify", rich}, {"identify"}};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.message);
+        IdentityAnswerer device(c.type, c.version);
+        ASSERT_FALSE(device.path().empty());
+        std::vector<std::string> args = commands[k % commands.size()];
+        args.insert(args.end(), {"--quiet", "--port", device.path()});
+        UnitRun r = run(args);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "kova-unit: " + device.path() + ": the unit cannot be identified: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
+    }
+}
+
 TEST_F(KovaUnit, RefusedValueExits4NamingWhatWasRefusedAndTheRowsBeforeIt) {
     // Eight rows come before MENU TIMEOUT (108) in the walk.
     const std::string rich = rich_file();

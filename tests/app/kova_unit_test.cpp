@@ -56,15 +56,16 @@ protected:
         else unsetenv("TMPDIR");
     }
 
-    // Starts kova-unit with stdout and stderr in files (stderr a pipe when err_fd is given).
-    pid_t spawn(std::vector<std::string> args, int err_fd = -1) {
+    // Starts kova-unit with stdout and stderr in files of directory d (stderr a pipe when
+    // err_fd is given). Runs in directories of their own may go side by side.
+    pid_t spawn_in(const std::string& d, std::vector<std::string> args, int err_fd = -1) const {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, (d + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err_fd >= 0)
             posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
         else
-            posix_spawn_file_actions_addopen(&fa, 2, dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&fa, 2, (d + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -74,31 +75,7 @@ protected:
         posix_spawn_file_actions_destroy(&fa);
         return pid;
     }
-    UnitRun finish(pid_t pid) {
-        UnitRun r;
-        int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid)
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_all(dir.file("stdout"));
-        r.err = read_all(dir.file("stderr"));
-        return r;
-    }
-    UnitRun run(std::vector<std::string> args) { return finish(spawn(std::move(args))); }
-
-    // A run of its own, its standard output and error in files of directory d: runs may go
-    // side by side.
-    UnitRun run_in(const std::string& d, std::vector<std::string> args) const {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, (d + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, (d + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&fa);
+    static UnitRun finish_in(const std::string& d, pid_t pid) {
         UnitRun r;
         int status = 0;
         if (pid > 0 && waitpid(pid, &status, 0) == pid)
@@ -106,6 +83,12 @@ protected:
         r.out = read_all(d + "/stdout");
         r.err = read_all(d + "/stderr");
         return r;
+    }
+    pid_t spawn(std::vector<std::string> args, int err_fd = -1) { return spawn_in(dir.path().string(), std::move(args), err_fd); }
+    UnitRun finish(pid_t pid) { return finish_in(dir.path().string(), pid); }
+    UnitRun run(std::vector<std::string> args) { return finish(spawn(std::move(args))); }
+    UnitRun run_in(const std::string& d, std::vector<std::string> args) const {
+        return finish_in(d, spawn_in(d, std::move(args)));
     }
 
     // The rich configuration with the figure the simulator keeps itself, so that what the

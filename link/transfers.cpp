@@ -114,6 +114,10 @@ struct Transfer {
             advance_busy();
             read_reply(text);
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
+            if (second_answer()) {
+                set_reply_cause(code, "two answers to one question");
+                return 0;
+            }
             // A NAK is the unit saying no, never a value: it fails the attempt wherever the
             // handler would take it as one.
             if (reply_is_refusal(text) && reply_taken_as_value(row)) {
@@ -134,7 +138,20 @@ struct Transfer {
         }
         advance_busy();
         text[0] = '\0';
-        return call_row_handler(text, i, j, row, nullptr) != 0;
+        if (call_row_handler(text, i, j, row, nullptr) == 0) return 0;
+        if (second_answer()) {
+            set_error_cause(ParamTable[row].code, "two answers to one command");
+            return 0;
+        }
+        return 1;
+    }
+
+    // While a question that went unanswered may still be answered: a line right behind the
+    // answer just read means one of the two is the late one, and the attempt fails.
+    static bool second_answer() {
+        if (!late_answer_watch() || !settle_line()) return false;
+        end_late_answer_watch();   // the late answer has come
+        return true;
     }
 
     // 1 done, 0 failed three times; a cancel during an attempt ends the attempts at once

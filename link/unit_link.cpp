@@ -90,6 +90,8 @@ int wait_reply(int cap_ms) {
 // refused, an answer too long to read) clear it: the next line follows a full discard.
 bool line_answered = false;
 std::uint64_t lines_written = 0;
+// Until this second a question that timed out may still be answered (see late_answer_watch).
+std::int64_t late_answer_until = 0;
 
 // The device of the COM port and what went wrong with it, for the general error's prompt.
 void note_link_cause(const char* reason) {
@@ -261,6 +263,7 @@ void reset_link_state() {
     forget_connection_device();
     identity_type.clear();
     identity_version.clear();
+    late_answer_until = 0;
 }
 
 void release_link_device() { forget_connection_device(); }
@@ -330,23 +333,38 @@ void flush_link_port() {
     if (!line_answered) link_port->clear_transmit();
 }
 
-void settle_line() {
-    if (!port_usable()) return;
+int settle_line() {
+    if (!port_usable()) return 0;
     // About one reply's length at the connection's speed (ten bits a character), and a
     // margin for a network's round trip.
     const int reply_ms = static_cast<int>((REPLY_SIZE * 10L * 1000L) / (connect_speed ? connect_speed : 19200));
     const int guard_ms = reply_ms + LINE_GUARD_MARGIN_MS;
     int spent = 0;
+    int came = 0;
     for (;;) {
-        discard_input(*link_port);
-        if (spent >= LINE_SETTLE_LIMIT_MS || (!signing_off && link_cancelled)) break;
+        if (!signing_off && link_cancelled) break;
+        // What is there already counts: a second answer right behind the one just read.
         const int w = link_port->wait_readable(guard_ms, true);
         if (w <= 0) break;   // quiet for the guard time, or the port is gone
+        came = 1;
+        discard_input(*link_port);
         spent += guard_ms;   // a line that keeps talking is given up on at the limit
+        if (spent >= LINE_SETTLE_LIMIT_MS) break;
         if (link_waits_cancellable && link_cancel_requested()) break;
     }
+    discard_input(*link_port);
     line_answered = false;
+    return came;
 }
+
+bool late_answer_watch() {
+    if (late_answer_until == 0) return false;
+    if (clock().seconds() < late_answer_until) return true;
+    late_answer_until = 0;
+    return false;
+}
+
+void end_late_answer_watch() { late_answer_until = 0; }
 
 int write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
@@ -520,6 +538,7 @@ int link_connect() {
 }
 
 int connect_unit() {
+    late_answer_until = 0;
     identity_problem_text.clear();
     identity_type.clear();
     identity_version.clear();
@@ -583,6 +602,7 @@ int send_command(char* text, int capacity) {
         text[index] = '\0';
         if (ticks.look() > (signing_off ? SIGN_OFF_TICKS : 4)) {
             note_link_cause("no answer from the unit");
+            if (!signing_off) late_answer_until = clock().seconds() + LATE_ANSWER_WATCH_S;
             return 0;
         }
         if (acknowledged) {
@@ -655,6 +675,7 @@ char* read_reply(char* buffer) {
             if (++failures >= 3) {
                 set_status_text("FAIL");
                 note_link_cause("no reply from the unit");
+                late_answer_until = clock().seconds() + LATE_ANSWER_WATCH_S;
                 done = 1;
                 break;
             }

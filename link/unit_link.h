@@ -65,7 +65,15 @@ void flush_link_port();
 // After an exchange that needed a retry, before the next line: waits until the line has
 // been quiet for about one reply's length (at most LINE_SETTLE_LIMIT_MS in all, ended by a
 // cancel) and drops what came, so that a late answer cannot answer the next question.
-void settle_line();
+// 1 when something came (or was there already).
+int settle_line();
+// For LATE_ANSWER_WATCH_S seconds after a question went unanswered its answer may still
+// come, in the midst of another exchange: while this says so, every answer is followed by
+// settle_line, and a second line behind it means the answer read may have been the late
+// one. Connecting ends the watch, and so does end_late_answer_watch (the late answer came).
+bool late_answer_watch();
+void end_late_answer_watch();
+constexpr int LATE_ANSWER_WATCH_S = 10;
 constexpr int LINE_GUARD_MARGIN_MS = 100;
 constexpr int LINE_SETTLE_LIMIT_MS = 2000;
 // Whether the unit answers in step: its type and version queries, after settle_line, get

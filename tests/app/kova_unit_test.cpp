@@ -1083,6 +1083,99 @@ TEST_F(KovaUnitOverNetwork, ServerStoppedMidReadIsALostPort) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// Between the program and the server: forwards both ways, and holds back the unit's
+// answer line `held_line` for six seconds, past the program's time-out, while the lines
+// after it pass at once: the late answer comes in the midst of a later exchange.
+class HoldingRelay {
+public:
+    HoldingRelay(int upstream, int held_line) : upstream_(upstream), held_line_(held_line) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 1) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HoldingRelay() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        close(listener_);
+    }
+    int port() const { return port_; }
+    bool held() const { return held_; }
+
+private:
+    void serve() {
+        pollfd l{listener_, POLLIN, 0};
+        while (!stop_ && poll(&l, 1, 50) <= 0) {}
+        if (stop_) return;
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = connect_loopback(upstream_);
+        std::string queue, held;
+        int lines = 0;
+        auto hold_until = std::chrono::steady_clock::time_point{};
+        while (!stop_ && client >= 0 && server >= 0) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(p, 2, 20) < 0) break;
+            char buf[4096];
+            if (p[0].revents) {
+                const ssize_t n = recv(client, buf, sizeof buf, 0);
+                if (n <= 0 || send(server, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+            }
+            if (p[1].revents) {
+                const ssize_t n = recv(server, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                for (ssize_t k = 0; k < n; ++k) {
+                    if (lines == held_line_ - 1 && !held_) {
+                        hold_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+                        held_ = true;
+                    }
+                    (lines == held_line_ - 1 ? held : queue) += buf[k];
+                    if (buf[k] == '\r') ++lines;
+                }
+            }
+            if (!held.empty() && lines >= held_line_ && std::chrono::steady_clock::now() >= hold_until) {
+                queue += held;
+                held.clear();
+            }
+            if (!queue.empty()) {
+                if (send(client, queue.data(), queue.size(), MSG_NOSIGNAL) < 0) break;
+                queue.clear();
+            }
+        }
+        if (client >= 0) close(client);
+        if (server >= 0) close(server);
+    }
+    int upstream_, held_line_;
+    int listener_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false}, held_{false};
+    std::thread thread_;
+};
+
+// The fault as it was first met, on a relay rather than in the simulator: one answer held
+// back past the time-out, and coming in the midst of a later exchange. The read ends
+// exactly right.
+TEST_F(KovaUnitOverNetwork, RelayHoldingBackOneAnswerStillGivesTheUnitsFile) {
+    const std::string rich = dir.file("rich19200.cfg");
+    write_all(rich, replace_value(read_all(rich_file()), "RS232 BAUD RATE:", "19200"));
+    const std::string saved = dir.file("saved.cfg");
+    // Paced a little, so that the read is still under way when the held answer comes.
+    serve({"--load", rich, "--save", saved, "--char-delay-us", "100"}, false);
+    HoldingRelay relay(server.port(), 300);
+    ASSERT_GT(relay.port(), 0);
+    const std::string out = dir.file("unit.cfg");
+    UnitRun r = run({"read", "--quiet", "--port", "tcp://127.0.0.1:" + std::to_string(relay.port()), "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(relay.held());
+    server.stop();
+    sim.stop();
+    EXPECT_TRUE(read_all(out) == read_all(saved));
+}
+
 TEST_F(KovaUnitOverNetwork, SecondClientIsToldThePortIsInUse) {
     serve({});
     // Another program's connection, with the server's opening read, so that it holds the line.

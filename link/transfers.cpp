@@ -155,10 +155,9 @@ struct Transfer {
     }
 
     // 1 done, 0 failed three times; a cancel during an attempt ends the attempts at once
-    // (link_cancelled tells it from a failure).
-    // An exchange that needed a retry may have left an answer under way, and one that was
-    // refused may have had another question's answer: the line is let settle and checked to
-    // be in step before anything further is asked.
+    // (link_cancelled tells it from a failure). An exchange that needed a retry may have
+    // left an answer under way, and one that failed may have had another question's
+    // answer: the line is let settle and checked to be in step before anything further.
     int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
         for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a) {
             if (!attempt(text, i, j, row)) continue;
@@ -227,7 +226,7 @@ struct Transfer {
                 cancel();
                 return 0;
             }
-            log_entry_failed(c);
+            log_failure(c.row, c.index1, c.index2);
             close_connection();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
@@ -236,8 +235,6 @@ struct Transfer {
         log_entry(c.row, c.index1, c.index2, c.first_of_block);
         return 1;
     }
-
-    void log_entry_failed(const WalkCall& c) { log_failure(c.row, c.index1, c.index2); }
 
     int walk() {
         return walk_table(WalkFilter::Code, nullptr, nullptr,

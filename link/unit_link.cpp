@@ -84,10 +84,9 @@ int wait_reply(int cap_ms) {
 }
 
 // Set once the last line sent has been answered, its answer read to the line end: the unit
-// has taken all of the line, so the transmit buffer holds nothing to clear, and it sends
-// one line to a line, so nothing is left to receive before the next. A new port, a line
-// sent and an exchange that ended without its answer (a time-out, a cancel, a command
-// refused, an answer too long to read) clear it: the next line follows a full discard.
+// has taken all of the line, so the transmit buffer holds nothing to clear. A new port, a
+// line sent and an exchange that ended without its answer (a time-out, a cancel, a command
+// refused, an answer too long to read) clear it.
 bool line_answered = false;
 std::uint64_t lines_written = 0;
 // Until this second a question that timed out may still be answered (see late_answer_watch).

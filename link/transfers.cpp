@@ -183,19 +183,24 @@ struct Transfer {
     // another question's (nothing to check when nothing was sent). 0: failed
     // (connection closed, dialog shown, log says where).
     int finish() {
-        if (last.row >= 0 && link_lines_written() != lines_at_open && !link_in_step()) {
-            if (link_cancelled) {
-                cancel();
-                return 0;
-            }
-            log_failure(last.row, last.i, last.j);
-            close_connection();
-            ui().general_error_dialog(HandlerMode);
-            stop = Stop::Failed;
-            return 0;
-        }
+        if (last.row >= 0 && link_lines_written() != lines_at_open && !link_in_step())
+            return failed_at(last.row, last.i, last.j);
         close_connection();
         return 1;
+    }
+
+    // A row that failed (or a cancel during it): the connection closed, the log and the
+    // dialog say which. Returns 0.
+    int failed_at(std::int16_t row, std::int16_t i, std::int16_t j) {
+        if (link_cancelled) {
+            cancel();
+            return 0;
+        }
+        log_failure(row, i, j);
+        close_connection();
+        ui().general_error_dialog(HandlerMode);
+        stop = Stop::Failed;
+        return 0;
     }
 
     struct Where {
@@ -221,17 +226,7 @@ struct Transfer {
             cancel();
             return 0;
         }
-        if (!retried(c.text, c.index1, c.index2, c.row)) {
-            if (link_cancelled) {
-                cancel();
-                return 0;
-            }
-            log_failure(c.row, c.index1, c.index2);
-            close_connection();
-            ui().general_error_dialog(HandlerMode);
-            stop = Stop::Failed;
-            return 0;
-        }
+        if (!retried(c.text, c.index1, c.index2, c.row)) return failed_at(c.row, c.index1, c.index2);
         log_entry(c.row, c.index1, c.index2, c.first_of_block);
         return 1;
     }

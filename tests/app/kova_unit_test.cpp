@@ -1083,27 +1083,35 @@ TEST_F(KovaUnitOverNetwork, ServerStoppedMidReadIsALostPort) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A listening socket on a free loopback port (its number in port); -1 when none.
+int listen_on_loopback(int backlog, int& port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, backlog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
 // Between the program and the server: forwards both ways, and holds back the unit's
 // answer line `held_line` for six seconds, past the program's time-out, while the lines
 // after it pass at once: the late answer comes in the midst of a later exchange.
 class HoldingRelay {
 public:
     HoldingRelay(int upstream, int held_line) : upstream_(upstream), held_line_(held_line) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 1) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        listener_ = listen_on_loopback(1, port_);
+        if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
     }
     ~HoldingRelay() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        close(listener_);
+        if (listener_ >= 0) close(listener_);
     }
     int port() const { return port_; }
     bool held() const { return held_; }
@@ -1320,21 +1328,13 @@ public:
     // telnet: the server first agrees to the COM port option and answers the speed, as a
     // working one does.
     HostileServer(Mode m, bool telnet) : mode_(m), telnet_(telnet) {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        listener_ = listen_on_loopback(4, port_);
+        if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
     }
     ~HostileServer() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        close(listener_);
+        if (listener_ >= 0) close(listener_);
     }
     int port() const { return port_; }
 

@@ -22,6 +22,16 @@ int send_built(char* text, const char* fmt, ...) {
     return send_command(text);
 }
 
+bool unit_reply_fits(const char* text, int cap) {
+    if (HandlerMode != MODE_READ_UNIT || !text) return true;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    int n = 0, kept = 0;
+    for (; p[n] >= ' ' && p[n] <= '~'; ++n)
+        if (p[n] != ' ') kept = n + 1;
+    return kept <= cap;
+}
+
 std::int16_t write_value(std::FILE* out, const char* value) {
     return std::fputs(value, out) == EOF || std::fputc('\n', out) == EOF ? 0 : 1;
 }
@@ -137,11 +147,12 @@ bool read_real(const char* text, double unit_parts, float& f) {
     return true;
 }
 
-// Hours and minutes: "h:m" in files, fixed-width digits on the unit.
-bool read_clock(const char* text, int unit_hour_width, long long& h, long long& m) {
+// Hours and minutes: "h:m" in files, fixed-width digits on the unit, where a reply with
+// minutes past 59 (or hours past max_hour) is no time at all.
+bool read_clock(const char* text, int unit_hour_width, long long& h, long long& m, long long max_hour) {
     Scan s(text);
     if (HandlerMode == MODE_READ_FILE) return s.integer(h) && s.literal(':') && s.integer(m);
-    return s.integer(h, unit_hour_width) && s.integer(m, 2);
+    return s.integer(h, unit_hour_width) && s.integer(m, 2) && h >= 0 && h <= max_hour && m >= 0 && m <= 59;
 }
 
 struct Integer : Family<Integer> {
@@ -186,6 +197,7 @@ struct Text : Family<Text> {
     static constexpr bool heading = true;
     static const char* file_text(const Job<Field>& j, char*) { return j.f; }
     static bool read(const Job<Field>& j) {
+        if (!unit_reply_fits(j.text, j.b.cap)) return false;
         copy_text(j.f, trim_text(j.text, j.b.cap), j.b.cap);
         return true;
     }
@@ -197,8 +209,10 @@ struct Units : Text {
     static bool read(const Job<Field>& j) {
         if (HandlerMode == MODE_READ_FILE)
             copy_text(j.f, trim_text(text_from(j.text, 3), j.b.cap), j.b.cap);
-        else
+        else if (unit_reply_fits(j.text, j.b.cap))
             copy_text(j.f, j.text, j.b.cap);
+        else
+            return false;
         return true;
     }
 };
@@ -238,7 +252,7 @@ struct HoursMinutes : Family<HoursMinutes> {
     }
     static bool read(const Job<Field>& j) {
         long long h = 0, m = 0;
-        if (!read_clock(j.text, 3, h, m)) return false;
+        if (!read_clock(j.text, 3, h, m, 999)) return false;
         const long long total = bounded(h) * 60 + bounded(m);
         if (j.b.flags & BIND_UNSIGNED) *static_cast<std::uint32_t*>(j.f) = clamp_u32(total);
         else *static_cast<std::int32_t*>(j.f) = clamp32(total);
@@ -261,7 +275,7 @@ struct TimeOfDay : Family<TimeOfDay> {
     }
     static bool read(const Job<Field>& j) {
         long long h = 0, m = 0;
-        if (!read_clock(j.text, 2, h, m)) return false;
+        if (!read_clock(j.text, 2, h, m, 23)) return false;
         *j.f = clamp_u32(bounded(h) * 3600 + bounded(m) * 60);
         return true;
     }

@@ -221,7 +221,7 @@ std::int16_t h_voice_message(char* text, std::int16_t index1, std::int16_t, std:
     }
     case MODE_READ_UNIT:
         if (system_version < 3.0) return 1;
-        if (!valid) return 0;
+        if (!valid || !unit_reply_fits(text, 16)) return 0;
         copy_text(config.voice_messages[index1].name, trim_text(text, 16), 16);
         return 1;
     case MODE_WRITE_UNIT:

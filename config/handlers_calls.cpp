@@ -57,7 +57,7 @@ std::int16_t h_call_list_name(char* text, std::int16_t index1, std::int16_t, std
     case MODE_READ_UNIT: {
         if (system_version < 3.0) return 1;
         CallList* l = list_at(index1);
-        if (!l) return 0;
+        if (!l || !unit_reply_fits(text, 16)) return 0;
         copy_text(l->name, trim_text(text, 16), 16);
         return 1;
     }
@@ -130,6 +130,7 @@ std::int16_t h_call_name_unit(char* text, std::int16_t index1, std::int16_t inde
     CallEntry* c = call_at(index1, index2);
     if (!c) return 0;
     if (HandlerMode == MODE_READ_UNIT) {
+        if (!unit_reply_fits(text, 16)) return 0;
         copy_text(c->name, trim_text(text, 16), 16);
         return 1;
     }

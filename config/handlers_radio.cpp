@@ -109,7 +109,7 @@ std::int16_t h_tap_text(char* text, std::int16_t index1, std::int16_t, std::int1
     }
     case MODE_READ_UNIT: {
         TapTerminal* t = terminal(index1);
-        if (!t) return 0;
+        if (!t || !unit_reply_fits(text, b.cap)) return 0;
         copy_text(field(t), trim_text(text, b.cap), b.cap);
         return 1;
     }

@@ -120,6 +120,8 @@ std::int16_t h_holiday(char* text, std::int16_t index1, std::int16_t, std::int16
         long long m = 0, d = 0, y = 0;
         Scan s(text);
         if (!s.integer(m, 2) || !s.integer(d, 2) || !s.integer(y, 2)) return 0;
+        // Another row's value read as digits is no date: month and day out of range.
+        if (m < 0 || m > 12 || d < 0 || d > 31 || y < 0 || (m > 0 && d == 0)) return 0;
         // Month 0 is an empty date, stored as in a file read.
         h.tm_mon = static_cast<std::int16_t>(m == 0 ? 0 : m - 1);
         h.tm_mday = static_cast<std::int16_t>(d);
@@ -141,6 +143,7 @@ std::int16_t h_user_name(char* text, std::int16_t index1, std::int16_t, std::int
     if (index1 < 1 || index1 > USER_COUNT) return 0;
     UserEntry& u = config.users[index1 - 1];
     if (HandlerMode == MODE_READ_UNIT) {
+        if (!unit_reply_fits(text, 10)) return 0;
         copy_text(u.name, trim_text(text, 10), 10);
         return 1;
     }
@@ -218,6 +221,7 @@ std::int16_t h_user(char* text, std::int16_t index1, std::int16_t, std::int16_t 
     }
     case MODE_READ_UNIT:
         if (text[0] >= '0' && text[0] <= '9') {
+            if (!unit_reply_fits(text + 1, 4)) return 0;
             u.access_level = static_cast<std::int16_t>(text[0] - '0');
             copy_text(u.password, trim_text(text + 1, 4), 4);
             if (u.password[0] == '\0') {

@@ -24,6 +24,11 @@ void write_heading(const RowBinding& b, const char* text, std::FILE* out);
 bool has_marker(const char* text);
 // Builds the command in text (at most 96 characters) and sends it; returns the send result.
 int send_built(char* text, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// A unit reply's text value fits a field of cap characters: as trim_text takes it (leading
+// white space skipped, up to the first unprintable character), without trailing blanks.
+// A longer reply cannot be the row's value, in MODE_READ_UNIT it fails the attempt; every
+// other mode takes the text as before.
+bool unit_reply_fits(const char* text, int cap);
 // Writes the label part with the index even when it is 0 or negative.
 int print_label_indexed(std::FILE* out, std::int16_t row, int index);
 // Checks a fprintf result: 1 for a successful write, 0 for an error.

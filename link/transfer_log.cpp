@@ -107,7 +107,6 @@ const char LOG_HEADER[] =
 
 const char LOG_ERROR_LINE[] = "\n^^^LOG ERROR^^^\n\n";
 const char CANCEL_LINE[] = "\n\n\n*** DATA TRANSFER CANCELLED BY USER ***\n";
-const char FAILURE_LINE[] = "\n\n\n*** DATA TRANSFER FAILED";
 
 bool code_is(std::int16_t row, const char* code) {
     return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
@@ -316,15 +315,26 @@ void log_cancel_line() {
     sync_log();   // the cancelled dialog follows
 }
 
-void log_failure_line() {
-    if (!log_file) return;
-    std::string line = FAILURE_LINE;
-    if (error_cause_known()) {
-        line += ": ";
-        if (error_cause.subject[0]) line += std::string(error_cause.subject) + ": ";
-        line += error_cause.reason;
-    }
-    line += " ***\n";
+void log_failure_line(std::int16_t row, std::int16_t index1, std::int16_t index2, const char* why) {
+    if (row < 0 || row >= PARAM_ROW_COUNT) return;
+    // The row as the settings file names it: its own label, or that of the row it is
+    // logged as (a unit-only row), with the indices its query carries.
+    const LoggedRows rows = logged_rows(row);
+    const char* label = ParamTable[row].label[0] ? ParamTable[row].label
+                        : rows.count > 0         ? ParamTable[rows.row[0]].label
+                                                 : "";
+    const ParamRow& r = ParamTable[row];
+    const bool numbered = r.count1 > 1 || r.count2 > 1 || r.count3 > 1;
+    const bool inner = r.count3 > 1 || (row + 1 < PARAM_ROW_COUNT && ParamTable[row + 1].count3 > 1);
+    char name[160];
+    if (numbered && inner)
+        std::snprintf(name, sizeof name, "%s[%d,%d]", label, index1, index2);
+    else if (numbered)
+        std::snprintf(name, sizeof name, "%s[%d]", label, index1);
+    else
+        std::snprintf(name, sizeof name, "%s", label);
+    std::string line = std::string("\n\n\n*** DATA TRANSFER FAILED AT ") + name + " (" + r.code + "): " +
+                       (why && *why ? why : "no answer, or a value refused") + " ***\n";
     write_pending();
     std::string text;
     append_crlf(text, line.data(), line.size());

@@ -55,11 +55,13 @@ LoggedRows logged_rows(std::int16_t row);
 // heading. Passwords are written as asterisks.
 void log_entry(std::int16_t row, std::int16_t index1, std::int16_t index2, bool first_of_block);
 
+// Appends the line that ends a transfer failed at row (with the indices of its query):
+// the row's name and why. The entries before it were logged as they came; after a
+// failure of step (answers out of step with the questions) they cannot be trusted.
+void log_failure_line(std::int16_t row, std::int16_t index1, std::int16_t index2, const char* why);
+
 // Appends the line that ends a cancelled transfer.
 void log_cancel_line();
 
-// Appends the line that ends a failed transfer, with the cause the general error is about
-// to show (error_cause) whole: the dialog's prompt line may have to shorten it.
-void log_failure_line();
 
 } // namespace kova

@@ -90,6 +90,7 @@ struct Transfer {
             return 0;
         }
         ui().busy_open();
+        lines_at_open = link_lines_written();
         return 1;
     }
 
@@ -115,10 +116,20 @@ struct Transfer {
             advance_busy();
             read_reply(text);
             if (std::strcmp(status_text, "FAIL") == 0) return 0;
+            if (second_answer()) {
+                set_reply_cause(code, "two answers to one question");
+                return 0;
+            }
             // A NAK is the unit saying no, never a value: it fails the attempt wherever the
             // handler would take it as one.
             if (reply_is_refusal(text) && reply_taken_as_value(row)) {
                 set_reply_cause(code, "refused by the unit");
+                return 0;
+            }
+            // The type and version cannot change within a connection: another answer to
+            // their query is the answer to another question.
+            if ((row == 0 || row == 2) && !identity_reply_matches(row, text)) {
+                set_reply_cause(code, "not the identity the unit gave");
                 return 0;
             }
             char reply[REPLY_SIZE];   // the handler may take the text apart
@@ -129,16 +140,76 @@ struct Transfer {
         }
         advance_busy();
         text[0] = '\0';
-        return call_row_handler(text, i, j, row, nullptr) != 0;
+        if (call_row_handler(text, i, j, row, nullptr) == 0) return 0;
+        if (second_answer()) {
+            set_error_cause(ParamTable[row].code, "two answers to one command");
+            return 0;
+        }
+        return 1;
+    }
+
+    // While a question that went unanswered may still be answered: a line right behind the
+    // answer just read means one of the two is the late one, and the attempt fails.
+    static bool second_answer() {
+        if (!late_answer_watch() || !settle_line()) return false;
+        end_late_answer_watch();   // the late answer has come
+        return true;
     }
 
     // 1 done, 0 failed three times; a cancel during an attempt ends the attempts at once
-    // (link_cancelled tells it from a failure).
+    // (link_cancelled tells it from a failure). An exchange that needed a retry may have
+    // left an answer under way, and one that failed may have had another question's
+    // answer: the line is let settle and checked to be in step before anything further.
     int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a)
-            if (attempt(text, i, j, row)) return 1;
+        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a) {
+            if (!attempt(text, i, j, row)) continue;
+            if (a > 0 && !link_in_step()) return 0;
+            last = {row, i, j};
+            return 1;
+        }
         return 0;
     }
+
+    // The row of the failure, for the log; with the reason the link gave.
+    static std::string failure_reason() {
+        // Whole, the device or host included: the dialog's line may have had to shorten it.
+        std::string why = error_cause.reason;
+        if (error_cause.subject[0] != '\0') why = std::string(error_cause.subject) + ": " + why;
+        return why;
+    }
+    void log_failure(std::int16_t row, std::int16_t i, std::int16_t j) {
+        log_failure_line(row, i, j, failure_reason().c_str());
+    }
+
+    // After the last row: the unit still answers in step, so that no answer was taken for
+    // another question's (nothing to check when nothing was sent). 0: failed
+    // (connection closed, dialog shown, log says where).
+    int finish() {
+        if (last.row >= 0 && link_lines_written() != lines_at_open && !link_in_step())
+            return failed_at(last.row, last.i, last.j);
+        close_connection();
+        return 1;
+    }
+
+    // A row that failed (or a cancel during it): the connection closed, the log and the
+    // dialog say which. Returns 0.
+    int failed_at(std::int16_t row, std::int16_t i, std::int16_t j) {
+        if (link_cancelled) {
+            cancel();
+            return 0;
+        }
+        log_failure(row, i, j);
+        close_connection();
+        ui().general_error_dialog(HandlerMode);
+        stop = Stop::Failed;
+        return 0;
+    }
+
+    struct Where {
+        std::int16_t row = -1, i = 0, j = 0;
+    };
+    Where last;   // the last row transferred (none yet: row -1)
+    std::uint64_t lines_at_open = 0;   // lines written once the unit was identified
 
     void cancel() {
         close_connection();
@@ -157,17 +228,7 @@ struct Transfer {
             cancel();
             return 0;
         }
-        if (!retried(c.text, c.index1, c.index2, c.row)) {
-            if (link_cancelled) {
-                cancel();
-                return 0;
-            }
-            log_failure_line();
-            close_connection();
-            ui().general_error_dialog(HandlerMode);
-            stop = Stop::Failed;
-            return 0;
-        }
+        if (!retried(c.text, c.index1, c.index2, c.row)) return failed_at(c.row, c.index1, c.index2);
         log_entry(c.row, c.index1, c.index2, c.first_of_block);
         return 1;
     }
@@ -210,7 +271,7 @@ int read_from_unit() {
         }
         return 0;
     }
-    t.close_connection();
+    if (!t.finish()) return 0;
     no_data_loaded = 0;
     changes_pending = 0;
     delete_journal();
@@ -230,8 +291,7 @@ int write_all_settings() {
         }
         return 0;
     }
-    t.close_connection();
-    return 1;
+    return t.finish();
 }
 
 int write_changes_only() {
@@ -281,7 +341,7 @@ int write_changes_only() {
                 t.cancel();
                 return 0;
             }
-            log_failure_line();
+            t.log_failure(row, e.index1, e.index2);
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);
@@ -294,7 +354,15 @@ int write_changes_only() {
         log_entry(row, e.index1, e.index2, false);
     }
     journal.close();
-    t.close_connection();
+    if (!t.finish()) {
+        if (t.stop == Stop::Failed) {
+            set_status_text("FAIL");
+            ui().redraw_status_field(2);
+            log_cancel_line();
+            ui().transfer_cancelled_dialog();
+        }
+        return 0;
+    }
     return 1;
 }
 

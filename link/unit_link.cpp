@@ -84,11 +84,13 @@ int wait_reply(int cap_ms) {
 }
 
 // Set once the last line sent has been answered, its answer read to the line end: the unit
-// has taken all of the line, so the transmit buffer holds nothing to clear, and it sends
-// one line to a line, so nothing is left to receive before the next. A new port, a line
-// sent and an exchange that ended without its answer (a time-out, a cancel, a command
-// refused, an answer too long to read) clear it: the next line follows a full discard.
+// has taken all of the line, so the transmit buffer holds nothing to clear. A new port, a
+// line sent and an exchange that ended without its answer (a time-out, a cancel, a command
+// refused, an answer too long to read) clear it.
 bool line_answered = false;
+std::uint64_t lines_written = 0;
+// Until this second a question that timed out may still be answered (see late_answer_watch).
+std::int64_t late_answer_until = 0;
 
 // The device of the COM port and what went wrong with it, for the general error's prompt.
 void note_link_cause(const char* reason) {
@@ -110,6 +112,10 @@ int append_index(char* text, int n, int size, int value, int width) {
     int k = std::snprintf(text + n, static_cast<size_t>(size - n), "%0*d", width, value);
     return k < 0 ? n : n + k;
 }
+
+// The most characters one pass of a wait takes from the port before it looks at the clock
+// and the keys again: a line that floods cannot hold a time-out or a cancel back.
+constexpr int PASS_READ_LIMIT = 4 * REPLY_SIZE;
 
 int read_one(char* c) {
     if (!port_usable() || link_port->waiting() <= 0) return 0;
@@ -212,6 +218,8 @@ LinkChannel link_channel;
 
 // Why the last identity read refused the unit ("" when it did not).
 std::string identity_problem_text;
+// The type and version words the unit gave when it was identified, for link_in_step.
+std::string identity_type, identity_version;
 
 // The device the port was first opened on in this connection. Every later open of the
 // port in the same connection must find that device again: the same name may by then be
@@ -252,9 +260,14 @@ void reset_link_state() {
     link_cancelled = 0;
     link_device_changed = 0;
     forget_connection_device();
+    identity_type.clear();
+    identity_version.clear();
+    late_answer_until = 0;
 }
 
 void release_link_device() { forget_connection_device(); }
+
+std::uint64_t link_lines_written() { return lines_written; }
 
 int ClockTicks::look() {
     std::int64_t now = clock().seconds();
@@ -309,18 +322,52 @@ void close_link_port() {
     }
 }
 
-// Before every line: what an earlier exchange left is dropped, so that it cannot answer
-// this one. After an answered line only what the port itself holds can be left (the unit
-// sent more than it was asked for); the device is then asked only when there was some.
+// Before every line: whatever the port, the device or the server holds is dropped, after
+// an answered exchange too, so that nothing an earlier exchange left (a second answer, a
+// late one, noise) can answer this one. Only the transmit buffer is known to be empty once
+// the last line was answered.
 void flush_link_port() {
     if (!port_usable()) return;
-    if (line_answered && !link_port->discard_held()) return;
     discard_input(*link_port);
     if (!line_answered) link_port->clear_transmit();
 }
 
+int settle_line() {
+    if (!port_usable()) return 0;
+    // About one reply's length at the connection's speed (ten bits a character), and a
+    // margin for a network's round trip.
+    const int reply_ms = static_cast<int>((REPLY_SIZE * 10L * 1000L) / (connect_speed ? connect_speed : 19200));
+    const int guard_ms = reply_ms + LINE_GUARD_MARGIN_MS;
+    int spent = 0;
+    int came = 0;
+    for (;;) {
+        if (!signing_off && link_cancelled) break;
+        // What is there already counts: a second answer right behind the one just read.
+        const int w = link_port->wait_readable(guard_ms, true);
+        if (w <= 0) break;   // quiet for the guard time, or the port is gone
+        came = 1;
+        discard_input(*link_port);
+        spent += guard_ms;   // a line that keeps talking is given up on at the limit
+        if (spent >= LINE_SETTLE_LIMIT_MS) break;
+        if (link_waits_cancellable && link_cancel_requested()) break;
+    }
+    discard_input(*link_port);
+    line_answered = false;
+    return came;
+}
+
+bool late_answer_watch() {
+    if (late_answer_until == 0) return false;
+    if (clock().seconds() < late_answer_until) return true;
+    late_answer_until = 0;
+    return false;
+}
+
+void end_late_answer_watch() { late_answer_until = 0; }
+
 int write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
+    ++lines_written;
     line_answered = false;
     keys_quiet = false;
     input_wakes_idle = false;
@@ -368,7 +415,7 @@ int probe_unit(const char* text, unsigned speed) {
     ClockTicks ticks;
     for (;;) {
         char c;
-        while (read_one(&c)) {
+        for (int taken = 0; taken < PASS_READ_LIMIT && read_one(&c); ++taken) {
             if (index < static_cast<int>(sizeof reply) - 1) reply[index++] = c;
             if (c == CR) answered = 1;
         }
@@ -493,7 +540,10 @@ int link_connect() {
 }
 
 int connect_unit() {
+    late_answer_until = 0;
     identity_problem_text.clear();
+    identity_type.clear();
+    identity_version.clear();
     ui().busy_open();
     int r = link_connect();
     if (r != 1) {
@@ -537,7 +587,7 @@ int send_command(char* text, int capacity) {
     ClockTicks ticks;
     for (;;) {
         char c;
-        while (read_one(&c)) {
+        for (int taken = 0; taken < PASS_READ_LIMIT && read_one(&c); ++taken) {
             if (index < capacity - 1) text[index++] = c;
             if (c == CR) {
                 if (prev == NAK) {
@@ -554,6 +604,7 @@ int send_command(char* text, int capacity) {
         text[index] = '\0';
         if (ticks.look() > (signing_off ? SIGN_OFF_TICKS : 4)) {
             note_link_cause("no answer from the unit");
+            if (!signing_off) late_answer_until = clock().seconds() + LATE_ANSWER_WATCH_S;
             return 0;
         }
         if (acknowledged) {
@@ -565,7 +616,9 @@ int send_command(char* text, int capacity) {
             note_link_cause("the port was lost");
             return 0;
         }
-        if (w == 0 && !signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
+        // Looked at after every pass, not only after a silent wait: a line that never stops
+        // talking still lets Esc and a stop request through.
+        if (!signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
     }
 }
 
@@ -624,6 +677,7 @@ char* read_reply(char* buffer) {
             if (++failures >= 3) {
                 set_status_text("FAIL");
                 note_link_cause("no reply from the unit");
+                late_answer_until = clock().seconds() + LATE_ANSWER_WATCH_S;
                 done = 1;
                 break;
             }
@@ -669,6 +723,38 @@ const char* unit_identity_problem() { return identity_problem_text.c_str(); }
 
 namespace {
 
+// A word of the unit's identity as it may be shown: unprintable characters as '?'.
+std::string shown_word(const char* word) {
+    std::string out;
+    for (const char* c = word; *c; ++c) out.push_back(*c >= ' ' && *c <= '~' ? *c : '?');
+    return out;
+}
+
+bool printable_word(const char* word) {
+    for (const char* c = word; *c; ++c)
+        if (*c < ' ' || *c > '~') return false;
+    return true;
+}
+
+// Digits, and at most one point with digits after it: "3.10", "2", never "3..1" or "1e5".
+bool version_number_text(const char* v) {
+    int digits = 0, points = 0;
+    for (const char* c = v; *c; ++c) {
+        if (*c >= '0' && *c <= '9') ++digits;
+        else if (*c == '.' && digits > 0 && points == 0 && c[1] >= '0' && c[1] <= '9') ++points;
+        else return false;
+    }
+    return digits > 0;
+}
+
+// What a line noise or another device gives for an identity: control characters in the
+// type or version, a version that is no number at all. Such an answer is no unit's.
+std::string identity_word_problem(const char* type, const char* version) {
+    if (!printable_word(type)) return "system type \"" + shown_word(type) + "\" holds control characters";
+    if (!version_number_text(version)) return "system version \"" + shown_word(version) + "\" is not a number";
+    return std::string();
+}
+
 // The unit answered but not with an identity the program can use: the general error that
 // follows names what was wrong.
 int identity_refused(const char* subject, const char* why) {
@@ -705,6 +791,7 @@ int read_unit_identity() {
     copy_text(stored_type, type, sizeof stored_type - 1);
     copy_text(stored_version, version, sizeof stored_version - 1);
     identity_problem_text = identity_problem(stored_type, stored_version);
+    if (identity_problem_text.empty()) identity_problem_text = identity_word_problem(type, version);
     if (!identity_problem_text.empty()) {
         set_status_text("FAIL");
         // It names the system type or version itself, and the prompt line is short.
@@ -712,6 +799,8 @@ int read_unit_identity() {
     }
     std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
     std::memcpy(config.system.version_text, stored_version, sizeof stored_version);
+    identity_type = type;
+    identity_version = version;
 
     // The version before this read is kept even when it did not change: the speed command
     // of a later write depends on it, and a stale value from an older connection would
@@ -722,6 +811,31 @@ int read_unit_identity() {
     if (system_version != old) add_journal_entry("003", 0, 0);
     ui().redraw_status_line();
     return 1;
+}
+
+bool identity_reply_matches(std::int16_t row, const char* reply) {
+    const std::string& expected = row == 0 ? identity_type : identity_version;
+    if (expected.empty()) return true;   // nothing identified yet: nothing to compare
+    char word[REPLY_SIZE];
+    return first_word(reply, word, 19) && expected == word;
+}
+
+int link_in_step() {
+    char reply[REPLY_SIZE];
+    for (int attempt = 0; attempt < IN_STEP_ATTEMPTS; ++attempt) {
+        settle_line();
+        bool matched = true;
+        for (std::int16_t row : {std::int16_t{0}, std::int16_t{2}}) {
+            if (!matched || (!signing_off && link_cancelled)) break;
+            send_query(row, 0, 0);
+            read_reply(reply);
+            matched = std::strcmp(status_text, "FAIL") != 0 && identity_reply_matches(row, reply);
+        }
+        if (link_cancelled) return 0;
+        if (matched) return 1;
+    }
+    note_link_cause("the unit's answers are out of step with the questions");
+    return 0;
 }
 
 ScopedLinkChannel::ScopedLinkChannel() { set_unit_channel(&link_channel); }

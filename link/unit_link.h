@@ -62,6 +62,31 @@ void close_link_port();
 void release_link_device();
 // discard_input and clear the transmit buffer of link_port (if open).
 void flush_link_port();
+// After an exchange that needed a retry, before the next line: waits until the line has
+// been quiet for about one reply's length (at most LINE_SETTLE_LIMIT_MS in all, ended by a
+// cancel) and drops what came, so that a late answer cannot answer the next question.
+// 1 when something came (or was there already).
+int settle_line();
+// For LATE_ANSWER_WATCH_S seconds after a question went unanswered its answer may still
+// come, in the midst of another exchange: while this says so, every answer is followed by
+// settle_line, and a second line behind it means the answer read may have been the late
+// one. Connecting ends the watch, and so does end_late_answer_watch (the late answer came).
+bool late_answer_watch();
+void end_late_answer_watch();
+constexpr int LATE_ANSWER_WATCH_S = 10;
+constexpr int LINE_GUARD_MARGIN_MS = 100;
+constexpr int LINE_SETTLE_LIMIT_MS = 2000;
+// Whether the unit answers in step: its type and version queries, after settle_line, get
+// the words it gave when it was identified. A unit whose answers lag one question behind
+// (a relay, a busy line) fails it, and then nothing read since the last check can be
+// trusted. Tried IN_STEP_ATTEMPTS times; 0 sets the error cause.
+int link_in_step();
+constexpr int IN_STEP_ATTEMPTS = 2;
+// Whether a reply to the walk's own type (row 0) or version (row 2) query is the identity
+// the unit gave when it was identified.
+bool identity_reply_matches(std::int16_t row, const char* reply);
+// Lines written to the unit since the program started.
+std::uint64_t link_lines_written();
 // Writes CR CR (when framed), the text, the suffix (may be null), CR LF.
 int write_line(const char* text, const char* suffix, bool framed);
 

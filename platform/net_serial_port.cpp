@@ -31,6 +31,9 @@ constexpr int CANCEL_LOOK_MS = 100;
 // A raw server that refuses a second client says so and closes at once: the first open
 // waits this long for such a close before it counts the port as working.
 constexpr int RAW_REFUSAL_WAIT_MS = 200;
+// A discard takes at most this much of what the socket holds: a server that pours data
+// without end is not read dry (it never would be), the next wait meets the rest.
+constexpr int DISCARD_LIMIT_BYTES = 64 * 1024;
 
 bool starts_with(const char* s, const char* prefix) {
     return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -470,7 +473,7 @@ public:
         // be left there (a new setting, a wait that timed out, data nobody read): its answer
         // reaches the client just before the reply, and a server that holds small segments
         // back until the last is acknowledged would then hold the reply for a round trip.
-        while (s.pump() > 0) {
+        for (int taken = 0, n; taken < DISCARD_LIMIT_BYTES && (n = s.pump()) > 0; taken += n) {
             s.purge_due = true;
             s.drop_received();
         }

@@ -17,11 +17,22 @@ volatile std::sig_atomic_t received = 0;
 
 extern "C" void note_stop_signal(int sig) { received = sig; }
 
+namespace {
+
+// The first stop signal asks for the clean-up; a second one, of whatever kind, ends the
+// program at once (no core: the memory holds the users' passwords).
+extern "C" void on_program_stop_signal(int sig) {
+    if (received) ::_exit(128 + sig);
+    received = sig;
+}
+
+} // namespace
+
 void install_stop_signals() {
     struct sigaction sa {};
-    sa.sa_handler = note_stop_signal;
+    sa.sa_handler = on_program_stop_signal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;   // the second signal takes its default action
+    sa.sa_flags = 0;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);

@@ -2,8 +2,8 @@
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT. For a program without a screen: the first one only
 // raises a flag, which the program's key test reports as Esc and as its input gone, so that
 // a running transfer stops the way it stops for the user (cancelled, one short sign-off
-// try, the port closed, no settings file half saved). A second signal of the same kind ends
-// the program at once. The terminal screen catches the same signals and records them here.
+// try, the port closed, no settings file half saved). A second stop signal, of any of the
+// four kinds, ends the program at once with status 128 + its number. The terminal screen catches the same signals and records them here.
 namespace kova {
 
 void install_stop_signals();

@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,15 +56,16 @@ protected:
         else unsetenv("TMPDIR");
     }
 
-    // Starts kova-unit with stdout and stderr in files (stderr a pipe when err_fd is given).
-    pid_t spawn(std::vector<std::string> args, int err_fd = -1) {
+    // Starts kova-unit with stdout and stderr in files of directory d (stderr a pipe when
+    // err_fd is given). Runs in directories of their own may go side by side.
+    pid_t spawn_in(const std::string& d, std::vector<std::string> args, int err_fd = -1) const {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, dir.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&fa, 1, (d + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err_fd >= 0)
             posix_spawn_file_actions_adddup2(&fa, err_fd, 2);
         else
-            posix_spawn_file_actions_addopen(&fa, 2, dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&fa, 2, (d + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -71,16 +75,21 @@ protected:
         posix_spawn_file_actions_destroy(&fa);
         return pid;
     }
-    UnitRun finish(pid_t pid) {
+    static UnitRun finish_in(const std::string& d, pid_t pid) {
         UnitRun r;
         int status = 0;
         if (pid > 0 && waitpid(pid, &status, 0) == pid)
             r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_all(dir.file("stdout"));
-        r.err = read_all(dir.file("stderr"));
+        r.out = read_all(d + "/stdout");
+        r.err = read_all(d + "/stderr");
         return r;
     }
+    pid_t spawn(std::vector<std::string> args, int err_fd = -1) { return spawn_in(dir.path().string(), std::move(args), err_fd); }
+    UnitRun finish(pid_t pid) { return finish_in(dir.path().string(), pid); }
     UnitRun run(std::vector<std::string> args) { return finish(spawn(std::move(args))); }
+    UnitRun run_in(const std::string& d, std::vector<std::string> args) const {
+        return finish_in(d, spawn_in(d, std::move(args)));
+    }
 
     // The rich configuration with the figure the simulator keeps itself, so that what the
     // unit saves can be compared with it line for line.
@@ -920,6 +929,79 @@ TEST_F(KovaUnit, UnitThatCannotBeIdentifiedExits3AndNothingIsWrittenOrSent) {
     EXPECT_NE(read_all(dir.file("transfer.log")).find("\"V3.0\" is not a number"), std::string::npos);
 }
 
+// A device on a pseudo-terminal that answers the identity queries with the bytes given
+// (line noise, another device) and every other line with an acknowledgement.
+class IdentityAnswerer {
+public:
+    IdentityAnswerer(std::string type, std::string version) : type_(std::move(type)), version_(std::move(version)) {
+        char path[64];
+        if (!open_pty_pair(19200, &master_, &slave_, path, sizeof path)) return;
+        path_ = path;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~IdentityAnswerer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        close_device(slave_);
+        close_device(master_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    void serve() {
+        std::string line;
+        while (!stop_) {
+            if (wait_device(master_, false, 50000) <= 0) continue;
+            char buf[256];
+            const long n = read_device(master_, buf, sizeof buf);
+            for (long k = 0; k < n; ++k) {
+                if (buf[k] != '\n') {
+                    if (buf[k] != '\r') line += buf[k];
+                    continue;
+                }
+                const std::string answer = (line == "002?" ? type_ : line == "003?" ? version_ : "") + "\r";
+                write_device(master_, answer.data(), answer.size());
+                line.clear();
+            }
+        }
+    }
+    std::string type_, version_, path_;
+    int master_ = -1, slave_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Noise or another device that answers in the place of the identity: control characters in
+// the type or version, a version that is no number. Exit 3 with one message naming it.
+TEST_F(KovaUnit, IdentityThatIsNoneExits3WithOneMessage) {
+    struct Case {
+        std::string type, version;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"M\x01\x1b[2J", "3.10", "system type \"M??[2J\" holds control characters"},
+        {"M8420", "3.1\x07x", "system version \"3.1?x\" is not a number"},
+        {"M8420", "3..1", "system version \"3..1\" is not a number"},
+        {"M8420", "1e5", "system version \"1e5\" is not a number"},
+    };
+    // Each case with another of the commands that identify the unit first.
+    const std::string rich = rich_file();
+    const std::vector<std::vector<std::string>> commands = {
+        {"read", "-o", dir.file("unit.cfg")}, {"write", rich}, {"verify", rich}, {"identify"}};
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.message);
+        IdentityAnswerer device(c.type, c.version);
+        ASSERT_FALSE(device.path().empty());
+        std::vector<std::string> args = commands[k % commands.size()];
+        args.insert(args.end(), {"--quiet", "--port", device.path()});
+        UnitRun r = run(args);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "kova-unit: " + device.path() + ": the unit cannot be identified: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
+    }
+}
+
 TEST_F(KovaUnit, RefusedValueExits4NamingWhatWasRefusedAndTheRowsBeforeIt) {
     // Eight rows come before MENU TIMEOUT (108) in the walk.
     const std::string rich = rich_file();
@@ -1097,6 +1179,107 @@ TEST_F(KovaUnitOverNetwork, ServerStoppedMidReadIsALostPort) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A listening socket on a free loopback port (its number in port); -1 when none.
+int listen_on_loopback(int backlog, int& port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, backlog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        close(fd);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+// Between the program and the server: forwards both ways, and holds back the unit's
+// answer line `held_line` for six seconds, past the program's time-out, while the lines
+// after it pass at once: the late answer comes in the midst of a later exchange.
+class HoldingRelay {
+public:
+    HoldingRelay(int upstream, int held_line) : upstream_(upstream), held_line_(held_line) {
+        listener_ = listen_on_loopback(1, port_);
+        if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
+    }
+    ~HoldingRelay() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) close(listener_);
+    }
+    int port() const { return port_; }
+    bool held() const { return held_; }
+
+private:
+    void serve() {
+        pollfd l{listener_, POLLIN, 0};
+        while (!stop_ && poll(&l, 1, 50) <= 0) {}
+        if (stop_) return;
+        const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = connect_loopback(upstream_);
+        std::string queue, held;
+        int lines = 0;
+        auto hold_until = std::chrono::steady_clock::time_point{};
+        while (!stop_ && client >= 0 && server >= 0) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(p, 2, 20) < 0) break;
+            char buf[4096];
+            if (p[0].revents) {
+                const ssize_t n = recv(client, buf, sizeof buf, 0);
+                if (n <= 0 || send(server, buf, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+            }
+            if (p[1].revents) {
+                const ssize_t n = recv(server, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                for (ssize_t k = 0; k < n; ++k) {
+                    if (lines == held_line_ - 1 && !held_) {
+                        hold_until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+                        held_ = true;
+                    }
+                    (lines == held_line_ - 1 ? held : queue) += buf[k];
+                    if (buf[k] == '\r') ++lines;
+                }
+            }
+            if (!held.empty() && lines >= held_line_ && std::chrono::steady_clock::now() >= hold_until) {
+                queue += held;
+                held.clear();
+            }
+            if (!queue.empty()) {
+                if (send(client, queue.data(), queue.size(), MSG_NOSIGNAL) < 0) break;
+                queue.clear();
+            }
+        }
+        if (client >= 0) close(client);
+        if (server >= 0) close(server);
+    }
+    int upstream_, held_line_;
+    int listener_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false}, held_{false};
+    std::thread thread_;
+};
+
+// The fault as it was first met, on a relay rather than in the simulator: one answer held
+// back past the time-out, and coming in the midst of a later exchange. The read ends
+// exactly right.
+TEST_F(KovaUnitOverNetwork, RelayHoldingBackOneAnswerStillGivesTheUnitsFile) {
+    const std::string rich = dir.file("rich19200.cfg");
+    write_all(rich, replace_value(read_all(rich_file()), "RS232 BAUD RATE:", "19200"));
+    const std::string saved = dir.file("saved.cfg");
+    // Paced a little, so that the read is still under way when the held answer comes.
+    serve({"--load", rich, "--save", saved, "--char-delay-us", "100"}, false);
+    HoldingRelay relay(server.port(), 300);
+    ASSERT_GT(relay.port(), 0);
+    const std::string out = dir.file("unit.cfg");
+    UnitRun r = run({"read", "--quiet", "--port", "tcp://127.0.0.1:" + std::to_string(relay.port()), "-o", out});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(relay.held());
+    server.stop();
+    sim.stop();
+    EXPECT_TRUE(read_all(out) == read_all(saved));
+}
+
 TEST_F(KovaUnitOverNetwork, SecondClientIsToldThePortIsInUse) {
     serve({});
     // Another program's connection, with the server's opening read, so that it holds the line.
@@ -1111,6 +1294,290 @@ TEST_F(KovaUnitOverNetwork, SecondClientIsToldThePortIsInUse) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));   // the server lets the line go
     UnitRun free = run({"identify", "--quiet", "--port", url()});
     EXPECT_EQ(free.status, 0) << free.err;
+}
+
+// A unit that answers one line after the program's time-out (and the retry right behind
+// it), or from one line on answers each line with its answer to the line before, on each
+// kind of port, for each command that reads or writes the whole unit: each ends exactly
+// right, or with exit 4, nothing saved and the row named in the transfer log. The cases run
+// side by side, each with its own simulator (and ser2net), so that the table costs the
+// time of its slowest case.
+TEST_F(KovaUnit, LateOrLaggingAnswersEndExactlyRightOrExit4NamingTheRow) {
+    enum class Port { Pty, Rfc2217, Tcp };
+    enum class Cmd { Read, WriteAll, WriteChanges, Verify };
+    struct Case {
+        const char* fault;   // the simulator's option
+        Port port;
+        Cmd cmd;
+        const char* generation = "3x";
+    };
+    std::vector<Case> cases;
+    for (const char* fault : {"--late-reply", "--lag-from"})
+        for (Port port : {Port::Pty, Port::Rfc2217, Port::Tcp})
+            for (Cmd cmd : {Cmd::Read, Cmd::WriteAll, Cmd::WriteChanges, Cmd::Verify}) cases.push_back({fault, port, cmd});
+    // Older firmware on the cheapest port.
+    cases.push_back({"--late-reply", Port::Pty, Cmd::Read, "1x"});
+    cases.push_back({"--lag-from", Port::Pty, Cmd::Read, "2x"});
+    const bool have_ser2net = !ser2net_program().empty();
+
+    struct Run {
+        const Case* c;
+        std::string dir, port, file, out, log, saved, expected;
+        std::vector<std::string> args;
+        std::unique_ptr<SimProcess> sim;
+        std::unique_ptr<Ser2net> server;
+        UnitRun result;
+    };
+    auto name = [](const Case& c) {
+        static const char* const ports[] = {"pty", "rfc2217", "tcp"};
+        static const char* const cmds[] = {"read", "write", "changes", "verify"};
+        return std::string(c.fault + 2) + "_" + ports[static_cast<int>(c.port)] + "_" +
+               cmds[static_cast<int>(c.cmd)] + "_" + c.generation;
+    };
+    // The unit's lines: a write first identifies the unit in a connection of its own (five
+    // lines); the fault falls on a parameter in the midst of the walk, or on the journal's
+    // second entry.
+    auto fault_line = [](const Case& c) {
+        const bool writes = c.cmd == Cmd::WriteAll || c.cmd == Cmd::WriteChanges;
+        return std::to_string(c.cmd == Cmd::WriteChanges ? 11 : (writes ? 5 : 0) + 300);
+    };
+    constexpr std::size_t BATCH = 8;
+    for (std::size_t first = 0; first < cases.size(); first += BATCH) {
+        std::vector<Run> runs;
+        for (std::size_t k = first; k < cases.size() && k < first + BATCH; ++k) {
+            const Case& c = cases[k];
+            if (c.port != Port::Pty && !have_ser2net) continue;
+            Run r;
+            r.c = &c;
+            r.dir = dir.file(name(c));
+            std::filesystem::create_directory(r.dir);
+            std::string rich = rich_file(c.generation);
+            if (c.port == Port::Tcp) {
+                // The line of a raw port is set on the server (19200), the unit's to match.
+                rich = r.dir + "/rich.cfg";
+                write_all(rich, replace_value(read_all(rich_file(c.generation)), "RS232 BAUD RATE:", "19200"));
+            }
+            r.saved = r.dir + "/unit.cfg";
+            r.out = r.dir + "/out.cfg";
+            r.log = r.dir + "/transfer.log";
+            r.file = r.dir + "/file.cfg";
+            std::vector<std::string> sim_args = {c.fault, fault_line(c), "--save", r.saved};
+            if (c.cmd != Cmd::WriteAll) sim_args.insert(sim_args.end(), {"--load", rich});
+            std::string file_text = read_all(rich);
+            if (c.cmd == Cmd::WriteChanges) {
+                file_text = replace_value(replace_value(file_text, "SYSTEM NAME:", "SOUTH LAKE"), "MENU TIMEOUT:", "9");
+                write_all(r.dir + "/changes.dat", "119:01:01\r\n108:01:01\r\n119:01:01\r\n");
+            }
+            write_all(r.file, file_text);
+            r.expected = file_text;
+            r.sim = std::make_unique<SimProcess>();
+            ASSERT_EQ(r.sim->start(sim_args), 1) << name(c);
+            r.port = r.sim->device();
+            if (c.port != Port::Pty) {
+                r.server = std::make_unique<Ser2net>();
+                ASSERT_EQ(r.server->start(r.dir, r.sim->device(), c.port == Port::Rfc2217), 1) << name(c);
+                r.port = r.server->url(c.port == Port::Rfc2217 ? "rfc2217://" : "tcp://");
+            }
+            switch (c.cmd) {
+            case Cmd::Read: r.args = {"read", "-o", r.out}; break;
+            case Cmd::WriteAll: r.args = {"write", r.file}; break;
+            case Cmd::WriteChanges: r.args = {"write", r.file, "--changes", r.dir + "/changes.dat"}; break;
+            case Cmd::Verify: r.args = {"verify", r.file}; break;
+            }
+            r.args.insert(r.args.end(), {"--quiet", "--port", r.port, "--log", r.log});
+            runs.push_back(std::move(r));
+        }
+        std::vector<std::thread> threads;
+        for (Run& r : runs)
+            threads.emplace_back([&r, this] { r.result = run_in(r.dir, r.args); });
+        for (std::thread& t : threads) t.join();
+        for (Run& r : runs) {
+            SCOPED_TRACE(name(*r.c));
+            if (r.server) r.server->stop();
+            r.sim->stop();   // it saves what it holds
+            const bool late = std::string(r.c->fault) == "--late-reply";
+            const std::string log = read_all(r.log);
+            if (late) {
+                EXPECT_EQ(r.result.status, 0) << r.result.err;
+                if (r.c->cmd == Cmd::Read) {
+                    EXPECT_TRUE(read_all(r.out) == read_all(r.saved));   // what the unit holds
+                } else if (r.c->cmd != Cmd::Verify) {
+                    EXPECT_TRUE(read_all(r.saved) == r.expected);
+                }
+                EXPECT_EQ(log.find("FAILED"), std::string::npos);
+            } else {
+                EXPECT_EQ(r.result.status, 4) << r.result.err;
+                EXPECT_NE(r.result.err.find("out of step"), std::string::npos) << r.result.err;
+                EXPECT_NE(log.find("\r\n*** DATA TRANSFER FAILED AT "), std::string::npos);
+                EXPECT_FALSE(std::filesystem::exists(r.out));
+            }
+            EXPECT_EQ(r.result.out.find("\t"), std::string::npos) << "verify lists no differences";
+        }
+    }
+}
+
+// A loopback server that takes one client after another and misbehaves on each: it floods
+// (after the first line), drips, or opens a telnet subnegotiation and never closes it.
+class HostileServer {
+public:
+    enum class Mode { Flood, FloodLines, Drip, EndlessAnswer, EndlessSubnegotiation };
+    // telnet: the server first agrees to the COM port option and answers the speed, as a
+    // working one does.
+    HostileServer(Mode m, bool telnet) : mode_(m), telnet_(telnet) {
+        listener_ = listen_on_loopback(4, port_);
+        if (listener_ >= 0) thread_ = std::thread([this] { serve(); });
+    }
+    ~HostileServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) close(listener_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) continue;
+            talk(fd);
+            close(fd);
+        }
+    }
+    // Until the client goes or the test ends.
+    void talk(int fd) {
+        // Large pieces: the server pours faster than the client can take it in.
+        std::string chunk;
+        if (mode_ == Mode::Flood) chunk.assign(65536, 'x');
+        if (mode_ == Mode::FloodLines)
+            for (int i = 0; i < 4096; ++i) chunk += "0123456789ABCDE\r";
+        if (mode_ == Mode::Drip) chunk = "7";
+        // IAC SB COM-PORT, the answer to the speed, never ended by IAC SE: at once, or once
+        // the connection is made (COM-PORT agreed, the speed answered) and the first line came.
+        const std::string open_answer = {'\xff', '\xfa', 44, 101};
+        if (mode_ == Mode::EndlessAnswer) {
+            (void)!send(fd, open_answer.data(), open_answer.size(), MSG_NOSIGNAL);
+            chunk.assign(65536, 'S');
+        }
+        if (telnet_) {
+            const std::string agreed = {'\xff', '\xfd', 44, '\xff', '\xfa', 44, 101, 0, 0, 75, 0, '\xff', '\xf0'};
+            (void)!send(fd, agreed.data(), agreed.size(), MSG_NOSIGNAL);
+        }
+        if (mode_ == Mode::EndlessSubnegotiation) chunk = open_answer + std::string(65536, 'S');
+        bool first_line = mode_ == Mode::EndlessAnswer;
+        while (!stop_) {
+            pollfd p{fd, static_cast<short>(POLLIN | (first_line ? POLLOUT : 0)), 0};
+            if (poll(&p, 1, mode_ == Mode::Drip ? 100 : 50) < 0) return;
+            if (p.revents & POLLIN) {
+                char buf[512];
+                const ssize_t n = recv(fd, buf, sizeof buf, 0);
+                if (n == 0 || (n < 0 && errno != EAGAIN)) return;
+                if (n > 0 && std::string(buf, static_cast<size_t>(n)).find('\n') != std::string::npos) first_line = true;
+            }
+            if (first_line && ((p.revents & POLLOUT) || mode_ == Mode::Drip)) {
+                if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) return;
+                if (mode_ == Mode::EndlessSubnegotiation) chunk.assign(65536, 'S');   // opened once
+            }
+        }
+    }
+
+    Mode mode_;
+    bool telnet_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A server that floods, drips or never closes a subnegotiation is given up on in the
+// documented time with the documented exit, in bounded memory, and a stop signal ends
+// the program within about two seconds whatever the server pours.
+TEST_F(KovaUnit, FloodingDrippingOrEndlessServersEndInTimeAndHonourSignals) {
+    using Mode = HostileServer::Mode;
+    struct Case {
+        const char* what;
+        Mode mode;
+        const char* scheme;
+        double seconds;   // to the end without a signal
+        const char* message;
+    };
+    const Case cases[] = {
+        // No line end ever: no probe answered, and a raw port has no other speed to try.
+        {"flood", Mode::Flood, "tcp://", 5, "no unit answers"},
+        // Every speed is tried through it, each reopen discarding what it pours.
+        {"flood through rfc2217", Mode::Flood, "rfc2217://", 40, "no unit answers"},
+        // Lines without end: taken for an answer, but no identity.
+        {"flood of lines", Mode::FloodLines, "tcp://", 12, "the unit cannot be identified"},
+        {"drip", Mode::Drip, "tcp://", 5, "no unit answers"},
+        // The server's answer to the speed never ends: no telnet answer within the connect limit.
+        {"endless answer to the speed", Mode::EndlessAnswer, "rfc2217://", 7, "no telnet answer"},
+        // Once connected, nothing but a subnegotiation: every speed is tried, within the
+        // connection's limit of about thirty seconds.
+        {"endless subnegotiation", Mode::EndlessSubnegotiation, "rfc2217://", 40, "no unit answers"},
+    };
+    auto run_watched = [&](const std::vector<std::string>& args, int signal_after_ms, double& seconds, long& max_rss_kb) {
+        Watched w = start_watched(args);
+        const auto start = std::chrono::steady_clock::now();
+        if (signal_after_ms >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(signal_after_ms));
+            kill(w.pid, SIGTERM);
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        int status = 0;
+        rusage use{};
+        UnitRun r;
+        if (wait4(w.pid, &status, 0, &use) == w.pid)
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                (signal_after_ms >= 0 ? signalled : start)).count();
+        max_rss_kb = use.ru_maxrss;
+        wait_for_text(w, "\n<end>", 1);
+        close(w.fd);
+        r.err = w.err;
+        return r;
+    };
+    // Side by side: the table costs the time of its slowest case.
+    std::vector<std::thread> threads;
+    for (const Case& c : cases) threads.emplace_back([&, c] {
+        SCOPED_TRACE(c.what);
+        HostileServer server(c.mode, std::string(c.scheme) == "rfc2217://" && c.mode != Mode::EndlessAnswer);
+        ASSERT_GT(server.port(), 0);
+        const std::vector<std::string> args = {"read", "--quiet", "--port",
+                                               std::string(c.scheme) + "127.0.0.1:" + std::to_string(server.port()),
+                                               "-o", dir.file("unit.cfg")};
+        double seconds = 0;
+        long rss = 0;
+        UnitRun r = run_watched(args, -1, seconds, rss);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_LT(seconds, c.seconds);
+        EXPECT_LT(rss, 64 * 1024) << "kB";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;   // one message
+
+        r = run_watched(args, 1000, seconds, rss);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_LT(seconds, 2.0);
+        EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
+    });
+    for (std::thread& t : threads) t.join();
+}
+
+// After the first stop signal the program cleans up (the sign-off waits for a silent
+// unit); a second one, of another kind, ends it at once.
+TEST_F(KovaUnit, SecondStopSignalOfAnyKindEndsAtOnce) {
+    ASSERT_EQ(sim.start({"--stop-after", "400"}), 1);
+    Watched w = start_watched({"read", "--port", sim.device(), "-o", dir.file("unit.cfg")});
+    ASSERT_TRUE(wait_for_text(w, "rows,")) << w.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));   // into the silence
+    kill(w.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the clean-up has begun
+    double seconds = 0;
+    UnitRun r = stop_watched(w, SIGINT, seconds);
+    EXPECT_EQ(r.status, 128 + SIGINT) << r.err;
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("unit.cfg")));
 }
 
 TEST_F(KovaUnit, StopSignalEndsAConnectionThatNeverCompletes) {

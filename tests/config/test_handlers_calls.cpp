@@ -81,7 +81,8 @@ TEST_F(CallRows, NamesStayOffTheUnitBeforeVersion3) {
     EXPECT_STREQ(call(1, 1).name, "KEEP");
     EXPECT_STREQ(config.voice_messages[1].name, "KEEP");
     use_version("3.00");
-    ASSERT_EQ(read_value(MODE_READ_UNIT, row("321"), " CALL NAME SIXTEEN+", 4, 15), 1);
+    ASSERT_EQ(read_value(MODE_READ_UNIT, row("321"), " CALL NAME SIXTEE", 4, 15), 1);
+    EXPECT_EQ(read_value(MODE_READ_UNIT, row("321"), " CALL NAME SIXTEEN+", 4, 15), 0);   // longer than the name
     EXPECT_STREQ(call(4, 15).name, "CALL NAME SIXTEE");
     EXPECT_EQ(send_row(row("321"), 4, 15).output, "3210415CALL NAME SIXTEE");
 }

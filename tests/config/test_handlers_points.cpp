@@ -72,7 +72,9 @@ TEST_F(PointRows, NameLinesTakeTheirNumberAndNameFromTheValue) {
         EXPECT_EQ(read_value(MODE_READ_FILE, row("DIGITAL INPUT"), bad), 0) << bad;
     EXPECT_EQ(read_value(MODE_READ_FILE, row("COUNTER INPUT"), "  17.   X\n"), 0);
     EXPECT_EQ(read_value(MODE_READ_FILE, row("ANALOG INPUT"), "  25.   X\n"), 0);
-    ASSERT_EQ(read_value(MODE_READ_UNIT, row("RUNTIME INPUT"), "PUMP RUN TIME METER", 16), 1);
+    // A unit reply longer than the name cannot be the name: it fails, the name stays.
+    ASSERT_EQ(read_value(MODE_READ_UNIT, row("RUNTIME INPUT"), "PUMP RUN TIME M", 16), 1);
+    EXPECT_EQ(read_value(MODE_READ_UNIT, row("RUNTIME INPUT"), "PUMP RUN TIME METER", 16), 0);
     EXPECT_STREQ(config.runtimes[15].name, "PUMP RUN TIME M");
     EXPECT_EQ(read_value(MODE_READ_UNIT, row("RUNTIME INPUT"), "X", 17), 0);
 }
@@ -150,7 +152,8 @@ TEST_F(PointRows, EngineeringUnitsOfEveryInputIncludingTheLast) {
     for (int n : {1, 23, 24}) {
         ASSERT_EQ(read_value(MODE_READ_FILE, row("ENGINEERING UNITS"), "   DEG C AND MORE\n", n), 1);
         EXPECT_STREQ(config.analogs[n - 1].units, "DEG C");
-        ASSERT_EQ(read_value(MODE_READ_UNIT, row("ENGINEERING UNITS"), "GPMXYZ", n), 1);
+        ASSERT_EQ(read_value(MODE_READ_UNIT, row("ENGINEERING UNITS"), "GPMXY", n), 1);
+        EXPECT_EQ(read_value(MODE_READ_UNIT, row("ENGINEERING UNITS"), "GPMXYZ", n), 0);   // longer than the field
         EXPECT_STREQ(config.analogs[n - 1].units, "GPMXY");
         EXPECT_EQ(send_row(row("ENGINEERING UNITS"), n).output, (n < 10 ? "2590" : "259") + std::to_string(n) + "GPMXY");
     }

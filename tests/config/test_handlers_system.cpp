@@ -215,8 +215,10 @@ TEST_F(SystemRows, UserFileLinesInOtherShapes) {
 }
 
 TEST_F(SystemRows, UserRepliesFromTheUnit) {
-    ASSERT_EQ(read_value(MODE_READ_UNIT, row("118"), " CARL SMITHSON", 9), 1);
+    ASSERT_EQ(read_value(MODE_READ_UNIT, row("118"), " CARL SMITH  ", 9), 1);   // trailing blanks fit
+    EXPECT_EQ(read_value(MODE_READ_UNIT, row("118"), " CARL SMITHSON", 9), 0);   // longer than the name
     EXPECT_STREQ(config.users[8].name, "CARL SMITH");
+    EXPECT_EQ(read_value(MODE_READ_UNIT, row("USERS"), "355556", 9), 0);   // longer than the password
     ASSERT_EQ(read_value(MODE_READ_UNIT, row("USERS"), "35555", 9), 1);
     EXPECT_EQ(config.users[8].access_level, 3);
     EXPECT_STREQ(config.users[8].password, "5555");

@@ -46,5 +46,42 @@ TEST(HostileInput, NoRowWritesOutsideItsTablesWhateverTheTextOrIndex) {
     HandlerMode = MODE_IDLE;
 }
 
+// A reply that cannot be its row's value (another row's answer taken for it, a line out of
+// step) fails the row, whatever the firmware, and the value in memory stays; the unit's own
+// answer for the row is taken.
+TEST(HostileInput, UnitRepliesThatCannotBeTheRowsValueFailAndKeepTheValue) {
+    struct Case {
+        int row;
+        const char* reply;
+        int ok;
+    };
+    const Case cases[] = {
+        {8, "ALARM AT SOURCE", 0},   {8, "54", 1},                     // MENU TIMEOUT: a number
+        {15, "00075", 0},            {15, "00130", 1},                 // ALLS WELL INTERVAL: hours, minutes
+        {15, "ALARM", 0},            {103, "12360", 0},               // ALARM TIME
+        {133, "2400", 0},            {133, "1261", 0},  {133, "2359", 1},   // ENABLED TIME: a time of day
+        {11, "130101", 0},           {11, "120001", 0}, {11, "123199", 1}, {11, "000000", 1},   // HOLIDAYS
+        {85, "ALARM AT SOURCE AND MORE", 0}, {85, "ALARM AT SOURCE ", 1},   // DIGITAL OVERDIAL: text 16
+        {121, "GPMXYZ", 0},          {121, "GPM", 1},                  // ENGINEERING UNITS: text 5
+        {65, "5551234567890123456789012345678901234567890", 0},        // TAP PHONE NUMBER
+    };
+    RecordingChannel ch;
+    set_unit_channel(&ch);
+    for (const char* version : {"1.50", "2.10", "3.10"}) {
+        SCOPED_TRACE(version);
+        for (const Case& c : cases) {
+            fill_rich_image(version, ALL_OPTIONS);
+            const std::string before = write_line(static_cast<std::int16_t>(c.row), 1, 1, false).output;
+            EXPECT_EQ(read_value(MODE_READ_UNIT, c.row, c.reply, 1, 1), c.ok) << c.row << " " << c.reply;
+            if (!c.ok) {
+                EXPECT_EQ(write_line(static_cast<std::int16_t>(c.row), 1, 1, false).output, before) << c.row;
+            }
+        }
+    }
+    set_unit_channel(nullptr);
+    reset_config_image();
+    HandlerMode = MODE_IDLE;
+}
+
 } // namespace
 } // namespace kova::test

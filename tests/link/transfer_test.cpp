@@ -382,9 +382,10 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
         ASSERT_EQ(std::filesystem::exists(log_path), connected);
         const std::string text = log();
         if (connected) {
-            const std::string end = "*** DATA TRANSFER FAILED: " + c.cause + " ***\r\n";
+            const std::string end = ": " + c.cause + " ***\r\n";
             ASSERT_GE(text.size(), end.size());
             EXPECT_EQ(text.substr(text.size() - end.size()), end);
+            EXPECT_NE(text.rfind("\r\n*** DATA TRANSFER FAILED AT "), std::string::npos) << text;
             std::filesystem::remove(log_path);
         }
     }
@@ -485,6 +486,100 @@ TEST_F(TransferTest, RejectedCommandIsTriedThreeTimesThenTheWriteFails) {
     EXPECT_EQ(log().find("CANCELLED"), std::string::npos);
 }
 
+// --- Answers late or out of step ---------------------------------------------------------
+
+// The unit answers one line after the program's time-out (its answer to the retry follows
+// behind), or from one line on answers each line with its answer to the line before.
+// Every transfer of every firmware generation ends exactly right, or fails with the row
+// named in the log: never a success holding another row's values.
+TEST_F(TransferTest, LateOrLaggingAnswersEndExactlyRightOrFailNamingTheRow) {
+    enum class Fault { Late, Lag };
+    enum class Kind { Read, WriteAll, WriteChanges };
+    struct Case {
+        const char* what;
+        Fault fault;
+        Kind kind;
+        int line;   // of the unit's count, probes and identity included
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"late, read", Fault::Late, Kind::Read, 300, true},
+        {"late, write all", Fault::Late, Kind::WriteAll, 300, true},
+        {"late, changes only", Fault::Late, Kind::WriteChanges, 7, true},
+        {"late, the walk's first row", Fault::Late, Kind::Read, 5, true},
+        {"lag, read", Fault::Lag, Kind::Read, 300, false},
+        {"lag, read from the walk's first row", Fault::Lag, Kind::Read, 5, false},
+        {"lag, write all", Fault::Lag, Kind::WriteAll, 300, false},
+        {"lag, changes only", Fault::Lag, Kind::WriteChanges, 7, false},
+    };
+    const UnitKind units[] = {{"1.50", 0x03FF}, {"2.50", 0x0013}, {"3.10", 0x03FF}};
+    std::string previous;
+    const Case* now = nullptr;
+    unit.respond = [&](const std::string& line) {
+        ++lines_seen;
+        char reply[sim::SIM_REPLY_SIZE];
+        const int n = model.handle_line(line.c_str(), reply, sizeof reply);
+        std::string own(reply, static_cast<size_t>(n > 0 ? n : 0));
+        // The late answer comes after the time-out, the answer to the retry a second after it.
+        const bool late = now->fault == Fault::Late;
+        unit.reply_delay = late && lines_seen == now->line ? 6 : late && lines_seen == now->line + 1 ? 3 : 0;
+        if (now->fault == Fault::Lag && lines_seen >= now->line) std::swap(own, previous);
+        else previous = own;
+        return own;
+    };
+    // What a unit before 3.0 keeps of the image: no names of lists, calls and messages.
+    auto as_the_unit_holds = [] {
+        if (system_version >= 3.0) return;
+        for (auto& list : config.call_lists) list.name[0] = '\0';
+        for (auto& list : config.calls)
+            for (auto& call : list) call.name[0] = '\0';
+        for (auto& m : config.voice_messages) m.name[0] = '\0';
+    };
+    for (const UnitKind& u : units) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(u.version) + ": " + c.what);
+            now = &c;
+            lines_seen = 0;
+            previous.clear();
+            reset_link_state();
+            unit.lines.clear();
+            write_all(log_path, "");
+            rich_unit(u.version, u.options);
+            int result = 0;
+            if (c.kind == Kind::Read) {
+                HandlerMode = MODE_READ_UNIT;
+                result = read_from_unit();
+                HandlerMode = MODE_IDLE;
+            } else {
+                fill_rich_config(u.version, u.options);
+                as_the_unit_holds();
+                if (c.kind == Kind::WriteAll) {
+                    model.reset(sim::UnitIdentity{"M8420", {}, u.options});
+                    copy_text(model.image().system.version_text, u.version, 9);
+                    result = write_all_settings();
+                } else {
+                    copy_text(config.system.system_name, "SOUTH LAKE", 20);
+                    config.system.menu_timeout = 9;
+                    copy_text(config.paging_text[13], "TANK LOW", 40);
+                    config.holidays[4].tm_mday = 9;
+                    write_journal({"119:01:01", "108:01:01", "228:13:01", "104:05:01", "229:13:01", "310:03:07"});
+                    result = write_changes_only();
+                }
+                config.system.remaining_voice_memory = static_cast<std::int16_t>(model.voice_available());
+            }
+            EXPECT_EQ(result, c.succeeds ? 1 : 0);
+            if (result) {
+                EXPECT_EQ(program_file(), unit_file());
+                EXPECT_EQ(log().find("FAILED"), std::string::npos);
+            } else {
+                EXPECT_NE(log().find("\r\n*** DATA TRANSFER FAILED AT "), std::string::npos);
+                EXPECT_TRUE(ui.fake.saw("error 3") || ui.fake.saw("error 4"));
+            }
+            EXPECT_EQ(link_port, nullptr);
+        }
+    }
+}
+
 // --- Write CHANGES Only -----------------------------------------------------------------
 
 TEST_F(TransferTest, ChangesOnlyReplaysEveryLine) {
@@ -579,8 +674,8 @@ TEST_F(TransferTest, ChangesOnlyFailureEndsWithTheCancelLineAndKeepsTheJournal) 
     EXPECT_NE(l.find("SYSTEM NAME:"), std::string::npos);
     char device[64];
     com_device_path(com_port, device, sizeof device);
-    EXPECT_NE(l.find(std::string("*** DATA TRANSFER FAILED: ") + device + ": unit refused command 108 ***\r\n"),
-              std::string::npos) << l;
+    EXPECT_NE(l.find("*** DATA TRANSFER FAILED AT "), std::string::npos) << l;
+    EXPECT_NE(l.find(std::string(": ") + device + ": unit refused command 108 ***\r\n"), std::string::npos) << l;
     EXPECT_EQ(journal_exists(), 1);
 }
 

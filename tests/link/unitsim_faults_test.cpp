@@ -1,6 +1,8 @@
 // The simulator's line framing, fault injection, character pacing and command line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,33 @@ TEST(UnitsimFaultFilter, StopsAndDropsByLineCount) {
     }
 }
 
+// --late-reply marks the answer to its line; --lag-from answers each line from its own on
+// with the answer the unit gave to the line before.
+TEST(UnitsimFaultFilter, LateAnswerAndAnswersOneBehind) {
+    FaultOptions o;
+    o.late_reply = 3;
+    o.lag_from = 4;
+    FaultFilter f(o);
+    std::string late, answers;
+    for (const char* own : {"a\r", "b\r", "c\r", "d\r", "e\r"}) {
+        ASSERT_EQ(f.on_line(), FaultFilter::ANSWER);
+        late += f.answer_late() ? 'L' : '-';
+        char reply[SIM_REPLY_SIZE];
+        std::snprintf(reply, sizeof reply, "%s", own);
+        const int n = f.shape_answer(reply, static_cast<int>(std::strlen(reply)), sizeof reply);
+        answers += std::string(reply, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(late, "--L--");
+    EXPECT_EQ(answers, "a\rb\rc\rc\rd\r");
+    // Without the options every answer is the unit's own, none late.
+    FaultFilter plain{FaultOptions{}};
+    plain.on_line();
+    char reply[SIM_REPLY_SIZE] = "x\r";
+    EXPECT_EQ(plain.shape_answer(reply, 2, sizeof reply), 2);
+    EXPECT_STREQ(reply, "x\r");
+    EXPECT_FALSE(plain.answer_late());
+}
+
 TEST(UnitsimPacing, DelayPerCharacter) {
     SimOptions o;
     EXPECT_EQ(char_delay_for(o, 19200), 0);
@@ -109,7 +138,7 @@ TEST(UnitsimOptions, ParsesEveryOption) {
     SimOptions o;
     ASSERT_EQ(parse({"--speed", "4800", "--type", "M8420X", "--firmware", "2.50", "--options",
                      "0x01F3", "--load", "in.cfg", "--save", "out.cfg", "--voice-memory", "480",
-                     "--message", "5=12", "--message", "99=0", "--stop-after", "40", "--nak", "107", "--ignore", "108", "--drop-every", "7",
+                     "--message", "5=12", "--message", "99=0", "--stop-after", "40", "--nak", "107", "--ignore", "108", "--drop-every", "7", "--late-reply", "12", "--lag-from", "30",
                      "--char-delay-us", "300", "--bit-time", "--follow-baud", "--verbose"},
                     &o),
               1);
@@ -127,6 +156,8 @@ TEST(UnitsimOptions, ParsesEveryOption) {
     EXPECT_STREQ(o.faults.nak_code, "107");
     EXPECT_STREQ(o.faults.ignore_code, "108");
     EXPECT_EQ(o.faults.drop_every, 7);
+    EXPECT_EQ(o.faults.late_reply, 12);
+    EXPECT_EQ(o.faults.lag_from, 30);
     EXPECT_EQ(o.char_delay_us, 300);
     EXPECT_TRUE(o.bit_time && o.follow_baud && o.verbose);
 
@@ -143,6 +174,7 @@ TEST(UnitsimOptions, RejectsBadValues) {
         {"--nak", "10"},      {"--nak", "1a7"},      {"--options", "0x10000"},
         {"--type", "TWO WORDS"}, {"--firmware", "1234567890"}, {"--voice-memory", "0"},
         {"--stop-after", "-1"},  {"--frobnicate"},   {"--load"},
+        {"--late-reply", "0"},   {"--lag-from", "x"},
         {"--message", "5"},      {"--message", "0=10"}, {"--message", "100=10"},
         {"--message", "5=1000"}, {"--message", "=10"},  {"--message", "5=x"},
     };
@@ -188,7 +220,7 @@ TEST(UnitsimOptions, HelpListsEveryOption) {
     const std::string usage = sim_usage();
     for (const char* opt : {"--speed", "--follow-baud", "--type", "--firmware", "--options",
                             "--voice-memory", "--message", "--load", "--save", "--stop-after", "--nak",
-                            "--drop-every", "--char-delay-us", "--bit-time", "--verbose",
+                            "--drop-every", "--late-reply", "--lag-from", "--char-delay-us", "--bit-time", "--verbose",
                             "--help"})
         EXPECT_NE(usage.find(opt), std::string::npos) << opt;
 }

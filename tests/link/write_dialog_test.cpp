@@ -142,7 +142,8 @@ TEST_F(WriteDialogTest, ChangesOnlyReplaysTheJournal) {
     write_dialog(nullptr);
     EXPECT_STREQ(status_text, "DONE");
     EXPECT_EQ(journal_exists(), 0);
-    EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "000", "002?", "003?", "119", "001"}));
+    // After the last command the unit's identity is asked again: its answers are in step.
+    EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "000", "002?", "003?", "119", "002?", "003?", "001"}));
 }
 
 } // namespace

@@ -136,6 +136,7 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
     long unit_speed = opts.speed;
     std::string pending;       // reply bytes not yet written
     std::int64_t next_due = 0; // when the next character may go, with a delay set
+    std::int64_t held_until = 0;   // a late answer (and all behind it) waits until then
     int status = 0;
 
     auto save = [&]() {
@@ -149,7 +150,10 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
         const long delay = char_delay_for(opts, port.port_speed());
         std::int64_t timeout_us = 500000;
         bool may_write = false;
-        if (!pending.empty()) {
+        const std::int64_t held = held_until - now_us();
+        if (!pending.empty() && held > 0) {
+            if (held < timeout_us) timeout_us = held;
+        } else if (!pending.empty()) {
             const std::int64_t wait = delay > 0 ? next_due - now_us() : 0;
             if (wait <= 0) may_write = true;
             else if (wait < timeout_us) timeout_us = wait;
@@ -199,6 +203,8 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
                 } else {
                     len = model.handle_line(line, reply, sizeof reply);
                 }
+                len = faults.shape_answer(reply, len, static_cast<int>(sizeof reply));
+                if (faults.answer_late()) held_until = now_us() + LATE_REPLY_US;
                 if (opts.verbose)
                     std::fprintf(stderr, "> %s\n< %s\n", line, visible(reply, len).c_str());
                 if (pending.empty()) next_due = now_us() + delay;
@@ -214,7 +220,7 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
                 }
             }
         }
-        if (!pending.empty() && (may_write || delay == 0)) {
+        if (!pending.empty() && now_us() >= held_until && (may_write || delay == 0)) {
             if (delay > 0) {
                 if (now_us() >= next_due) {
                     const long w = write_device(port.master_fd(), pending.data(), 1);

@@ -81,6 +81,10 @@ const char* sim_usage() {
            "  --nak CODE          reject every command and query with that 3-digit code\n"
            "  --ignore CODE       acknowledge commands with that code but keep the value\n"
            "  --drop-every N      lose every Nth line received (no answer)\n"
+           "  --late-reply N      answer the Nth line after the program's reply time-out\n"
+           "                      (6 s; what came meanwhile is answered after it)\n"
+           "  --lag-from N        from the Nth line on, answer each line with the answer\n"
+           "                      to the line before\n"
            "  --char-delay-us N   wait N microseconds before each character sent\n"
            "  --bit-time          pace both directions at the port's speed: 10 bit times\n"
            "                      before each character sent, and a line received counts\n"
@@ -169,6 +173,8 @@ int parse_sim_options(int argc, const char* const* argv, SimOptions* o, char* er
         valued("save", "a file name", path(o->save_path, sizeof o->save_path)),
         valued("stop-after", "a count", then(number(0, 1000000000L), [&] { o->faults.stop_after = n; })),
         valued("drop-every", "a count", then(number(0, 1000000000L), [&] { o->faults.drop_every = n; })),
+        valued("late-reply", "a line number", then(number(1, 1000000000L), [&] { o->faults.late_reply = n; })),
+        valued("lag-from", "a line number", then(number(1, 1000000000L), [&] { o->faults.lag_from = n; })),
         valued("nak", "a three-digit code", code(o->faults.nak_code)),
         valued("ignore", "a three-digit code", code(o->faults.ignore_code)),
         valued("char-delay-us", "microseconds 0..10000000",

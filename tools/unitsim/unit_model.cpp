@@ -167,6 +167,19 @@ FaultFilter::Action FaultFilter::on_line() {
     return ANSWER;
 }
 
+int FaultFilter::shape_answer(char* reply, int len, int size) {
+    if (opts_.lag_from <= 0) return len;
+    std::string own(reply, static_cast<std::size_t>(len > 0 ? len : 0));
+    if (seen_ >= opts_.lag_from) {
+        const int n = static_cast<int>(previous_.size()) < size - 1 ? static_cast<int>(previous_.size()) : size - 1;
+        std::memcpy(reply, previous_.data(), static_cast<std::size_t>(n));
+        reply[n] = '\0';
+        len = n;
+    }
+    previous_ = std::move(own);
+    return len;
+}
+
 // ---- index shapes ----
 
 RowIndexShape row_index_shape(std::int16_t row, double version) {

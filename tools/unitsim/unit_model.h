@@ -6,6 +6,7 @@
 // modelled here as well; timing and the port itself live in pty_unit.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "config/config_image.h"
 
@@ -44,7 +45,13 @@ struct FaultOptions {
     long drop_every = 0;    // every Nth line is lost (0 = none)
     char nak_code[4] = "";  // every command and query with this code gets NAK
     char ignore_code[4] = "";   // commands with this code are acknowledged, the value kept
+    long late_reply = 0;    // the answer to the Nth line comes after the program's time-out (0 = none)
+    long lag_from = 0;      // from the Nth line on, each line gets the answer of the line before (0 = none)
 };
+
+// How long a late answer is held: past the longest wait of the program for a reply (its
+// fifth clock tick, under five seconds), as a unit busy dialling holds it.
+constexpr long LATE_REPLY_US = 6000000;
 
 class FaultFilter {
 public:
@@ -52,10 +59,17 @@ public:
     explicit FaultFilter(const FaultOptions& o) : opts_(o) {}
     Action on_line();
     long lines_seen() const { return seen_; }
+    // Whether the answer to the line just seen is the late one: it and every answer after
+    // it wait until it is due (the unit is busy).
+    bool answer_late() const { return opts_.late_reply > 0 && seen_ == opts_.late_reply; }
+    // The answer to the line just seen, of length len in reply (size bytes): the unit's
+    // own, or from --lag-from on the one it gave to the line before (kept here).
+    int shape_answer(char* reply, int len, int size);
 
 private:
     FaultOptions opts_;
     long seen_ = 0;
+    std::string previous_;   // the unit's own answer to the line before
 };
 
 class UnitModel {

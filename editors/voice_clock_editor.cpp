@@ -10,7 +10,7 @@
 #include "config/handler_mode.h"
 #include "link/unit_link.h"
 #include "link/voice_clock.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "services/ui_services.h"
 #include "ui/editor_pattern.h"
 #include "ui/message_selector.h"

@@ -9,7 +9,7 @@
 #include "config/config_image.h"
 #include "config/param_table.h"
 #include "files/line_reader.h"
-#include "platform/file_system.h"
+#include "platform/os/file_system.h"
 #include "services/ui_services.h"
 
 namespace kova {

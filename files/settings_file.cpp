@@ -14,7 +14,7 @@
 #include "config/param_table.h"
 #include "files/line_reader.h"
 #include "files/replace_file.h"
-#include "platform/file_system.h"
+#include "platform/os/file_system.h"
 #include "services/ui_services.h"
 
 namespace kova {

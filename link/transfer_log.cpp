@@ -11,9 +11,9 @@
 #include "config/handler_mode.h"
 #include "config/masked_passwords.h"
 #include "config/param_table.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/stop_signals.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_system.h"
+#include "platform/term/stop_signals.h"
 #include "services/ui_services.h"
 
 namespace kova {

@@ -10,7 +10,7 @@
 #include "config/unit_channel.h"
 #include "files/journal.h"
 #include "files/settings_file.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "services/ui_services.h"
 
 namespace kova {

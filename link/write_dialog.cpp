@@ -4,7 +4,7 @@
 #include "config/handler_mode.h"
 #include "files/journal.h"
 #include "link/transfers.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "services/ui_services.h"
 
 namespace kova {

@@ -2,7 +2,7 @@
 // Printing from the File menu: the printer-ready test, the "PRINT DATA" dialog (the
 // configuration report or a named text file) and the progress dialog that follows the
 // spooler until the job is done, fails or is cancelled with Esc.
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 namespace kova {
 

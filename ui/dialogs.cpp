@@ -5,7 +5,7 @@
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "services/ui_services.h"
 #include "ui/standard_keys.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "config/config_image.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/editor_store.h"
 
 namespace kova {

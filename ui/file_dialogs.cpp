@@ -11,7 +11,7 @@
 #include "config/config_image.h"
 #include "files/journal.h"
 #include "files/settings_file.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/dialogs.h"
 #include "ui/standard_keys.h"
 #include "ui/status_line.h"

@@ -2,8 +2,8 @@
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
-#include "platform/help.h"
-#include "platform/kit.h"
+#include "platform/kit/help.h"
+#include "platform/kit/kit.h"
 #include "ui/dialogs.h"
 #include "ui/editor_pattern.h"
 #include "ui/file_dialogs.h"

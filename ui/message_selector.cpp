@@ -6,7 +6,7 @@
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "files/journal.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/form_keys.h"
 
 namespace kova {

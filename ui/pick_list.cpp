@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "config/config_image.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/form_keys.h"
 
 namespace kova {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/dialogs.h"
 #include "ui/standard_keys.h"
 #include "services/ui_services.h"

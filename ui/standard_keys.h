@@ -1,6 +1,6 @@
 #pragma once
 // The key handler installed on every menu, dialog and form of the program.
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 namespace kova {
 

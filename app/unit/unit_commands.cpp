@@ -28,10 +28,10 @@
 #include "link/transfers.h"
 #include "link/unit_link.h"
 #include "link/voice_clock.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/serial_port.h"
-#include "platform/stop_signals.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_system.h"
+#include "platform/port/serial_port.h"
+#include "platform/term/stop_signals.h"
 
 namespace kova::unit {
 

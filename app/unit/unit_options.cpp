@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/os/command_line.h"
 
 namespace kova::unit {
 

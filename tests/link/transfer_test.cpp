@@ -22,7 +22,7 @@
 #include "files/temp_dir.h"
 #include "link/transfer_log.h"
 #include "link/transfers.h"
-#include "platform/stop_signals.h"
+#include "platform/term/stop_signals.h"
 #include "link_fixture.h"
 #include "tools/unitsim/unit_model.h"
 

@@ -8,6 +8,7 @@
 #include "config/param_table.h"
 #include "config/unit_channel.h"
 #include "link_fixture.h"
+#include "platform/testing/fake_clock.h"
 
 namespace kova::test {
 namespace {

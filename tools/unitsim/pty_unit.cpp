@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pty_device.h"
+#include "platform/port/pty_device.h"
 
 namespace kova::sim {
 

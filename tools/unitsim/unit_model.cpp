@@ -7,7 +7,7 @@
 #include "config/param_table.h"
 #include "config/unit_channel.h"
 #include "files/settings_file.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 
 namespace kova::sim {
 

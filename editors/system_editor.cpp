@@ -6,6 +6,7 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/system_editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 
 namespace kova {
@@ -138,7 +139,6 @@ struct UserWork {
 // The user list's fields all share the list's help: paragraph 1 is the list as a whole.
 constexpr std::int16_t USER_NAME_HELP = 2, USER_PASSWORD_HELP = 3, USER_LEVEL_HELP = 4;
 constexpr std::int16_t USER_SAVE_HELP = 5, USER_CANCEL_HELP = 6;
-constexpr int USERS_HELP_CHAPTER = 11;
 
 const char* number_text(int n) {
     static const char* const numbers[] = {" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", "10",
@@ -224,8 +224,8 @@ void user_form() {
     b.items[save].field.help_paragraph = USER_SAVE_HELP;
     b.items[cancel].field.region = 2;
     b.items[cancel].field.help_paragraph = USER_CANCEL_HELP;
-    static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, USERS_HELP_CHAPTER},
-                                         {15, 0, 52, 1, 1, false, USERS_HELP_CHAPTER}};
+    static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, HELP_CHAPTER_USERS},
+                                         {15, 0, 52, 1, 1, false, HELP_CHAPTER_USERS}};
     EditorSpec spec{"USER PASSWORDS AND ACCESS LEVELS", 23, 5, 52, 16, 0, 1, b.items, b.count, store, 2 * USER_COUNT};
     spec.regions = regions;
     spec.region_count = 2;

@@ -256,6 +256,7 @@ void run_main_window(const char* start_file) {
     frame.open();
     Window bar(1, 2, 78, 1, nullptr, HELP_CHAPTER_MAIN);
     bar.set_border(false);
+    bar.kind = WindowKind::MenuBar;
     bar.key_hook = standard_key_handler;
     bar.hot_key_chooses = true;
     const MenuItem items[] = {

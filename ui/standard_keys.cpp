@@ -11,7 +11,7 @@ int standard_key_handler(Window& w, int key) {
         w.move_prev();   // no wrap at the first field
         return 1;
     case KEY_TAB:
-        if (w.help_chapter == HELP_CHAPTER_USERS && w.at_last_field()) {
+        if (w.kind == WindowKind::EndsOnLastTab && w.at_last_field()) {
             // The field being left is checked first, as for any other move.
             if (w.leave_check()) w.end_run(RESULT_TAB_AT_END);
             return 1;
@@ -28,11 +28,11 @@ int standard_key_handler(Window& w, int key) {
         w.move_down();
         return 1;
     case KEY_LEFT:
-        if (w.help_chapter != HELP_CHAPTER_MENU_BAR) return 0;
+        if (w.kind != WindowKind::MenuBar) return 0;
         w.move_left();
         return 1;
     case KEY_RIGHT:
-        if (w.help_chapter != HELP_CHAPTER_MENU_BAR) return 0;
+        if (w.kind != WindowKind::MenuBar) return 0;
         w.move_right();
         return 1;
     default:

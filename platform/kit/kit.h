@@ -160,6 +160,13 @@ constexpr int MAX_TEXTS = 128;
 constexpr int MAX_TEXT_LEN = 80;
 constexpr int MAX_REGIONS = 4;   // the window's own area and up to three list areas
 
+// What a window is, for the key rules that differ between windows.
+enum class WindowKind {
+    Plain,
+    MenuBar,          // Left / Right move between its items
+    EndsOnLastTab,    // Tab at its last field ends its run (0x0F09)
+};
+
 class Window {
 public:
     // Interior at (col, row), width x height; title may be null. The border is drawn
@@ -190,6 +197,7 @@ public:
     int current_help_chapter() const;
     WindowColours colours;
     int help_chapter = 0;
+    WindowKind kind = WindowKind::Plain;
     KeyHook key_hook = nullptr;      // installed per window (the shell's standard handler)
     bool hot_key_chooses = false;    // hot key also chooses a button / item (menus)
     void* user = nullptr;            // free for the caller (e.g. the key hook's state)

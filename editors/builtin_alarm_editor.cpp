@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/config_image.h"
+#include "editors/alarm_block.h"
 #include "editors/system_editors.h"
 #include "ui/editor_pattern.h"
 

@@ -2,6 +2,7 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/io_editors.h"
+#include "editors/point_editor.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 

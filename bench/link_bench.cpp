@@ -8,9 +8,10 @@
 //   connect_s      the connection (probes and the fixed pauses between them)
 //   transfer_s     the read after the connection: identity, every row, sign-off
 //   per_exchange_us  transfer_s / exchanges (goal with no delay: under 1000)
-//   wire_s         characters moved both ways x 10 / 19200 (the wire-time limit)
+//   wire_s         characters moved both ways x 10 / 19200 (the wire-time limit; with
+//                  --bit-time the simulator paces both directions)
 //   wire_ratio     transfer_s / wire_s (goal with --bit-time: within 1.05)
-//   reply_wire_s   characters received x 10 / 19200 (the simulator paces only these)
+//   reply_wire_s   characters received x 10 / 19200 (the reply side of wire_s)
 //   char_gap_us    time between two characters of a reply as they arrived (521 at 19200)
 //   turnaround_us  the program's own time per exchange: from the CR of a reply to its
 //                  next line (parse, log entry, next request)

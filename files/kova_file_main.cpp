@@ -93,7 +93,7 @@ const char* const USAGE =
     "  --all             names: every name of a version, not of a file\n"
     "  --json            diff, coverage: the differences or the gaps as JSON\n"
     "  --holidays        coverage: holidays count too\n"
-    "  --help            this text\n"
+    "  -h, --help        this text\n"
     "  --version         the program's version\n"
     "\n"
     "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"

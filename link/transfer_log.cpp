@@ -107,6 +107,7 @@ const char LOG_HEADER[] =
 
 const char LOG_ERROR_LINE[] = "\n^^^LOG ERROR^^^\n\n";
 const char CANCEL_LINE[] = "\n\n\n*** DATA TRANSFER CANCELLED BY USER ***\n";
+const char FAILURE_LINE[] = "\n\n\n*** DATA TRANSFER FAILED";
 
 bool code_is(std::int16_t row, const char* code) {
     return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
@@ -306,6 +307,22 @@ void log_cancel_line() {
     append_crlf(text, line.data(), line.size());
     put(text, true);
     sync_log();   // the cancelled dialog follows
+}
+
+void log_failure_line() {
+    if (!log_file) return;
+    std::string line = FAILURE_LINE;
+    if (error_cause_known()) {
+        line += ": ";
+        if (error_cause.subject[0]) line += std::string(error_cause.subject) + ": ";
+        line += error_cause.reason;
+    }
+    line += " ***\n";
+    write_pending();
+    std::string text;
+    append_crlf(text, line.data(), line.size());
+    put(text, true);
+    sync_log();   // the error dialog follows
 }
 
 } // namespace kova

@@ -58,4 +58,8 @@ void log_entry(std::int16_t row, std::int16_t index1, std::int16_t index2, bool 
 // Appends the line that ends a cancelled transfer.
 void log_cancel_line();
 
+// Appends the line that ends a failed transfer, with the cause the general error is about
+// to show (error_cause) whole: the dialog's prompt line may have to shorten it.
+void log_failure_line();
+
 } // namespace kova

@@ -162,6 +162,7 @@ struct Transfer {
                 cancel();
                 return 0;
             }
+            log_failure_line();
             close_connection();
             ui().general_error_dialog(HandlerMode);
             stop = Stop::Failed;
@@ -280,6 +281,7 @@ int write_changes_only() {
                 t.cancel();
                 return 0;
             }
+            log_failure_line();
             t.close_connection();
             set_status_text("FAIL");
             ui().redraw_status_field(2);

@@ -375,10 +375,13 @@ int probe_unit(const char* text, unsigned speed) {
         if (!signing_off && esc_or_stop()) return 0;
         int count = ticks.look();
         char busy[24];
-        if (ticks.last % 2 != 0)
-            std::snprintf(busy, sizeof busy, " \\ TRYING %u \\", speed);
+        const char spin = ticks.last % 2 != 0 ? '\\' : '/';
+        // A speed set on the server is not one the link tries: the port is what is tried.
+        if (port_speed_fixed)
+            std::snprintf(busy, sizeof busy, " %c TRYING COM%d %c", spin, com_port >= 1 && com_port <= 4 ? com_port : 1,
+                          spin);
         else
-            std::snprintf(busy, sizeof busy, " / TRYING %u /", speed);
+            std::snprintf(busy, sizeof busy, " %c TRYING %u %c", spin, speed, spin);
         ui().busy_text(busy);
         if (count > 2) return 0;
         if (answered) {

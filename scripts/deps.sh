@@ -11,10 +11,11 @@ run_pkgs=(build-essential cmake pkg-config libncurses-dev ncurses-term cups-clie
 # libraries (libFuzzer, sanitizers) for scripts/fuzz.sh; a print server and PDF tools for the
 # print tests and the report's browser test (chromium; python3 reads its pixels); man-db,
 # dpkg-dev and file (the package build asks it about each installed file) for the manual pages
-# and the package test; ser2net, the terminal server the network port tests start in front of
-# the simulator, and socat.
+# and the package test, lintian to check the package; ser2net, the terminal server the network
+# port tests start in front of the simulator, and socat; ansible-core for the kova.unit
+# collection's playbook tests.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-dev cups cups-bsd cups-daemon poppler-utils
-           chromium man-db dpkg-dev file ser2net socat python3)
+           chromium man-db dpkg-dev file lintian ser2net socat python3 ansible-core)
 case ${1:-test} in
   run) pkgs=("${run_pkgs[@]}") ;;
   test) pkgs=("${run_pkgs[@]}" "${test_pkgs[@]}") ;;

@@ -26,23 +26,42 @@ bool is_button_value(const DialogSpec& spec, int r) {
 
 constexpr const char* ENTER_TO_CONTINUE = "<ENTER> to continue";
 
+constexpr const char* ELLIPSIS = "...";   // the screen's character set has no single-cell one
+constexpr std::size_t ELLIPSIS_LEN = 3;
+
+// The part of a subject that names the device or host: what follows a scheme
+// ("rfc2217://HOST:PORT") or the last slash of a path ("/dev/ttyUSB7").
+std::size_t name_start(const std::string& s) {
+    if (const std::size_t scheme = s.find("://"); scheme != std::string::npos) return scheme + 3;
+    const std::size_t slash = s.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
 } // namespace
 
+std::string shorten_subject(const std::string& s, std::size_t room) {
+    if (s.size() <= room) return s;
+    const std::size_t at = name_start(s);
+    const std::string name = s.substr(at);
+    if (name.size() + ELLIPSIS_LEN < room) return s.substr(0, room - ELLIPSIS_LEN - name.size()) + ELLIPSIS + name;
+    if (name.size() <= room) return name;
+    if (room <= ELLIPSIS_LEN) return name.substr(name.size() - room);
+    const std::size_t tail = (room - ELLIPSIS_LEN + 1) / 2, head = room - ELLIPSIS_LEN - tail;
+    return name.substr(0, head) + ELLIPSIS + name.substr(name.size() - tail);
+}
+
 std::string cause_prompt(const char* subject, const char* reason, int width) {
+    const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
     const std::string r = reason ? reason : "";
-    std::string s = subject ? subject : "";
-    if (s.empty()) return r.substr(0, static_cast<std::size_t>(width));
-    if (r.empty()) {
-        if (static_cast<int>(s.size()) > width) s = "..." + s.substr(s.size() - static_cast<std::size_t>(width - 3));
-        return s;
-    }
-    // The reason stays whole where it can; a long subject gives up its start ("...ttyUSB0")
-    // but keeps at least a few characters, as many as a line number needs.
-    constexpr int least = 10;
-    int room = width - 2 - static_cast<int>(r.size());
-    if (room < least) room = least;
-    if (static_cast<int>(s.size()) > room) s = "..." + s.substr(s.size() - static_cast<std::size_t>(room - 3));
-    return (s + ": " + r).substr(0, static_cast<std::size_t>(width));
+    const std::string s = subject ? subject : "";
+    if (s.empty()) return r.substr(0, w);
+    if (r.empty()) return shorten_subject(s, w);
+    if (s.size() + 2 + r.size() <= w) return s + ": " + r;
+    // The reason stays whole where it can; the subject keeps at least a few characters, as
+    // many as a line number or a device's name needs, and gives up its middle.
+    constexpr std::size_t least = 10;
+    const std::size_t room = w >= 2 + r.size() + least ? w - 2 - r.size() : (w > 2 + least ? least : w / 2);
+    return (shorten_subject(s, room) + ": " + r).substr(0, w);
 }
 
 int run_dialog(const DialogSpec& spec) {

@@ -41,9 +41,14 @@ int run_dialog(const DialogSpec& spec);
 // set with set_error_cause (services/ui_services.h), if any, and clears it; otherwise it
 // reads "<ENTER> to continue".
 void general_error_dialog(int code);
-// "subject: reason" cut to width characters for a prompt line: the reason is kept whole
-// where it can be, a long subject loses its start ("...ttyUSB0: Permission denied").
+// "subject: reason" in width characters for a prompt line: the reason is kept whole where it
+// can be, a long subject gives up its middle and keeps the device or host it names
+// ("/dev/...ttyUSB0: Permission denied", "127.0.0.1:47401: Connection refused").
 std::string cause_prompt(const char* subject, const char* reason, int width);
+// A device, host or file name in at most room characters, shortened in its middle: the
+// name (after a scheme's "://" or the last '/') whole after as much of the start as fits
+// (one character at least), else the name alone, else the name's two ends.
+std::string shorten_subject(const std::string& subject, std::size_t room);
 void transfer_cancelled_dialog();
 void file_notice_dialog();      // text chosen by HandlerMode
 int overwrite_dialog();         // 1 YES, 0 NO

@@ -1,6 +1,19 @@
 #include "ui/standard_keys.h"
 
+#include "platform/kit/field_value.h"
+
 namespace kova {
+
+namespace {
+
+bool edits_with_arrows(Window& w) {
+    const int n = w.current_field();
+    if (n < 0) return false;
+    const FieldKind k = w.field(n).kind;
+    return field::is_entry(k) || field::is_picture(k);
+}
+
+} // namespace
 
 int standard_key_handler(Window& w, int key) {
     switch (key) {
@@ -28,12 +41,11 @@ int standard_key_handler(Window& w, int key) {
         w.move_down();
         return 1;
     case KEY_LEFT:
-        if (w.kind != WindowKind::MenuBar) return 0;
-        w.move_left();
-        return 1;
     case KEY_RIGHT:
-        if (w.kind != WindowKind::MenuBar) return 0;
-        w.move_right();
+        // In a field that is typed into they move the cursor within it; elsewhere (buttons,
+        // radio buttons, items) they move to the field beside, as Up and Down do above.
+        if (w.kind != WindowKind::MenuBar && edits_with_arrows(w)) return 0;
+        key == KEY_LEFT ? w.move_left() : w.move_right();
         return 1;
     default:
         return 0;

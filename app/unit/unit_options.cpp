@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/os/command_line.h"
+#include "platform/port/net_serial_port.h"
 
 namespace kova::unit {
 
@@ -78,6 +79,15 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
     if (opts.com == 0 && opts.port.find('/') == std::string::npos) {
         error = "PORT is COM1..COM4 or a device path: " + opts.port;
         return false;
+    }
+    // A network name that can never be connected is a mistake on the command line, not a
+    // port that failed to open.
+    if (NetPortName net; is_net_port_name(opts.port.c_str())) {
+        std::string why;
+        if (!parse_net_port_name(opts.port.c_str(), net, why)) {
+            error = opts.port + ": " + why;
+            return false;
+        }
     }
 
     const bool takes_file = opts.command == Command::Write || opts.command == Command::Verify;
@@ -163,7 +173,7 @@ const char* unit_usage() {
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"
-           "           [--dry-run] [--backup BACKUP] [--verify] [--force]\n"
+           "           [--dry-run] [--backup BACKUP] [--verify] [--force] [--json]\n"
            "  verify   --port PORT FILE [--json]   read the unit, list where it differs\n"
            "  clock    --port PORT [--set-pc-time] show the unit's clock, or set it to this\n"
            "                                       computer's\n"
@@ -173,15 +183,28 @@ const char* unit_usage() {
            "speed) or tcp://HOST:PORT (raw, speed fixed on the server); HOST may be [IPv6].\n"
            "The port is locked while it is used, as kova locks it.\n"
            "\n"
-           "options:\n"
+           "options (a value may also follow the option after =, as in --port=COM2):\n"
+           "  --port PORT  the unit's port (above)\n"
+           "  -o FILE      read: the settings file to save\n"
+           "  --report REPORT.html\n"
+           "               read: also the configuration as an HTML page\n"
+           "  --with-passwords\n"
+           "               read --report: the page shows passwords, not asterisks\n"
+           "  --coverage   read: then the times nobody is called (exit 1 for a gap)\n"
+           "  --holidays   read --coverage: holidays count too\n"
+           "  --changes JOURNAL\n"
+           "               write: send only the journal's entries (JOURNAL is kept)\n"
+           "  --set-pc-time\n"
+           "               clock: set the unit's clock to this computer's\n"
            "  --log LOG    write transfer.log to LOG (default: beside the FILE of read;\n"
            "               write and verify keep no log unless asked); LOG may not be\n"
            "               FILE or JOURNAL. LOG of write holds what was written: its\n"
            "               --backup read is logged to LOG.backup, its --verify read-back\n"
            "               to LOG.verify\n"
-           "  --json       verify: the differences as JSON (as kova-file diff --json)\n"
-           "  --quiet      no progress on standard error (errors are still reported)\n"
-           "  --help       this text\n"
+           "  --json       verify, write --dry-run and write --verify: the differences as\n"
+           "               JSON (as kova-file diff --json)\n"
+           "  -q, --quiet  no progress on standard error (errors are still reported)\n"
+           "  -h, --help   this text\n"
            "  --version    the program's version\n"
            "\n"
            "write first identifies the unit. A FILE for another SYSTEM TYPE is refused, and\n"

@@ -139,7 +139,9 @@ void UnitServices::busy_text(const char* text) {
     if (t == last_trying_) return;
     last_trying_ = t;
     for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const std::string connecting = "connecting, " + t + " bit/s";
+    // "trying 19200", or "trying com1" on a port whose speed the link cannot set.
+    const bool speed = !t.empty() && t.back() >= '0' && t.back() <= '9' && t.find("com") == std::string::npos;
+    const std::string connecting = speed ? "connecting, " + t + " bit/s" : "connecting, the speed is fixed on the server";
     if (style_ == ProgressStyle::Lines) {
         std::fprintf(err_, "%s: %s\n", port_.c_str(), connecting.c_str());
         std::fflush(err_);

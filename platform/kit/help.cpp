@@ -119,7 +119,7 @@ int help_find(int chapter, int paragraph, HelpTopic& topic) {
     return 1;
 }
 
-void help_show(int chapter, int paragraph) {
+void help_show(int chapter, int paragraph, const char* appendix) {
     static bool showing = false;   // F1 inside the viewer does not open another one
     if (showing || !screen()) return;
     showing = true;
@@ -128,6 +128,11 @@ void help_show(int chapter, int paragraph) {
         topic = HelpTopic{};
         std::snprintf(topic.title, sizeof topic.title, "HELP");
         std::snprintf(topic.text, sizeof topic.text, "No help is available for this topic.");
+    }
+    if (appendix && *appendix) {
+        const std::size_t used = std::strlen(topic.text);
+        const bool line_ended = used > 0 && topic.text[used - 1] == '\n';
+        std::snprintf(topic.text + used, sizeof topic.text - used, "%s\n%s", line_ended ? "" : "\n", appendix);
     }
     // Split into lines.
     const int max_lines = 200;

@@ -22,7 +22,9 @@ bool help_is_open();
 // paragraph is missing. 1 found, 0 nothing for the chapter.
 int help_find(int chapter, int paragraph, HelpTopic& topic);
 // Shows the topic in the help viewer window until Esc (or Enter); a missing chapter
-// shows a short notice instead. Does nothing without a screen.
-void help_show(int chapter, int paragraph);
+// shows a short notice instead. Does nothing without a screen. appendix (PC characters,
+// lines separated by '\n') follows the topic's text after a blank line: what only the
+// running program knows, such as the devices the ports stand for.
+void help_show(int chapter, int paragraph, const char* appendix = nullptr);
 
 } // namespace kova

@@ -199,6 +199,9 @@ public:
     int help_chapter = 0;
     WindowKind kind = WindowKind::Plain;
     KeyHook key_hook = nullptr;      // installed per window (the shell's standard handler)
+    // Called after each key or click the window handled, so that a caller can show what
+    // follows from the state the kit left (the field under the cursor, a choice made).
+    void (*after_event)(Window&) = nullptr;
     bool hot_key_chooses = false;    // hot key also chooses a button / item (menus)
     void* user = nullptr;            // free for the caller (e.g. the key hook's state)
 

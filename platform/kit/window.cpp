@@ -486,12 +486,9 @@ int Window::run() {
             prompt_override_ = false;
             Impl::draw_prompt(*this);
         }
-        if (ev.key == KEY_MOUSE_CLICK) {
-            Impl::click(*this, ev.col, ev.row);
-            continue;
-        }
-        if (key_hook && key_hook(*this, ev.key)) continue;
-        Impl::default_key(*this, ev.key);
+        if (ev.key == KEY_MOUSE_CLICK) Impl::click(*this, ev.col, ev.row);
+        else if (!key_hook || !key_hook(*this, ev.key)) Impl::default_key(*this, ev.key);
+        if (after_event && !ended_) after_event(*this);
     }
     running_ = false;
     if (Screen* s = screen()) {

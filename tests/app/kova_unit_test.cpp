@@ -1013,17 +1013,26 @@ TEST_F(KovaUnitOverNetwork, UnitAt4800IsFoundThroughRfc2217AndNamedAsUnreachable
     struct Case {
         bool rfc2217;
         int status;
-        const char* text;   // on standard output, else standard error
+        const char* text;       // on standard output, else standard error
+        const char* progress;   // the connecting line on standard error
+        bool speeds;            // whether the progress names speeds tried
     };
     const std::vector<Case> cases = {
-        {true, 0, "version \"3.10\""},
-        {false, 3, "the speed is fixed on the server"},
+        {true, 0, "version \"3.10\"", ": connecting, trying 4800 bit/s\n", true},
+        // No speed is tried on a line set on the server: the progress names the port alone.
+        {false, 3, "the speed is fixed on the server", "tcp://127.0.0.1:", false},
     };
     for (const Case& c : cases) {
         serve({"--speed", "4800"}, c.rfc2217);
-        UnitRun r = run({"identify", "--quiet", "--port", server.url(c.rfc2217 ? "rfc2217://" : "tcp://")});
+        const std::string port = server.url(c.rfc2217 ? "rfc2217://" : "tcp://");
+        UnitRun r = run({"identify", "--port", port});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.text), std::string::npos) << r.out << r.err;
+        EXPECT_NE(r.err.find(c.progress), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("bit/s") != std::string::npos, c.speeds) << r.err;
+        if (!c.rfc2217) {
+            EXPECT_NE(r.err.find(port + ": connecting, the speed is fixed on the server\n"), std::string::npos) << r.err;
+        }
     }
 }
 

@@ -43,6 +43,8 @@ TEST(UnitOptions, AcceptedCommandLines) {
         {{"read", "--help"}, Command::Help, 0, "", "", "", false, false},
         {{"write", "--port", "COM1", "t.cfg", "--dry-run", "--force"}, Command::Write, 1, "t.cfg", "", "", false, false},
         {{"write", "--port", "COM1", "t.cfg", "--backup=b.cfg", "--verify"}, Command::Write, 1, "t.cfg", "", "", false, false},
+        {{"identify", "--port", "rfc2217://[::1]:4001"}, Command::Identify, 0, "", "", "", false, false},
+        {{"identify", "--port", "tcp://unit-7.example:23"}, Command::Identify, 0, "", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -115,6 +117,9 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"write", "--port", "COM1", "a", "--dry-run", "--verify"},
         {"verify", "--port", "COM1", "a", "--coverage"},        // coverage is of a read
         {"read", "--port", "COM1", "-o", "a", "--holidays"},    // holidays only with coverage
+        {"identify", "--port", "rfc2217://127.0.0.1"},          // a network port without its port
+        {"identify", "--port", "tcp://:4001"},
+        {"identify", "--port", "rfc2217://[::1:4001"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

@@ -10,13 +10,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 cmake --install "$build" --prefix "$root/usr" >/dev/null
 
 for f in bin/kova bin/kova-file bin/kova-unit bin/kova-unitsim share/kova/kova.hlp share/kova/demo_unit.cfg \
-         share/doc/kova/README.md share/bash-completion/completions/kova-unit \
+         share/doc/kova/README.md.gz share/doc/kova/copyright share/bash-completion/completions/kova-unit \
          share/bash-completion/completions/kova-file; do
     [ -s "$root/usr/$f" ] || fail "$f is not installed"
 done
 
 for page in kova kova-file kova-unit kova-unitsim; do
-    file="$root/usr/share/man/man1/$page.1"
+    file="$root/usr/share/man/man1/$page.1.gz"
     [ -s "$file" ] || fail "$page(1) is not installed"
     warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "$page(1) renders with warnings: $warnings"
@@ -25,18 +25,21 @@ for page in kova kova-file kova-unit kova-unitsim; do
         grep -qx "$section" <<<"$text" || fail "$page(1) has no $section section"
     done
     grep -q -- "--version" <<<"$text" || fail "$page(1) does not name --version"
-    grep -q "@" "$file" && fail "$page(1) keeps an unreplaced @VARIABLE@"
+    zcat "$file" | grep -q "@" && fail "$page(1) keeps an unreplaced @VARIABLE@"
 done
+# The pages name the data directory of the prefix installed, not the one configured.
+zcat "$root/usr/share/man/man1/kova.1.gz" | grep -qF "$root/usr/share/kova/demo_unit.cfg" ||
+    fail "kova(1) does not name $root/usr/share/kova/demo_unit.cfg"
 # Every KOVA_ variable the programs read is in the pages.
 src=$(cd "$(dirname "$0")/../.." && pwd)
-pages=$(cat "$root"/usr/share/man/man1/*.1)
+pages=$(zcat "$root"/usr/share/man/man1/*.1.gz)
 for v in $(grep -rhoE '"KOVA_[A-Z0-9_]+' "$src"/{app,ui,editors,link,print,files,config,services,platform} | tr -d '"' | sort -u); do
     grep -q "$v" <<<"$pages" || fail "$v is read by a program but not in any manual page"
 done
 # Every long option a program's --help lists is in its page, as a whole word.
 for page in kova kova-file kova-unit kova-unitsim; do
     help=$("$root/usr/bin/$page" --help) || fail "$page --help failed"
-    source=$(sed 's/\\-/-/g' "$root/usr/share/man/man1/$page.1")
+    source=$(zcat "$root/usr/share/man/man1/$page.1.gz" | sed 's/\\-/-/g')
     options=$(grep -oE -- '--[a-z][a-z0-9-]*[a-z0-9]' <<<"$help" | sort -u)
     [ -n "$options" ] || fail "$page --help lists no long options"
     for option in $options; do

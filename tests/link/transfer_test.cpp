@@ -376,6 +376,17 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
         HandlerMode = MODE_IDLE;
         ASSERT_TRUE(ui.fake.saw(c.write ? "error 4" : "error 3"));
         EXPECT_EQ(ui.fake.causes.back(), c.cause);
+        // Past the connection the log ends with the cause whole; before it there is no log.
+        const std::string name = c.name;
+        const bool connected = name == "reply times out" || name == "reply not understood" || name == "command refused";
+        ASSERT_EQ(std::filesystem::exists(log_path), connected);
+        const std::string text = log();
+        if (connected) {
+            const std::string end = "*** DATA TRANSFER FAILED: " + c.cause + " ***\r\n";
+            ASSERT_GE(text.size(), end.size());
+            EXPECT_EQ(text.substr(text.size() - end.size()), end);
+            std::filesystem::remove(log_path);
+        }
     }
 }
 
@@ -566,6 +577,10 @@ TEST_F(TransferTest, ChangesOnlyFailureEndsWithTheCancelLineAndKeepsTheJournal) 
     std::string l = log();
     EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
     EXPECT_NE(l.find("SYSTEM NAME:"), std::string::npos);
+    char device[64];
+    com_device_path(com_port, device, sizeof device);
+    EXPECT_NE(l.find(std::string("*** DATA TRANSFER FAILED: ") + device + ": unit refused command 108 ***\r\n"),
+              std::string::npos) << l;
     EXPECT_EQ(journal_exists(), 1);
 }
 

@@ -49,6 +49,17 @@ TEST_F(LinkExchangeTest, ProbeShowsTheTryingTextAndReportsConnecting) {
     EXPECT_STREQ(status_text, "CONNECTING");
 }
 
+TEST_F(LinkExchangeTest, ProbeOnALineFixedAtTheServerNamesThePortNotASpeed) {
+    unit.fixed_speed = 9600;
+    unit.reply_delay = 1;
+    com_port = 3;
+    ASSERT_EQ(open_link_port(19200), 1);
+    ASSERT_EQ(probe_unit("000", 19200), 1);
+    EXPECT_TRUE(ui.fake.saw("busy_text  / TRYING COM3 /"));
+    EXPECT_TRUE(ui.fake.saw("busy_text  \\ TRYING COM3 \\"));
+    EXPECT_FALSE(ui.fake.saw("busy_text  / TRYING 19200 /"));
+}
+
 TEST_F(LinkExchangeTest, ProbeKeepsALongAnswerInsideItsBuffer) {
     replies["000"] = std::string(500, 'x') + "\r";
     ASSERT_EQ(open_link_port(9600), 1);

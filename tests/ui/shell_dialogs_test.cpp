@@ -1,9 +1,12 @@
 // The message dialogs: texts at their places, buttons, values and what Esc does.
+#include <cstring>
 #include <functional>
 
 #include "tests/ui/shell_fixture.h"
 #include "services/ui_services.h"
+#include "link/transfers.h"
 #include "ui/dialogs.h"
+#include "ui/port_dialog.h"
 
 namespace kova::test {
 namespace {
@@ -83,7 +86,7 @@ TEST_F(DialogsTest, GeneralErrorNamesTheCauseInItsPromptLineOnce) {
     }
 }
 
-TEST(CausePrompt, KeepsTheReasonWholeAndShortensTheSubjectFromItsStart) {
+TEST(CausePrompt, KeepsTheReasonWholeAndTheDeviceOrHostAndShortensTheSubjectInItsMiddle) {
     struct Case {
         const char* subject;
         const char* reason;
@@ -91,15 +94,25 @@ TEST(CausePrompt, KeepsTheReasonWholeAndShortensTheSubjectFromItsStart) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/dev/ttyUSB0", "No such file or directory", 37, "...ttyUSB0: No such file or directory"},
         {"/dev/ttyS0", "Device or resource busy", 37, "/dev/ttyS0: Device or resource busy"},
-        {"/home/a/very/long/directory/settings.cfg", "", 20, "...tory/settings.cfg"},
         {"", "no reply from the unit", 37, "no reply from the unit"},
-        // A reason too long for the line is cut; a short subject stays whole before it.
+        // One position too long: the device's name stays, the directory goes.
+        {"/dev/ttyUSB7", "No such file or directory", 37, "ttyUSB7: No such file or directory"},
+        {"/dev/serial/by-id/usb-A1", "Permission denied", 37, "/dev/seri...usb-A1: Permission denied"},
+        // A network port keeps its host and port; the scheme is what gives way.
+        {"rfc2217://127.0.0.1:47401", "Connection refused", 37, "127.0.0.1:47401: Connection refused"},
+        {"rfc2217://10.1.2.3:4001", "No route to host", 37, "rfc...10.1.2.3:4001: No route to host"},
+        {"tcp://station7.example.org:4001", "Connection refused", 37, "station...rg:4001: Connection refused"},
+        // A name too long for the line keeps both of its ends.
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "Permission denied", 37,
+         "usb-FTD...00-port0: Permission denied"},
+        {"/home/a/very/long/directory/settings.cfg", "", 20, "/home...settings.cfg"},
+        // A reason too long for the line is cut at its end; a short subject stays whole before it.
         {"/dev/ttyS0", "a reason much longer than the whole prompt line", 37,
          "/dev/ttyS0: a reason much longer than"},
         {"/var/spool/x/report.txt", "a reason much longer than the whole prompt line", 37,
-         "...ort.txt: a reason much longer than"},
+         "report.txt: a reason much longer than"},
+        {"line 12", "HOLIDAYS:  1.      not a date", 37, "line 12: HOLIDAYS:  1.      not a dat"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -171,6 +184,70 @@ TEST_F(DialogsTest, QuestionsAnswerByTheirButtons) {
         scr.push_key('z');
         EXPECT_EQ(c.ask(), c.expected);
         EXPECT_EQ(scr.script.size(), 1u);
+        scr.script.clear();
+    }
+}
+
+// The arrow keys move between buttons without choosing one: Left and Right along a row,
+// Up and Down where buttons stack. Each case ends either by a choice (its value) or when
+// the keys run out, on the button whose prompt is then on the dialog's bottom line.
+TEST_F(DialogsTest, ArrowKeysMoveBetweenButtons) {
+    struct Case {
+        const char* name;
+        std::function<int()> show;
+        std::vector<int> keys;
+        int expected;             // the dialog's answer when prompt is null
+        int col, row;             // the bottom line
+        const char* prompt;       // shown there when the keys ran out
+    };
+    const auto exit_q = [] { return exit_dialog(); };
+    const auto overwrite_q = [] { return overwrite_dialog(); };
+    const auto save_q = [] { return save_changes_dialog(); };
+    const auto write_d = [] {
+        write_dialog(standard_key_handler);
+        return 0;
+    };
+    const auto ports = [] { return port_settings_dialog(1); };
+    const Case cases[] = {
+        // Right twice, then Enter, is CANCEL: nothing saved, the program not left.
+        {"exit Right Right Enter", exit_q, {KEY_RIGHT, KEY_RIGHT, KEY_ENTER}, 0, 0, 0, nullptr},
+        {"exit Right Enter", exit_q, {KEY_RIGHT, KEY_ENTER}, BUTTON_NO, 0, 0, nullptr},
+        {"exit Right", exit_q, {KEY_RIGHT}, 0, 21, 17, "Exit without saving changes"},
+        {"exit Right past CANCEL", exit_q, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}, 0, 21, 17, "Do not exit program"},
+        {"exit Left from YES", exit_q, {KEY_LEFT}, 0, 21, 17, "Save changes and exit program"},
+        {"exit Right Left", exit_q, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, 0, 21, 17, "Exit without saving changes"},
+        {"exit Down keeps the row", exit_q, {KEY_DOWN}, 0, 21, 17, "Save changes and exit program"},
+        {"overwrite Right Enter", overwrite_q, {KEY_RIGHT, KEY_ENTER}, 1, 0, 0, nullptr},
+        {"overwrite Right Left Enter", overwrite_q, {KEY_RIGHT, KEY_LEFT, KEY_ENTER}, 0, 0, 0, nullptr},
+        {"overwrite Right", overwrite_q, {KEY_RIGHT}, 0, 29, 17, "<ENTER> to overwrite"},
+        {"save Right Enter", save_q, {KEY_RIGHT, KEY_ENTER}, 0, 0, 0, nullptr},
+        {"write Down", write_d, {KEY_DOWN}, 0, 6, 16, "Write only changed settings"},
+        {"write Down Down", write_d, {KEY_DOWN, KEY_DOWN}, 0, 6, 16, "Exit without writing to unit"},
+        {"write Down Down Up", write_d, {KEY_DOWN, KEY_DOWN, KEY_UP}, 0, 6, 16, "Write only changed settings"},
+        {"write Right beside nothing", write_d, {KEY_RIGHT}, 0, 6, 16, "Write all settings to unit"},
+        // Field order: COM1 COM2 COM3 COM4 (two by two), LPT1..., OK, CANCEL.
+        {"ports Right to COM3", ports, {KEY_RIGHT, ' ', 'o', KEY_ENTER}, 3, 0, 0, nullptr},
+        {"ports Down Right to COM4", ports, {KEY_DOWN, KEY_RIGHT, ' ', 'o', KEY_ENTER}, 4, 0, 0, nullptr},
+        {"ports Right Left", ports, {KEY_RIGHT, KEY_LEFT, KEY_DOWN, ' ', 'o', KEY_ENTER}, 2, 0, 0, nullptr},
+        {"ports OK Right is CANCEL", ports, {KEY_RIGHT, ' ', 'o', KEY_RIGHT, KEY_ENTER}, 1, 0, 0, nullptr},
+        {"ports CANCEL Left is OK", ports, {KEY_RIGHT, ' ', 'c', KEY_LEFT, KEY_ENTER}, 3, 0, 0, nullptr},
+        {"ports CANCEL Right", ports, {'c', KEY_RIGHT}, 0, 3, 16, "Exit without saving changes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens_seen.clear();
+        for (int k : c.keys) scr.push_key(k);
+        if (!c.prompt) scr.push_key('z');
+        const int r = c.show();
+        if (c.prompt) {
+            ASSERT_FALSE(screens_seen.empty());
+            const std::string bottom = screens_seen.back()[c.row].substr(static_cast<std::size_t>(c.col));
+            EXPECT_EQ(bottom.compare(0, std::strlen(c.prompt), c.prompt), 0) << bottom;
+            EXPECT_TRUE(kit_input_closed());
+        } else {
+            EXPECT_EQ(r, c.expected);
+            EXPECT_EQ(scr.script.size(), 1u) << "the dialog closed early or late";
+        }
         scr.script.clear();
     }
 }

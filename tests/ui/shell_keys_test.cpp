@@ -23,9 +23,14 @@ TEST_F(KeysTest, MovesAndEndsAsTheWindowKindSays) {
         {"Shift-Tab stops at the first", WindowKind::Plain, {KEY_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB}, -1, 0},
         {"a window ending on its last Tab: Tab at the last field ends", WindowKind::EndsOnLastTab,
          {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB}, RESULT_TAB_AT_END, 3},
-        {"Right moves only on the menu bar", WindowKind::MenuBar, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
-        {"Left moves only on the menu bar", WindowKind::MenuBar, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
-        {"Right elsewhere is the kit's", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT}, -1, 0},
+        {"Right moves on the menu bar", WindowKind::MenuBar, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
+        {"Left moves on the menu bar", WindowKind::MenuBar, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
+        {"Right moves between buttons anywhere", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
+        {"Left moves between buttons anywhere", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
+        {"Right stops at the last button of the row", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}, -1, 2},
+        // In a field that is typed into they move the text cursor, not to another field.
+        {"Right and Left in a text field are the field's", WindowKind::Plain,
+         {KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_RIGHT}, -1, 3},
         {"Down goes to the field below", WindowKind::Plain, {KEY_TAB, KEY_DOWN}, -1, 3},
         {"Up comes back", WindowKind::Plain, {KEY_TAB, KEY_DOWN, KEY_UP}, -1, 0},
     };

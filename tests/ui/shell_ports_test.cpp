@@ -1,4 +1,8 @@
 // The port settings dialog.
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "tests/ui/shell_fixture.h"
@@ -82,6 +86,76 @@ TEST_F(PortsTest, HelpTopicIsChapter69AndTheFieldNumber) {
     port_settings_dialog(1);
     EXPECT_TRUE(seen_anywhere("TOPIC 69.5"));    // LPT1, field 4
     EXPECT_TRUE(seen_anywhere("TOPIC 69.13"));   // CANCEL, field 12
+}
+
+// The devices the COM ports stand for, set for one test and put back after it.
+class PortDevices {
+public:
+    PortDevices(std::initializer_list<std::pair<const char*, const char*>> devices) {
+        for (const auto& [name, value] : devices) {
+            const char* old = std::getenv(name);
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            if (value) setenv(name, value, 1);
+            else unsetenv(name);
+        }
+    }
+    ~PortDevices() {
+        for (const auto& [name, old] : saved_) {
+            if (old) setenv(name, old->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PortsTest, LineUnderTheComButtonsNamesTheDeviceOfThePortUnderTheCursor) {
+    const std::string long_path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    PortDevices devices{{"KOVA_COM1", nullptr}, {"KOVA_COM2", nullptr},
+                        {"KOVA_COM3", "rfc2217://10.1.2.3:4001"}, {"KOVA_COM4", long_path.c_str()}};
+    struct Case {
+        const char* name;
+        int com_in;
+        std::vector<int> keys;
+        const char* line;   // interior row 3, column 1
+    };
+    const Case cases[] = {
+        {"at the start, COM1", 3, {}, "COM1 is /dev/ttyS0"},
+        {"COM2 below", 1, {KEY_DOWN}, "COM2 is /dev/ttyS1"},
+        {"COM3 beside, a network port", 1, {KEY_RIGHT}, "COM3 is rfc2217://10.1.2.3:4001"},
+        {"COM4, a long path shortened in its middle", 1, {KEY_RIGHT, KEY_DOWN}, "COM4 is usb-FTDI_FT...I-if00-port0"},
+        {"on OK, the COM port that is on", 3, {'o'}, "COM3 is rfc2217://10.1.2.3:4001"},
+        {"on OK after a choice", 1, {KEY_DOWN, ' ', 'o'}, "COM2 is /dev/ttyS1"},
+        {"on LPT1, the COM port that is on", 4, {'o', KEY_SHIFT_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB,
+                                                 KEY_SHIFT_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB},
+         "COM4 is usb-FTDI_FT...I-if00-port0"},
+        {"the printer's COM2", 1, {'o', KEY_SHIFT_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB}, "COM2 is /dev/ttyS1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screens_seen.clear();
+        for (int k : c.keys) scr.push_key(k);
+        port_settings_dialog(c.com_in);
+        ASSERT_FALSE(screens_seen.empty());
+        const std::string row = screens_seen.back()[8].substr(4, 34);
+        EXPECT_EQ(row, c.line + std::string(34 - std::strlen(c.line), ' '));
+        scr.script.clear();
+    }
+}
+
+TEST_F(PortsTest, HelpNamesTheDeviceOfEachComPort) {
+    PortDevices devices{{"KOVA_COM1", "/dev/ttyUSB0"}, {"KOVA_COM2", nullptr}, {"KOVA_COM3", "tcp://[::1]:4001"},
+                        {"KOVA_COM4", nullptr}};
+    TempDir dir;
+    write_topic_help(dir.file("kova.hlp"), {{69, 1}, {69, 12}});
+    ASSERT_EQ(help_open(dir.file("kova.hlp").c_str()), 1);
+    keys({'o', KEY_F1, KEY_ESC, KEY_ESC});
+    port_settings_dialog(1);
+    EXPECT_TRUE(seen_anywhere("TOPIC 69.12"));
+    for (const char* line : {"COM1 is /dev/ttyUSB0", "COM2 is /dev/ttyS1", "COM3 is tcp://[::1]:4001",
+                             "COM4 is /dev/ttyS3"})
+        EXPECT_TRUE(seen_anywhere(line)) << line;
 }
 
 } // namespace

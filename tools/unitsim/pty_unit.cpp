@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "platform/port/pty_device.h"
@@ -36,6 +37,42 @@ std::string visible(const char* s, int n) {
     }
     return out;
 }
+
+// Characters read from the port, each held until it would have arrived over the line: a
+// pseudo-terminal hands over at once what a serial line takes 10 bit times a character for.
+class Inbound {
+public:
+    void add(const char* bytes, long n, bool speed_ok, long delay_us) {
+        const std::int64_t now = now_us();
+        for (long k = 0; k < n; ++k) {
+            arrival_ = (arrival_ > now ? arrival_ : now) + delay_us;
+            queue_.push_back({bytes[k], speed_ok, arrival_});
+        }
+    }
+    // The next character that has arrived by now, false when none has.
+    bool next(char& c, bool& speed_ok) {
+        if (queue_.empty() || queue_.front().due > now_us()) return false;
+        c = queue_.front().c;
+        speed_ok = queue_.front().speed_ok;
+        queue_.pop_front();
+        return true;
+    }
+    // Microseconds until the next character arrives; -1 when none is on its way.
+    std::int64_t wait_us() const {
+        if (queue_.empty()) return -1;
+        const std::int64_t w = queue_.front().due - now_us();
+        return w > 0 ? w : 0;
+    }
+
+private:
+    struct Char {
+        char c;
+        bool speed_ok;
+        std::int64_t due;
+    };
+    std::deque<Char> queue_;
+    std::int64_t arrival_ = 0;   // when the last character queued has arrived
+};
 
 } // namespace
 
@@ -107,6 +144,7 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
             std::fprintf(stderr, "kova-unitsim: cannot save %s\n", opts.save_path);
     };
 
+    Inbound inbound;
     while (!stop) {
         const long delay = char_delay_for(opts, port.port_speed());
         std::int64_t timeout_us = 500000;
@@ -116,6 +154,7 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
             if (wait <= 0) may_write = true;
             else if (wait < timeout_us) timeout_us = wait;
         }
+        if (const std::int64_t arrives = inbound.wait_us(); arrives >= 0 && arrives < timeout_us) timeout_us = arrives;
         const int r = wait_device(port.master_fd(), may_write, timeout_us);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -131,9 +170,14 @@ int run_unit(PtyPort& port, UnitModel& model, const SimOptions& opts,
                 status = 1;
                 break;
             }
-            const bool speed_ok = port.port_speed() == unit_speed;
-            for (long k = 0; k < n; ++k) {
-                LineAssembler::Status s = lines.feed(static_cast<unsigned char>(buf[k]), speed_ok);
+            if (n > 0)
+                inbound.add(buf, n, port.port_speed() == unit_speed, receive_delay_for(opts, port.port_speed()));
+        }
+        {
+            char c;
+            bool speed_ok;
+            while (inbound.next(c, speed_ok)) {
+                LineAssembler::Status s = lines.feed(static_cast<unsigned char>(c), speed_ok);
                 if (s == LineAssembler::NONE) continue;
                 const char* line = lines.line();
                 if (s == LineAssembler::GARBLED) {

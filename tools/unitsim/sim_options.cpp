@@ -51,6 +51,10 @@ long char_delay_for(const SimOptions& o, long port_speed) {
     return o.char_delay_us;
 }
 
+long receive_delay_for(const SimOptions& o, long port_speed) {
+    return o.bit_time && port_speed > 0 ? char_delay_for(o, port_speed) : 0;
+}
+
 bool valid_link_speed(long speed) {
     return speed == 1200 || speed == 2400 || speed == 4800 || speed == 9600 || speed == 19200;
 }
@@ -78,10 +82,12 @@ const char* sim_usage() {
            "  --ignore CODE       acknowledge commands with that code but keep the value\n"
            "  --drop-every N      lose every Nth line received (no answer)\n"
            "  --char-delay-us N   wait N microseconds before each character sent\n"
-           "  --bit-time          wait 10 bit times of the port's speed before each character\n"
+           "  --bit-time          pace both directions at the port's speed: 10 bit times\n"
+           "                      before each character sent, and a line received counts\n"
+           "                      only once its characters would have arrived\n"
            "Other:\n"
            "  --verbose           log every line received and every answer on standard error\n"
-           "  --help              show this text\n"
+           "  -h, --help          show this text\n"
            "  --version           show the program's version\n";
 }
 

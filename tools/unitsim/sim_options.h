@@ -18,7 +18,7 @@ struct SimOptions {
     int message_lengths[VOICE_SLOTS] = {};   // --message N=S: messages recorded at the start
     FaultOptions faults;
     long char_delay_us = 0;      // fixed delay before each character sent
-    bool bit_time = false;       // delay each character by 10 bits at the port's speed
+    bool bit_time = false;       // pace each character sent and received at 10 bits of the port's speed
     bool verbose = false;        // log every line and reply on standard error
     bool help = false;
     bool version = false;       // --version: the program's own version
@@ -38,6 +38,9 @@ long settle_unit_speed(const SimOptions& o, UnitModel& model);
 
 // Microseconds to wait before each character sent at the given port speed.
 long char_delay_for(const SimOptions& o, long port_speed);
+// Microseconds a character received takes to arrive (10 bit times with --bit-time, else 0):
+// a line is answered only once its last character would have come over a real line.
+long receive_delay_for(const SimOptions& o, long port_speed);
 
 // 1 for the five speeds of the link.
 bool valid_link_speed(long speed);

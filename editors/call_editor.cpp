@@ -7,6 +7,7 @@
 
 #include "config/config_image.h"
 #include "editors/call_editors.h"
+#include "services/help_chapters.h"
 #include "services/ui_services.h"
 #include "ui/editor_pattern.h"
 
@@ -292,9 +293,9 @@ void run_call_setup(CallWork& w, int t, bool new_type) {
     std::snprintf(name_label, sizeof name_label, "        Call Name:  %s", w.name);
     FormBuilder b;
     build_setup_form(b, r.form, name_label);
-    EditorSpec spec{call_types[t].setup_title, 22, 11, 53, 10, 56, w.call, b.items, b.count, nullptr, 0,
-                    validate_setup, &r};
-    spec.context = t;
+    EditorSpec spec{.title = call_types[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
+                    .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
+                    .item_count = b.count, .validate = validate_setup, .validate_context = &r, .context = t};
     if (run_item_editor(spec) == 1000) w.slot[t] = r.form;
 }
 
@@ -362,9 +363,11 @@ int call_editor(int index, int list) {
     };
     FormBuilder b;
     build_call_form(b, w);
-    EditorSpec spec{"INDIVIDUAL CALL TYPE", 20, 5, 57, 16, 56, w.call, b.items, b.count, store, 2,
-                    validate_call, &w, call_form_result, &w};
-    spec.rerun_max = 998;
+    EditorSpec spec{.title = "INDIVIDUAL CALL TYPE", .col = 20, .row = 5, .width = 57, .height = 16,
+                    .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
+                    .item_count = b.count, .store = store, .store_count = 2, .validate = validate_call,
+                    .validate_context = &w, .on_result = call_form_result, .result_context = &w,
+                    .rerun_max = 998};
     return run_item_editor(spec);
 }
 

@@ -4,6 +4,7 @@
 #include "config/config_image.h"
 #include "editors/call_editors.h"
 #include "editors/editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 
@@ -152,8 +153,10 @@ int call_list_editor(int index, int) {
 
     FormBuilder b;
     build_list_form(b, w);
-    EditorSpec spec{"CALL LIST SETUP", 20, 5, 57, 16, 51, index + 1, b.items, b.count, store, count,
-                    nullptr, nullptr, list_form_result, &w};
+    EditorSpec spec{.title = "CALL LIST SETUP", .col = 20, .row = 5, .width = 57, .height = 16,
+                    .help_chapter = HELP_CHAPTER_CALL_LIST_SETUP, .item_number = index + 1, .items = b.items,
+                    .item_count = b.count, .store = store, .store_count = count, .on_result = list_form_result,
+                    .result_context = &w};
     return run_item_editor(spec);
 }
 

@@ -3,6 +3,7 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/settings_editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 
 namespace kova {
@@ -117,7 +118,9 @@ int tap_format_picker(int format) {
     // The picker shares its help chapter with the TAP form: its paragraphs follow the form's.
     for (int i = 0, p = PICKER_FIRST_PARAGRAPH; i < b.count; ++i)
         if (!b.items[i].label) b.items[i].field.help_paragraph = static_cast<std::int16_t>(p++);
-    if (run_picker({"TAP FORMAT", 45, 9, 22, 11, 23, b.items, b.count}) != 1000) return format;
+    if (run_picker({.title = "TAP FORMAT", .col = 45, .row = 9, .width = 22, .height = 11,
+                    .help_chapter = HELP_CHAPTER_TAP_PAGING, .items = b.items, .item_count = b.count}) != 1000)
+        return format;
     return 3 * speed + parity;
 }
 
@@ -149,9 +152,10 @@ void tap_paging_form() {
         store[n++] = {"177", STORE_I16, &config.tap[t].format, &w.format[t], 0, static_cast<std::int16_t>(t + 1), 0,
                       "178"};
 
-    EditorSpec spec{"TAP PAGING PARAMETERS", 21, 5, 56, 16, 23, 1, b.items, b.count, store, n};
-    spec.on_result = tap_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "TAP PAGING PARAMETERS", .col = 21, .row = 5, .width = 56, .height = 16,
+                    .help_chapter = HELP_CHAPTER_TAP_PAGING, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .store_count = n, .on_result = tap_result,
+                    .result_context = &w};
     run_item_editor(spec);
 }
 
@@ -185,9 +189,10 @@ void phone_settings_form() {
         {"173", STORE_I16, &config.phone.pause_length, &w.pause, 0},
         {"174", STORE_I16, &config.phone.rings_to_answer, &w.rings, 0},
     };
-    EditorSpec spec{"PHONE SETTINGS", 21, 5, 56, 10, 22, 1, b.items, b.count, store, 4};
-    spec.on_result = phone_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "PHONE SETTINGS", .col = 21, .row = 5, .width = 56, .height = 10,
+                    .help_chapter = HELP_CHAPTER_PHONE, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .store_count = 4, .on_result = phone_result,
+                    .result_context = &w};
     run_item_editor(spec);
 }
 

@@ -19,8 +19,10 @@ int PointEditor::run(const EditorWindow& window, EditorValidate validate, const 
     int count = 0;
     for (int i = 0; i < store_count_; ++i) table[count++] = store_[i];
     count += alarm_store_tail(table + count, codes_, source_, alarm);
-    EditorSpec spec{window.title, window.col, window.row, window.width, window.height, window.help_chapter,
-                    number_, form.items, form.count, table, count, validate, context};
+    EditorSpec spec{.title = window.title, .col = window.col, .row = window.row, .width = window.width,
+                    .height = window.height, .help_chapter = window.help_chapter, .item_number = number_,
+                    .items = form.items, .item_count = form.count, .store = table, .store_count = count,
+                    .validate = validate, .validate_context = context};
     return run_item_editor(spec);
 }
 

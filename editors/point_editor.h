@@ -7,9 +7,9 @@ namespace kova {
 
 // The window of an item editor.
 struct EditorWindow {
-    const char* title;
-    int col, row, width, height;
-    int help_chapter;
+    const char* title = nullptr;
+    int col = 0, row = 0, width = 0, height = 0;
+    int help_chapter = 0;
 };
 
 constexpr int POINT_STORE_MAX = 24;

@@ -158,9 +158,12 @@ const char* rs232_speed_text(int index) {
 int rs232_speed_picker(int current) {
     static constexpr PickerChoice speeds[] = {
         {1, 6, " 1200 "}, {2, 6, " 2400 "}, {3, 6, " 4800 "}, {4, 6, " 9600 "}, {5, 6, " 19200"}};
-    const ChoicePicker picker{{"RS232 BAUD RATE", 50, 8, 21, 9, 9, nullptr, 0, true},
-                              nullptr, 0, 0, speeds, RS232_SPEED_COUNT, "baud_rate", "<SPACE BAR> to select", 7, 2, 9,
-                              {" <OK> ", "Save changes", 2}, {" <CANCEL> ", "Exit without changes", 2}};
+    const ChoicePicker picker{.window = {.title = "RS232 BAUD RATE", .col = 50, .row = 8, .width = 21, .height = 9,
+                              .help_chapter = HELP_CHAPTER_RS232_SPEED, .once = true},
+                              .choices = speeds, .choice_count = RS232_SPEED_COUNT, .group = "baud_rate",
+                              .prompt = "<SPACE BAR> to select", .buttons_row = 7, .ok_col = 2, .cancel_col = 9,
+                              .ok = {" <OK> ", "Save changes", 2},
+                              .cancel = {" <CANCEL> ", "Exit without changes", 2}};
     return run_choice_picker(picker, current);
 }
 
@@ -184,7 +187,9 @@ void holiday_form() {
                     JOURNAL_CHANGED, nullptr, members[k]};
     }
     b.save_cancel(12, 9, 23);
-    EditorSpec spec{"HOLIDAY SCHEDULE", 28, 6, 42, 14, 10, 1, b.items, b.count, store, HOLIDAY_COUNT};
+    EditorSpec spec{.title = "HOLIDAY SCHEDULE", .col = 28, .row = 6, .width = 42, .height = 14,
+                    .help_chapter = HELP_CHAPTER_HOLIDAYS, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .store_count = HOLIDAY_COUNT};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -226,9 +231,9 @@ void user_form() {
     b.items[cancel].field.help_paragraph = USER_CANCEL_HELP;
     static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, HELP_CHAPTER_USERS},
                                          {15, 0, 52, 1, 1, false, HELP_CHAPTER_USERS}};
-    EditorSpec spec{"USER PASSWORDS AND ACCESS LEVELS", 23, 5, 52, 16, 0, 1, b.items, b.count, store, 2 * USER_COUNT};
-    spec.regions = regions;
-    spec.region_count = 2;
+    EditorSpec spec{.title = "USER PASSWORDS AND ACCESS LEVELS", .col = 23, .row = 5, .width = 52, .height = 16,
+                    .item_number = 1, .items = b.items, .item_count = b.count, .store = store,
+                    .store_count = 2 * USER_COUNT, .regions = regions, .region_count = 2};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -259,9 +264,10 @@ void system_settings_form() {
         {"108", STORE_I16, &c.menu_timeout, &w.menu_timeout, 0},
         {"110", STORE_I16, &c.rs232_baud, &w.baud, 0},
     };
-    EditorSpec spec{"SYSTEM SETTINGS", 21, 5, 56, 16, 7, 1, b.items, b.count, store, 6};
-    spec.on_result = system_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "SYSTEM SETTINGS", .col = 21, .row = 5, .width = 56, .height = 16,
+                    .help_chapter = HELP_CHAPTER_SYSTEM, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .store_count = 6, .on_result = system_result,
+                    .result_context = &w};
     run_item_editor(spec);
 }
 

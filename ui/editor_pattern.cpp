@@ -266,9 +266,9 @@ int run_item_editor(const EditorSpec& spec) {
 }
 
 int run_picker(const PickerSpec& p) {
-    EditorSpec spec{p.title, p.col, p.row, p.width, p.height, p.help_chapter, 1, p.items, p.item_count,
-                    nullptr, 0};
-    spec.rerun_max = p.once ? 0 : 98;
+    EditorSpec spec{.title = p.title, .col = p.col, .row = p.row, .width = p.width, .height = p.height,
+                    .help_chapter = p.help_chapter, .item_number = 1, .items = p.items,
+                    .item_count = p.item_count, .rerun_max = p.once ? 0 : 98};
     return run_item_editor(spec) == 1000 ? 1000 : 1001;
 }
 

@@ -131,15 +131,16 @@ enum HookAnswer {
 // Sees every form result first (for an editor's own buttons and pickers).
 using EditorResultHook = int (*)(EditorRun& run, int result, void* context);
 
+// Declared by name (designated initialisers); what a form leaves out is 0 or null.
 struct EditorSpec {
-    const char* title;
-    int col, row, width, height;
-    int help_chapter;
-    int item_number;              // shown in numbered labels, journalled as the first index
-    const FormItem* items;
-    int item_count;
-    const StoreEntry* store;
-    int store_count;
+    const char* title = nullptr;
+    int col = 0, row = 0, width = 0, height = 0;
+    int help_chapter = 0;         // services/help_chapters.h
+    int item_number = 0;          // shown in numbered labels, journalled as the first index
+    const FormItem* items = nullptr;
+    int item_count = 0;
+    const StoreEntry* store = nullptr;
+    int store_count = 0;
     EditorValidate validate = nullptr;
     const void* validate_context = nullptr;
     EditorResultHook on_result = nullptr;
@@ -197,11 +198,11 @@ int run_item_editor(const EditorSpec& spec);
 // and with `once` any other result too); without `once`, results 1..98 (Enter on a
 // choice) run the picker again. Nothing is stored.
 struct PickerSpec {
-    const char* title;
-    int col, row, width, height;
-    int help_chapter;
-    const FormItem* items;
-    int item_count;
+    const char* title = nullptr;
+    int col = 0, row = 0, width = 0, height = 0;
+    int help_chapter = 0;
+    const FormItem* items = nullptr;
+    int item_count = 0;
     bool once = false;
 };
 int run_picker(const PickerSpec& picker);
@@ -213,13 +214,13 @@ struct PickerChoice {
 };
 struct ChoicePicker {
     PickerSpec window;            // items unused
-    const char* heading;          // may be null; at heading_row / heading_col
-    int heading_row, heading_col;
-    const PickerChoice* choices;
-    int choice_count;
-    const char* group;
-    const char* prompt;
-    int buttons_row, ok_col, cancel_col;
+    const char* heading = nullptr;   // at heading_row / heading_col
+    int heading_row = 0, heading_col = 0;
+    const PickerChoice* choices = nullptr;
+    int choice_count = 0;
+    const char* group = nullptr;
+    const char* prompt = nullptr;
+    int buttons_row = 0, ok_col = 0, cancel_col = 0;
     ButtonText ok = SAVE_BUTTON;
     ButtonText cancel = CANCEL_BUTTON;
 };

@@ -12,6 +12,7 @@
 #include "files/journal.h"
 #include "files/settings_file.h"
 #include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "ui/dialogs.h"
 #include "ui/standard_keys.h"
 #include "ui/status_line.h"

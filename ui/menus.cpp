@@ -4,6 +4,7 @@
 #include "config/handler_mode.h"
 #include "platform/kit/help.h"
 #include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "ui/dialogs.h"
 #include "ui/editor_pattern.h"
 #include "ui/file_dialogs.h"

@@ -74,19 +74,25 @@ void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
 int alarm_store_head(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& w, bool alarm_first) {
     AlarmSettings& s = config.alarms[source];
     int n = 0;
-    out[n++] = {codes.alarm_enable, STORE_I16, &s.alarm_enable, &w.alarm_enable, 0};
-    if (codes.self_clear) out[n++] = {codes.self_clear, STORE_I16, &s.self_clear, &w.self_clear, 0};
-    const StoreEntry normal{codes.normal_message, STORE_I16, &s.normal_message, &w.normal_message, 0};
-    const StoreEntry alarm{codes.alarm_message, STORE_I16, &s.alarm_message, &w.alarm_message, 0};
+    out[n++] = {.code = codes.alarm_enable, .kind = STORE_I16, .stored = &s.alarm_enable,
+                .working = &w.alarm_enable};
+    if (codes.self_clear) out[n++] = {.code = codes.self_clear, .kind = STORE_I16, .stored = &s.self_clear,
+                                      .working = &w.self_clear};
+    const StoreEntry normal{.code = codes.normal_message, .kind = STORE_I16, .stored = &s.normal_message,
+                            .working = &w.normal_message};
+    const StoreEntry alarm{.code = codes.alarm_message, .kind = STORE_I16, .stored = &s.alarm_message,
+                           .working = &w.alarm_message};
     out[n++] = alarm_first ? alarm : normal;
     out[n++] = alarm_first ? normal : alarm;
-    out[n++] = {codes.call_lists, STORE_LIST3, s.call_lists, w.call_lists, 0};
+    out[n++] = {.code = codes.call_lists, .kind = STORE_LIST3, .stored = s.call_lists, .working = w.call_lists};
     return n;
 }
 
 int alarm_store_tail(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& w) {
-    out[0] = {codes.paging_text, STORE_TEXT, config.paging_text[source], w.paging_text, 40};
-    out[1] = {codes.overdial, STORE_TEXT, config.overdial[source], w.overdial, 16};
+    out[0] = {.code = codes.paging_text, .kind = STORE_TEXT, .stored = config.paging_text[source],
+              .working = w.paging_text, .size = 40};
+    out[1] = {.code = codes.overdial, .kind = STORE_TEXT, .stored = config.overdial[source],
+              .working = w.overdial, .size = 16};
     return 2;
 }
 

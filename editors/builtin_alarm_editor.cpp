@@ -173,10 +173,10 @@ int builtin_alarm_form(BuiltinAlarm which) {
     // Every member stores the alarm message before the normal one, whichever row shows it first.
     int n = alarm_store_head(store, m.codes, m.source, a, true);
     if (report) {
-        store[n++] = {m.interval_code, STORE_CUSTOM, &config.interval, &interval, 0, 0, 0, nullptr, JOURNAL_CHANGED,
-                      &REPORT_TIME_STEPS};
-        store[n++] = {m.start_code, STORE_CUSTOM, &config.start_time, &start, 0, 0, 0, nullptr, JOURNAL_CHANGED,
-                      &REPORT_TIME_STEPS};
+        store[n++] = {.code = m.interval_code, .kind = STORE_CUSTOM, .stored = &config.interval,
+                      .working = &interval, .steps = &REPORT_TIME_STEPS};
+        store[n++] = {.code = m.start_code, .kind = STORE_CUSTOM, .stored = &config.start_time,
+                      .working = &start, .steps = &REPORT_TIME_STEPS};
     }
     n += alarm_store_tail(store + n, m.codes, m.source, a);
 

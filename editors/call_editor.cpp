@@ -358,8 +358,10 @@ int call_editor(int index, int list) {
     // sent: that one only once the user has replaced it.
     const StoreJournal record = known_type(w.stored_type) ? JOURNAL_ALWAYS : JOURNAL_CHANGED;
     const StoreEntry store[] = {
-        {"310", STORE_CUSTOM, &c, &w, 0, w.list, w.call, nullptr, record, &call_steps},
-        {"321", STORE_TEXT, c.name, w.name, 16, w.list, w.call},
+        {.code = "310", .kind = STORE_CUSTOM, .stored = &c, .working = &w, .index1 = w.list, .index2 = w.call,
+         .journal = record, .steps = &call_steps},
+        {.code = "321", .kind = STORE_TEXT, .stored = c.name, .working = w.name, .size = 16, .index1 = w.list,
+         .index2 = w.call},
     };
     FormBuilder b;
     build_call_form(b, w);

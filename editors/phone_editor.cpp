@@ -142,15 +142,19 @@ void tap_paging_form() {
 
     StoreEntry store[2 + 4 * TAP_COUNT];
     int n = 0;
-    store[n++] = {"171", STORE_I16, &config.phone.detect_ring, &w.detect_ring, 0};
-    store[n++] = {"172", STORE_I16, &config.phone.detect_answer, &w.detect_answer, 0};
+    store[n++] = {.code = "171", .kind = STORE_I16, .stored = &config.phone.detect_ring,
+                  .working = &w.detect_ring};
+    store[n++] = {.code = "172", .kind = STORE_I16, .stored = &config.phone.detect_answer,
+                  .working = &w.detect_answer};
     for (int t = 0; t < TAP_COUNT; ++t)
-        store[n++] = {"175", STORE_TEXT, config.tap[t].phone_number, w.phone[t], 30, static_cast<std::int16_t>(t + 1)};
+        store[n++] = {.code = "175", .kind = STORE_TEXT, .stored = config.tap[t].phone_number,
+                      .working = w.phone[t], .size = 30, .index1 = static_cast<std::int16_t>(t + 1)};
     for (int t = 0; t < TAP_COUNT; ++t)
-        store[n++] = {"176", STORE_TEXT, config.tap[t].password, w.password[t], 6, static_cast<std::int16_t>(t + 1)};
+        store[n++] = {.code = "176", .kind = STORE_TEXT, .stored = config.tap[t].password,
+                      .working = w.password[t], .size = 6, .index1 = static_cast<std::int16_t>(t + 1)};
     for (int t = 0; t < TAP_COUNT; ++t)
-        store[n++] = {"177", STORE_I16, &config.tap[t].format, &w.format[t], 0, static_cast<std::int16_t>(t + 1), 0,
-                      "178"};
+        store[n++] = {.code = "177", .kind = STORE_I16, .stored = &config.tap[t].format, .working = &w.format[t],
+                      .index1 = static_cast<std::int16_t>(t + 1), .second_code = "178"};
 
     EditorSpec spec{.title = "TAP PAGING PARAMETERS", .col = 21, .row = 5, .width = 56, .height = 16,
                     .help_chapter = HELP_CHAPTER_TAP_PAGING, .item_number = 1, .items = b.items,
@@ -184,10 +188,10 @@ void phone_settings_form() {
     b.save_cancel(8, 12, 34);
 
     const StoreEntry store[] = {
-        {"170", STORE_I16, &config.phone.pulse_dial, &w.pulse, 0},
-        {"179", STORE_I16, &config.phone.voice_prompts, &w.prompts, 0},
-        {"173", STORE_I16, &config.phone.pause_length, &w.pause, 0},
-        {"174", STORE_I16, &config.phone.rings_to_answer, &w.rings, 0},
+        {.code = "170", .kind = STORE_I16, .stored = &config.phone.pulse_dial, .working = &w.pulse},
+        {.code = "179", .kind = STORE_I16, .stored = &config.phone.voice_prompts, .working = &w.prompts},
+        {.code = "173", .kind = STORE_I16, .stored = &config.phone.pause_length, .working = &w.pause},
+        {.code = "174", .kind = STORE_I16, .stored = &config.phone.rings_to_answer, .working = &w.rings},
     };
     EditorSpec spec{.title = "PHONE SETTINGS", .col = 21, .row = 5, .width = 56, .height = 10,
                     .help_chapter = HELP_CHAPTER_PHONE, .item_number = 1, .items = b.items,

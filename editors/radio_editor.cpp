@@ -162,12 +162,13 @@ void radio_settings_form() {
     FormBuilder b;
     build_radio_form(b, w);
     const StoreEntry store[] = {
-        {"191", STORE_I16, &config.radio.trunked, &w.trunked, 0},
-        {"193", STORE_I16, &config.radio.cor_level, &w.cor_level, 0},
-        {"198", STORE_I16, &config.radio.voice_prompts, &w.prompts, 0},
-        {"194", STORE_TENTHS, &config.radio.busy_delay, &w.busy_tenths, 0},
-        {"192", STORE_TENTHS, &config.radio.prekey_delay, &w.prekey_tenths, 0},
-        {"190", STORE_TEXT, config.radio.access_code, w.access_code, 4},
+        {.code = "191", .kind = STORE_I16, .stored = &config.radio.trunked, .working = &w.trunked},
+        {.code = "193", .kind = STORE_I16, .stored = &config.radio.cor_level, .working = &w.cor_level},
+        {.code = "198", .kind = STORE_I16, .stored = &config.radio.voice_prompts, .working = &w.prompts},
+        {.code = "194", .kind = STORE_TENTHS, .stored = &config.radio.busy_delay, .working = &w.busy_tenths},
+        {.code = "192", .kind = STORE_TENTHS, .stored = &config.radio.prekey_delay, .working = &w.prekey_tenths},
+        {.code = "190", .kind = STORE_TEXT, .stored = config.radio.access_code, .working = w.access_code,
+         .size = 4},
     };
     EditorSpec spec{.title = "RADIO SETTINGS", .col = 21, .row = 5, .width = 56, .height = 13,
                     .help_chapter = HELP_CHAPTER_RADIO, .item_number = 1, .items = b.items,

@@ -180,11 +180,11 @@ void holiday_form() {
         b.field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col + 3), .kind = FIELD_DATE,
                  .prompt = "Enter Month, Day, & Year [MM/DD/YY]", .day = &w[k].day, .month = &w[k].month,
                  .year = &w[k].year, .keep_stored = true});
-        members[k][0] = {nullptr, STORE_I16, &h.tm_mon, &w[k].month, 0};
-        members[k][1] = {nullptr, STORE_I16, &h.tm_mday, &w[k].day, 0};
-        members[k][2] = {nullptr, STORE_I16, &h.tm_year, &w[k].year, 0};
-        store[k] = {"104", STORE_GROUP, nullptr, nullptr, 3, static_cast<std::int16_t>(n), 0, nullptr,
-                    JOURNAL_CHANGED, nullptr, members[k]};
+        members[k][0] = {.kind = STORE_I16, .stored = &h.tm_mon, .working = &w[k].month};
+        members[k][1] = {.kind = STORE_I16, .stored = &h.tm_mday, .working = &w[k].day};
+        members[k][2] = {.kind = STORE_I16, .stored = &h.tm_year, .working = &w[k].year};
+        store[k] = {.code = "104", .kind = STORE_GROUP, .size = 3, .index1 = static_cast<std::int16_t>(n),
+                    .members = members[k]};
     }
     b.save_cancel(12, 9, 23);
     EditorSpec spec{.title = "HOLIDAY SCHEDULE", .col = 28, .row = 6, .width = 42, .height = 14,
@@ -217,10 +217,12 @@ void user_form() {
                  .choices = "NONE,INQUIRE,ACKNOWLEDGE,CONTROL,FULL SYSTEM", .i16 = &w[k].level, .region = 1,
                  .help_paragraph = USER_LEVEL_HELP, .enter_moves = true});
         const auto n = static_cast<std::int16_t>(k + 1);
-        members[k][0] = {nullptr, STORE_TEXT, u.password, w[k].password, 4};
-        members[k][1] = {nullptr, STORE_I16, &u.access_level, &w[k].level, 0};
-        store[2 * k] = {"105", STORE_GROUP, nullptr, nullptr, 2, n, 0, nullptr, JOURNAL_CHANGED, nullptr, members[k]};
-        store[2 * k + 1] = {"118", STORE_TEXT, u.name, w[k].name, 10, n};
+        members[k][0] = {.kind = STORE_TEXT, .stored = u.password, .working = w[k].password, .size = 4};
+        members[k][1] = {.kind = STORE_I16, .stored = &u.access_level, .working = &w[k].level};
+        store[2 * k] = {.code = "105", .kind = STORE_GROUP, .size = 2, .index1 = n,
+                        .members = members[k]};
+        store[2 * k + 1] = {.code = "118", .kind = STORE_TEXT, .stored = u.name, .working = w[k].name,
+                            .size = 10, .index1 = n};
     }
     // The window has no help chapter of its own; the buttons sit in a row that shares
     // the list's, so F1 on them explains them too.
@@ -257,12 +259,13 @@ void system_settings_form() {
     build_system_form(b, w);
     SystemSettings& c = config.system;
     const StoreEntry store[] = {
-        {"119", STORE_TEXT, c.system_name, w.name, 20},
-        {"102", STORE_I16, &c.printer_enable, &w.logging, 0},
-        {"106", STORE_I16, &c.id_message, &w.id_message, 0},
-        {"107", STORE_CUSTOM, &c.mailbox_length, &w.mailbox, 0, 0, 0, nullptr, JOURNAL_CHANGED, &MAILBOX_STEPS},
-        {"108", STORE_I16, &c.menu_timeout, &w.menu_timeout, 0},
-        {"110", STORE_I16, &c.rs232_baud, &w.baud, 0},
+        {.code = "119", .kind = STORE_TEXT, .stored = c.system_name, .working = w.name, .size = 20},
+        {.code = "102", .kind = STORE_I16, .stored = &c.printer_enable, .working = &w.logging},
+        {.code = "106", .kind = STORE_I16, .stored = &c.id_message, .working = &w.id_message},
+        {.code = "107", .kind = STORE_CUSTOM, .stored = &c.mailbox_length, .working = &w.mailbox,
+         .steps = &MAILBOX_STEPS},
+        {.code = "108", .kind = STORE_I16, .stored = &c.menu_timeout, .working = &w.menu_timeout},
+        {.code = "110", .kind = STORE_I16, .stored = &c.rs232_baud, .working = &w.baud},
     };
     EditorSpec spec{.title = "SYSTEM SETTINGS", .col = 21, .row = 5, .width = 56, .height = 16,
                     .help_chapter = HELP_CHAPTER_SYSTEM, .item_number = 1, .items = b.items,

@@ -1,7 +1,5 @@
 #include "platform/port/serial_port.h"
 
-#include "platform/port/net_serial_port.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -422,9 +420,8 @@ void com_device_path(int com, char* buf, int size) {
         std::snprintf(buf, static_cast<size_t>(size), "/dev/ttyS%d", com - 1);
 }
 
-std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,
-                                               int stop_bits, unsigned speed) {
-    if (is_net_port_name(path)) return open_net_serial_port(path, parity, data_bits, stop_bits, speed);
+std::unique_ptr<SerialPort> open_tty_port(const char* path, char parity, int data_bits, int stop_bits,
+                                          unsigned speed) {
     auto port = std::make_unique<PosixSerialPort>();
     port->open_device(path, parity, data_bits, stop_bits, speed);
     return port;

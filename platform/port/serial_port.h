@@ -138,10 +138,14 @@ public:
                                      unsigned speed) override;
 };
 
-// Opens a device path directly (the driver and tests use it); a network port name
-// (rfc2217://HOST:PORT, tcp://HOST:PORT) opens a network port.
+// Opens a port by name with the transport its scheme names (platform/port/transports.h):
+// rfc2217://HOST:PORT and tcp://HOST:PORT a network port, anything else a tty path. The
+// driver and tests use it.
 std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,
                                                int stop_bits, unsigned speed);
+// The tty transport: a device path.
+std::unique_ptr<SerialPort> open_tty_port(const char* path, char parity, int data_bits, int stop_bits,
+                                          unsigned speed);
 
 // The device path for a COM port number, written into buf (size at least 16).
 void com_device_path(int com, char* buf, int size);

@@ -1,59 +1,13 @@
 #pragma once
-// Internal to the codec: the row handlers and the per-row bindings that let one handler
-// per value family serve many rows.
+// Internal to the codec: the row handlers (one per value family, serving many rows through
+// each row's binding) and the helpers they share.
 #include <cstdint>
 #include <cstdio>
 
 #include "config/config_image.h"
-#include "config/param_table.h"
+#include "config/param_row.h"
 
 namespace kova {
-
-// Where a row's field lives.
-enum class Area : std::uint8_t {
-    None,      // the handler knows its fields itself
-    System,    // config.system
-    Radio,     // config.radio
-    Pocsag,    // config.pocsag
-    Phone,     // config.phone
-    Image,     // config itself (the automatic-report interval and start time)
-    Alarm,     // config.alarms[alarm source of kind, index1]
-    Paging,    // config.paging_text[...]
-    Overdial,  // config.overdial[...]
-    Point,     // point index1 of kind (digital, counter, run time, analog)
-    CallList,  // config.call_lists[index1 - 1]
-};
-
-// system_options gates.
-enum class Gate : std::uint8_t {
-    None,
-    TwoTone,     // 0x0001
-    Tap,         // 0x0002
-    Calendar,    // 0x0004
-    Paging,      // 0x0001 or 0x0002
-    Bank,        // option bank of point index1
-    BankPaging,  // both of the above
-};
-
-enum : std::uint8_t {
-    BIND_NO_COMMAND = 0x01,        // read only on the unit: nothing is sent
-    BIND_HEADING_ON_MARKER = 0x02, // heading only with the block marker (else every time)
-    BIND_FILE_LINE = 0x04,         // of two rows sharing a field, the one written to files
-    BIND_TWO_DIGITS = 0x08,        // message number sent in two digits without an index
-    BIND_LENIENT_READ = 0x10,      // file read without a number stores 0 and succeeds
-    BIND_UNSIGNED = 0x20,          // 32-bit field is unsigned
-};
-
-struct RowBinding {
-    Area area;
-    PointKind kind;
-    std::uint16_t offset;   // of the field within the located record
-    std::int16_t cap;       // text capacity
-    Gate gate;
-    std::uint8_t flags;
-    std::int8_t read_width; // width of the read conversion, 0 = none
-    const char* heading;    // written before the line in MODE_WRITE_FILE
-};
 
 const RowBinding& row_binding(std::int16_t row);
 
@@ -131,3 +85,6 @@ std::int16_t h_tap_pager_id(char*, std::int16_t, std::int16_t, std::int16_t, std
 std::int16_t h_voice_message(char*, std::int16_t, std::int16_t, std::int16_t, std::FILE*);
 
 } // namespace kova
+
+// The rows these handlers serve (included last: the table names the handlers above).
+#include "config/param_table.h"

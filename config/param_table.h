@@ -5,34 +5,53 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <string_view>
+
+#include "config/param_row.h"
+#include "config/param_rows.h"
 
 namespace kova {
 
-constexpr int PARAM_ROW_COUNT = 149;
-constexpr std::int16_t END_CMD_LIST_ROW = 148;
 // Size of the text buffer handed to handlers (they need at least 96 characters).
 constexpr int PARAM_TEXT_SIZE = 128;
 // The block marker the settings-file writer hands to the first call of each block.
 inline constexpr const char* NEW_BLOCK_MARKER = "New Block";
 
-// text: in MODE_READ_FILE the value after the colon (newline included); in MODE_WRITE_FILE
-// the block marker or ""; in MODE_READ_UNIT the reply without CR/LF; in MODE_WRITE_UNIT the
-// output (the command text is built here and sent). text must hold PARAM_TEXT_SIZE chars.
-// out: the open stream in MODE_WRITE_FILE, otherwise nullptr. Returns 1 success, 0 failure.
-using ParamHandler = std::int16_t (*)(char* text, std::int16_t index1, std::int16_t index2,
-                                      std::int16_t row, std::FILE* out);
+// Every row, and the shapes the walk, the reader and the names rely on.
+inline constexpr int PARAM_ROW_COUNT = static_cast<int>(std::size(param_table));
+// The last row ends every walk and stands for "no such row" in the finds.
+inline constexpr std::int16_t END_CMD_LIST_ROW = static_cast<std::int16_t>(PARAM_ROW_COUNT - 1);
+static_assert(std::string_view(param_table[END_CMD_LIST_ROW].label) == "END CMD LIST");
 
-struct ParamRow {
-    const char* code;      // three digits, "" for settings-file-only rows
-    const char* label;     // "" for unit-only rows
-    std::int16_t count1;
-    std::int16_t count2;
-    std::int16_t count3;
-    float min_version;
-    ParamHandler handler;
-};
-
-extern const ParamRow ParamTable[PARAM_ROW_COUNT];
+namespace param_rows {
+constexpr bool well_formed(const ParamRow& r) {
+    const std::string_view code = r.code;
+    if (!code.empty() && (code.size() != 3 || code.find_first_not_of("0123456789") != code.npos)) return false;
+    if (r.count1 < 1 || r.count2 < 1 || r.count3 < 1) return false;
+    if (r.handler == nullptr) return false;
+    const bool texty = r.value.kind == ParamKind::Text || r.value.kind == ParamKind::Password;
+    // A bound text's capacity is the length a value may have.
+    if (texty && r.bind.cap != 0 && r.bind.cap != r.value.length) return false;
+    return !texty || r.value.length > 0;
+}
+constexpr bool rows_well_formed() {
+    for (const ParamRow& r : param_table)
+        if (!well_formed(r)) return false;
+    return true;
+}
+// The row of a label (or, for unit-only rows, a code): the nth one in table order; -1 when
+// there is none. For tests and tables that name rows instead of numbering them.
+constexpr std::int16_t find(std::string_view key, int nth = 1) {
+    for (int r = 0; r < PARAM_ROW_COUNT; ++r) {
+        const ParamRow& p = param_table[r];
+        if ((key == p.label || (p.label[0] == '\0' && key == p.code)) && --nth == 0)
+            return static_cast<std::int16_t>(r);
+    }
+    return -1;
+}
+} // namespace param_rows
+static_assert(param_rows::rows_well_formed(), "a row of param_table has a bad code, count, handler or text length");
 
 enum class WalkFilter { Label, Code };
 

@@ -182,7 +182,7 @@ int builtin_alarm_form(BuiltinAlarm which) {
 
     const EditorSpec spec{.title = m.title, .col = m.col, .row = m.row, .width = m.width, .height = m.height,
                           .help_chapter = m.help_chapter, .item_number = 1, .items = b.items,
-                          .item_count = b.count, .store = store, .store_count = n};
+                          .item_count = b.count, .store = {store, static_cast<std::size_t>(n)}};
     return run_item_editor(spec);
 }
 

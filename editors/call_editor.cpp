@@ -295,7 +295,8 @@ void run_call_setup(CallWork& w, int t, bool new_type) {
     build_setup_form(b, r.form, name_label);
     EditorSpec spec{.title = call_types[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
                     .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
-                    .item_count = b.count, .validate = validate_setup, .validate_context = &r, .context = t};
+                    .item_count = b.count, .validate = validate_setup, .validate_context = &r,
+                    .context = t};
     if (run_item_editor(spec) == 1000) w.slot[t] = r.form;
 }
 
@@ -367,9 +368,8 @@ int call_editor(int index, int list) {
     build_call_form(b, w);
     EditorSpec spec{.title = "INDIVIDUAL CALL TYPE", .col = 20, .row = 5, .width = 57, .height = 16,
                     .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = 2, .validate = validate_call,
-                    .validate_context = &w, .on_result = call_form_result, .result_context = &w,
-                    .rerun_max = 998};
+                    .item_count = b.count, .store = store, .validate = validate_call, .validate_context = &w,
+                    .on_result = call_form_result, .result_context = &w, .rerun_max = 998};
     return run_item_editor(spec);
 }
 

@@ -1,5 +1,6 @@
 // Call lists: the pick list, the form of one list, and from it the calls of that list.
 #include <cstdint>
+#include <iterator>
 
 #include "config/config_image.h"
 #include "editors/call_editors.h"
@@ -144,7 +145,7 @@ int call_list_editor(int index, int) {
     store[count++] = {.code = "303", .kind = STORE_I16, .stored = &l.call_pause, .working = &w.call_pause};
     if (calendar) {
         store[count++] = {.code = "304", .kind = STORE_FLAGS, .stored = &l.enabled_days, .working = w.days,
-                          .size = 8};
+                          .size = static_cast<int>(std::size(w.days))};
         store[count++] = {.code = "305", .kind = STORE_CUSTOM, .stored = &l.enabled_time, .working = &w.enabled,
                           .steps = &time_steps};
         store[count++] = {.code = "306", .kind = STORE_CUSTOM, .stored = &l.disabled_time,
@@ -156,8 +157,8 @@ int call_list_editor(int index, int) {
     build_list_form(b, w);
     EditorSpec spec{.title = "CALL LIST SETUP", .col = 20, .row = 5, .width = 57, .height = 16,
                     .help_chapter = HELP_CHAPTER_CALL_LIST_SETUP, .item_number = index + 1, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = count, .on_result = list_form_result,
-                    .result_context = &w};
+                    .item_count = b.count, .store = {store, static_cast<std::size_t>(count)},
+                    .on_result = list_form_result, .result_context = &w};
     return run_item_editor(spec);
 }
 

@@ -158,8 +158,8 @@ void tap_paging_form() {
 
     EditorSpec spec{.title = "TAP PAGING PARAMETERS", .col = 21, .row = 5, .width = 56, .height = 16,
                     .help_chapter = HELP_CHAPTER_TAP_PAGING, .item_number = 1, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = n, .on_result = tap_result,
-                    .result_context = &w};
+                    .item_count = b.count, .store = {store, static_cast<std::size_t>(n)},
+                    .on_result = tap_result, .result_context = &w};
     run_item_editor(spec);
 }
 
@@ -195,8 +195,7 @@ void phone_settings_form() {
     };
     EditorSpec spec{.title = "PHONE SETTINGS", .col = 21, .row = 5, .width = 56, .height = 10,
                     .help_chapter = HELP_CHAPTER_PHONE, .item_number = 1, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = 4, .on_result = phone_result,
-                    .result_context = &w};
+                    .item_count = b.count, .store = store, .on_result = phone_result, .result_context = &w};
     run_item_editor(spec);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // One run of a point editor: its alarm block, its own rows and store entries, one form.
+#include <vector>
+
 #include "editors/alarm_block.h"
 #include "ui/editor_pattern.h"
 
@@ -11,8 +13,6 @@ struct EditorWindow {
     int col = 0, row = 0, width = 0, height = 0;
     int help_chapter = 0;
 };
-
-constexpr int POINT_STORE_MAX = 24;
 
 // One run of a point editor (digital, analog, counter, run-time meter): the working
 // copies of the point's alarm source, and a store table that puts the alarm settings
@@ -37,8 +37,7 @@ private:
     int number_;
     int source_;
     const AlarmCodes& codes_;
-    StoreEntry store_[POINT_STORE_MAX];
-    int store_count_ = 0;
+    std::vector<StoreEntry> store_;   // every entry added is stored: the table has no cap
 };
 
 } // namespace kova

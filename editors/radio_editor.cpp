@@ -172,8 +172,7 @@ void radio_settings_form() {
     };
     EditorSpec spec{.title = "RADIO SETTINGS", .col = 21, .row = 5, .width = 56, .height = 13,
                     .help_chapter = HELP_CHAPTER_RADIO, .item_number = 1, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = 6, .on_result = radio_result,
-                    .result_context = &w};
+                    .item_count = b.count, .store = store, .on_result = radio_result, .result_context = &w};
     run_item_editor(spec);
 }
 

@@ -2,6 +2,7 @@
 // schedule and the user table.
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "config/config_image.h"
 #include "editors/editors.h"
@@ -183,13 +184,13 @@ void holiday_form() {
         members[k][0] = {.kind = STORE_I16, .stored = &h.tm_mon, .working = &w[k].month};
         members[k][1] = {.kind = STORE_I16, .stored = &h.tm_mday, .working = &w[k].day};
         members[k][2] = {.kind = STORE_I16, .stored = &h.tm_year, .working = &w[k].year};
-        store[k] = {.code = "104", .kind = STORE_GROUP, .size = 3, .index1 = static_cast<std::int16_t>(n),
-                    .members = members[k]};
+        store[k] = {.code = "104", .kind = STORE_GROUP, .size = static_cast<int>(std::size(members[k])),
+                    .index1 = static_cast<std::int16_t>(n), .members = members[k]};
     }
     b.save_cancel(12, 9, 23);
     EditorSpec spec{.title = "HOLIDAY SCHEDULE", .col = 28, .row = 6, .width = 42, .height = 14,
                     .help_chapter = HELP_CHAPTER_HOLIDAYS, .item_number = 1, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = HOLIDAY_COUNT};
+                    .item_count = b.count, .store = store};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -219,8 +220,8 @@ void user_form() {
         const auto n = static_cast<std::int16_t>(k + 1);
         members[k][0] = {.kind = STORE_TEXT, .stored = u.password, .working = w[k].password, .size = 4};
         members[k][1] = {.kind = STORE_I16, .stored = &u.access_level, .working = &w[k].level};
-        store[2 * k] = {.code = "105", .kind = STORE_GROUP, .size = 2, .index1 = n,
-                        .members = members[k]};
+        store[2 * k] = {.code = "105", .kind = STORE_GROUP, .size = static_cast<int>(std::size(members[k])),
+                        .index1 = n, .members = members[k]};
         store[2 * k + 1] = {.code = "118", .kind = STORE_TEXT, .stored = u.name, .working = w[k].name,
                             .size = 10, .index1 = n};
     }
@@ -235,7 +236,7 @@ void user_form() {
                                          {15, 0, 52, 1, 1, false, HELP_CHAPTER_USERS}};
     EditorSpec spec{.title = "USER PASSWORDS AND ACCESS LEVELS", .col = 23, .row = 5, .width = 52, .height = 16,
                     .item_number = 1, .items = b.items, .item_count = b.count, .store = store,
-                    .store_count = 2 * USER_COUNT, .regions = regions, .region_count = 2};
+                    .regions = regions, .region_count = 2};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -269,8 +270,7 @@ void system_settings_form() {
     };
     EditorSpec spec{.title = "SYSTEM SETTINGS", .col = 21, .row = 5, .width = 56, .height = 16,
                     .help_chapter = HELP_CHAPTER_SYSTEM, .item_number = 1, .items = b.items,
-                    .item_count = b.count, .store = store, .store_count = 6, .on_result = system_result,
-                    .result_context = &w};
+                    .item_count = b.count, .store = store, .on_result = system_result, .result_context = &w};
     run_item_editor(spec);
 }
 

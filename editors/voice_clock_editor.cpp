@@ -214,7 +214,8 @@ int voice_clock_form() {
     build_voice_form(b, v);
     EditorSpec spec{.title = "VOICE MESSAGES & SYSTEM CLOCK SETUP", .col = 21, .row = 5, .width = 42,
                     .height = 15, .help_chapter = HELP_CHAPTER_VOICE_CLOCK, .items = b.items,
-                    .item_count = b.count, .on_result = voice_result, .result_context = &v, .live = true};
+                    .item_count = b.count, .on_result = voice_result, .result_context = &v,
+                    .live = true};
     run_item_editor(spec);
     stop_running(v);
     voice_sign_off();

@@ -2,8 +2,10 @@
 // and reads and sets its parameters by name, using the same reader and writer as Open File
 // and Save File.
 //
-//   kova-file check FILE         exit 0 with a summary, 1 with the rejected line, 2 unopenable
-//                                or without a system type or version
+//   kova-file check [--strict] FILE
+//                                exit 0 with a summary, 1 with the rejected line (--strict:
+//                                or a value outside its range), 2 unopenable or without a
+//                                system type or version
 //   kova-file normalize IN OUT   exit 0 written, 1 rejected line, an image Save File refuses or
 //                                a write error, 2 unopenable
 //   kova-file diff [--json] A B  exit 0 equal, 1 the differing parameters, 2 one unreadable
@@ -46,7 +48,7 @@ constexpr int EXIT_REJECTED = 1;
 constexpr int EXIT_UNUSABLE = 2;
 
 const char* const USAGE =
-    "usage: kova-file check FILE\n"
+    "usage: kova-file check [--strict] FILE\n"
     "       kova-file normalize IN OUT\n"
     "       kova-file diff [--json] A B\n"
     "       kova-file report FILE -o REPORT.html [--with-passwords]\n"
@@ -60,7 +62,8 @@ const char* const USAGE =
     "\n"
     "  check FILE        read FILE as Open File does; print its type, version and\n"
     "                    option bits, or the rejected line (a file without a type\n"
-    "                    or version is refused)\n"
+    "                    or version is refused); --strict: also each value outside\n"
+    "                    its range, as NAME=VALUE: the range\n"
     "  normalize IN OUT  read IN and write OUT in KOVA's own layout, as Save File does\n"
     "  diff A B          the parameters whose values differ: name, TAB, value in A,\n"
     "                    TAB, value in B (--json: as JSON)\n"
@@ -93,13 +96,17 @@ const char* const USAGE =
     "  --all             names: every name of a version, not of a file\n"
     "  --json            diff, coverage: the differences or the gaps as JSON\n"
     "  --holidays        coverage: holidays count too\n"
+    "  --strict          check: list the values outside their range; exit 1 if any\n"
     "  -h, --help        this text\n"
     "  --version         the program's version\n"
     "\n"
-    "exit status: 0 done (diff: equal), 1 a rejected line or a write error (diff: the\n"
-    "files differ; coverage: a gap), 2 a bad command line, a file that cannot be\n"
-    "opened (coverage: or read; check: or has no system type or version), or a\n"
-    "value set or import refused (nothing written)\n";
+    "set and import refuse a value outside its parameter's range or form, naming\n"
+    "both: MENU TIMEOUT=-5: outside 1..255.\n"
+    "\n"
+    "exit status: 0 done (diff: equal), 1 a rejected line, a value outside its range\n"
+    "(check --strict) or a write error (diff: the files differ; coverage: a gap), 2 a\n"
+    "bad command line, a file that cannot be opened (coverage: or read; check: or has\n"
+    "no system type or version), or a value set or import refused (nothing written)\n";
 
 
 // Reads path into a fresh image; reports on stderr and returns the exit status on failure.
@@ -112,7 +119,7 @@ int load(const char* path) {
     return report.open_failed ? EXIT_UNUSABLE : EXIT_REJECTED;
 }
 
-int check(const char* path) {
+int check(const char* path, bool strict) {
     int status = load(path);
     if (status != EXIT_OK) return status;
     const kova::SystemSettings& s = kova::config.system;
@@ -127,7 +134,13 @@ int check(const char* path) {
     std::printf("%s: type \"%s\", version \"%s\", options 0x%04X\n", path,
                 kova::printable_text(s.system_type).c_str(), kova::printable_text(s.version_text).c_str(),
                 static_cast<unsigned>(static_cast<unsigned short>(s.system_options)));
-    return EXIT_OK;
+    if (!strict) return EXIT_OK;
+    const std::vector<std::string> outside = kova::values_out_of_range(kova::settings_lines());
+    for (const std::string& o : outside) std::printf("%s\n", o.c_str());
+    if (outside.empty()) return EXIT_OK;
+    std::fprintf(stderr, "kova-file: %s: %zu %s outside %s range\n", path, outside.size(),
+                 outside.size() == 1 ? "value" : "values", outside.size() == 1 ? "its" : "their");
+    return EXIT_REJECTED;
 }
 
 // Written as Save File writes: an image Open File would refuse is not written at all.
@@ -269,7 +282,18 @@ int import_json(const char* path, const char* out) {
         std::fprintf(stderr, "kova-file: %s: cannot open file\n", path);
         return EXIT_UNUSABLE;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read one byte past the limit at most: a larger input is refused unread and unparsed.
+    char chunk[1 << 16];
+    while (text.size() <= kova::JSON_IMPORT_MAX_BYTES && in.read(chunk, sizeof chunk)) text.append(chunk, sizeof chunk);
+    if (text.size() <= kova::JSON_IMPORT_MAX_BYTES) text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        std::fprintf(stderr, "kova-file: %s: read error; nothing written\n", path);
+        return EXIT_UNUSABLE;
+    }
+    if (text.size() > kova::JSON_IMPORT_MAX_BYTES) {
+        std::fprintf(stderr, "kova-file: %s: %s; nothing written\n", path, kova::json_size_refusal().c_str());
+        return EXIT_UNUSABLE;
+    }
     const kova::JsonImport r = kova::import_settings_json(text);
     if (!r.ok) {
         std::fprintf(stderr, "kova-file: %s: %s; nothing written\n", path, r.error.c_str());
@@ -313,6 +337,7 @@ struct FileArguments {
     bool json = false;
     bool holidays = false;
     bool all = false;
+    bool strict = false;
     std::string out, vars;
     bool out_given = false, vars_given = false;
 };
@@ -323,6 +348,7 @@ bool fits(const std::string& command, const FileArguments& a, std::size_t operan
     if (a.json && command != "diff" && command != "coverage") return false;
     if (a.holidays && command != "coverage") return false;
     if (a.all && (command != "names" || a.with_passwords)) return false;
+    if (a.strict && command != "check") return false;
     if (a.with_passwords && command != "names" && command != "get" && command != "export" && command != "report")
         return false;
     if (command == "check") return plain && operands == 1;
@@ -356,6 +382,7 @@ int main(int argc, char** argv) {
         kova::flag_option("json", 0, a.json),
         kova::flag_option("holidays", 0, a.holidays),
         kova::flag_option("all", 0, a.all),
+        kova::flag_option("strict", 0, a.strict),
         {nullptr, 'o', true, once(a.out, a.out_given)},
         {"from", 0, true, once(a.vars, a.vars_given)},
     };
@@ -375,7 +402,7 @@ int main(int argc, char** argv) {
     const char* first = rest[0].c_str();
     const char* out = a.out.c_str();
     const std::vector<std::string> more(rest.begin() + 1, rest.end());
-    if (command == "check") return check(first);
+    if (command == "check") return check(first, a.strict);
     if (command == "normalize") return normalize(first, rest[1].c_str());
     if (command == "diff") return diff(first, rest[1].c_str(), a.json);
     if (command == "names") return a.all ? all_names(first) : names(first, a.with_passwords);

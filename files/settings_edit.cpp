@@ -11,6 +11,7 @@
 
 #include "config/config_image.h"
 #include "config/param_table.h"
+#include "config/value_check.h"
 #include "files/settings_diff.h"
 #include "files/settings_file.h"
 #include "files/settings_names.h"
@@ -67,7 +68,7 @@ struct SavedImage {
     }
 };
 
-bool is_user_line(const SettingsLine& l) { return std::strcmp(ParamTable[l.row].label, "USERS") == 0; }
+bool is_user_line(const SettingsLine& l) { return std::strcmp(param_table[l.row].label, "USERS") == 0; }
 
 } // namespace
 
@@ -162,6 +163,10 @@ EditResult apply_assignments(const std::vector<Assignment>& given) {
                 continue;
             }
             const SettingsLine& l = *it->second;
+            if (const std::string problem = value_problem(l.row, a.value);
+                !problem.empty() && !(a.current_passes && same_value(a.value, l)))
+                return refuse((a.where.empty() ? std::string() : a.where + ": ") +
+                              refused_value_text(a.name, a.value, l.secret, problem));
             std::string line = line_with_value(l, text[l.text_line], a.value);
             // A longer line is read in pieces: what follows would be read as a line of its own.
             if (line.size() > static_cast<std::size_t>(SETTINGS_PIECE_MAX))
@@ -188,7 +193,7 @@ EditResult apply_assignments(const std::vector<Assignment>& given) {
         for (const SettingsLine& l : lines) {
             if (!changed.count(l.text_line)) continue;
             read_back.insert(l.text_line);
-            if (ParamTable[l.key[0]].count1 > 1) read_back.insert(item_head.at({l.key[0], l.key[1], 0}));
+            if (param_table[l.key[0]].count1 > 1) read_back.insert(item_head.at({l.key[0], l.key[1], 0}));
             if (l.key[2] > 0) read_back.insert(call_head.at({l.key[0], l.key[1], l.key[2]}));
         }
         std::string fragment;
@@ -241,6 +246,18 @@ EditResult apply_assignments(const std::vector<Assignment>& given) {
     }
     result.ok = true;
     return result;
+}
+
+std::string refused_value_text(const std::string& name, const std::string& value, bool secret, const std::string& why) {
+    return printable_text(name) + "=" + (secret ? std::string(value.size(), '*') : printable_text(value)) + ": " + why;
+}
+
+std::vector<std::string> values_out_of_range(const std::vector<SettingsLine>& lines) {
+    std::vector<std::string> out;
+    for (const SettingsLine& l : lines)
+        if (const std::string problem = value_problem(l.row, l.value); !problem.empty())
+            out.push_back(refused_value_text(l.param, l.value, l.secret, problem));
+    return out;
 }
 
 } // namespace kova

@@ -26,7 +26,6 @@ using ReadJson = nlohmann::json;
 constexpr const char* FORMAT = "kova-settings 1";
 // The import's JSON is three levels deep; anything much deeper is not one.
 constexpr int DEPTH_MAX = 8;
-constexpr std::size_t JSON_MAX_BYTES = 32u << 20;
 // No field of the image holds more than 32 bits.
 constexpr long long INTEGER_MIN = -2147483648LL;
 constexpr long long INTEGER_MAX = 4294967295LL;
@@ -129,19 +128,42 @@ struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Where a parse stopped, in our words: the line and column of the byte, and what stood there.
+std::string parse_failure(const std::string& text, std::size_t byte) {
+    if (byte == 0 || byte > text.size()) return "the text ends before the JSON does";
+    long line = 1, column = 1;
+    for (std::size_t k = 0; k + 1 < byte; ++k) {
+        if (text[k] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    const unsigned char c = static_cast<unsigned char>(text[byte - 1]);
+    char what[32];
+    if (c > ' ' && c < 0x7f)
+        std::snprintf(what, sizeof what, "'%c'", c);
+    else
+        std::snprintf(what, sizeof what, "byte 0x%02X", c);
+    return "not JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": unexpected " + what;
+}
+
 // Parses text, refusing nesting deeper than DEPTH_MAX and a key given twice in one object
-// (one of the two would be dropped without a word).
+// (one of the two would be dropped without a word). A failure names the JSON path.
 ReadJson parse_checked(const std::string& text) {
     struct Level {
         std::set<std::string> keys;
         std::string key;   // the key now being read, "" in an array
     };
     std::vector<Level> levels;
-    auto path = [&] {
+    auto path_to = [&](std::size_t depth) {
         std::string p = "$";
-        for (std::size_t k = 0; k + 1 < levels.size(); ++k) p = levels[k].key.empty() ? p + "[]" : key_path(p, levels[k].key);
+        for (std::size_t k = 0; k < depth && k < levels.size(); ++k)
+            p = levels[k].key.empty() ? p + "[]" : key_path(p, levels[k].key);
         return p;
     };
+    auto path = [&] { return path_to(levels.empty() ? 0 : levels.size() - 1); };
     auto callback = [&](int depth, nlohmann::json::parse_event_t event, ReadJson& parsed) {
         using E = nlohmann::json::parse_event_t;
         if ((event == E::object_start || event == E::array_start) && depth >= DEPTH_MAX)
@@ -155,7 +177,13 @@ ReadJson parse_checked(const std::string& text) {
         }
         return true;
     };
-    return ReadJson::parse(text, callback, true, false);
+    try {
+        return ReadJson::parse(text, callback, true, false);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw Refused(path_to(levels.size()) + ": " + parse_failure(text, e.byte));
+    } catch (const nlohmann::json::exception&) {
+        throw Refused(path_to(levels.size()) + ": a number too large for JSON");
+    }
 }
 
 } // namespace
@@ -197,14 +225,12 @@ JsonImport import_settings_json(const std::string& text) {
         result.error = why;
         return result;
     };
-    if (text.size() > JSON_MAX_BYTES) return refuse("$: refused: over 32 MB");
+    if (text.size() > JSON_IMPORT_MAX_BYTES) return refuse(json_size_refusal());
     ReadJson j;
     try {
         j = parse_checked(text);
     } catch (const Refused& e) {
         return refuse(e.what());
-    } catch (const nlohmann::json::exception& e) {
-        return refuse("$: not JSON: " + printable_text(e.what()));
     }
     if (!j.is_object()) return refuse(std::string("$: expected an object, found ") + type_name(j));
     for (const auto& [key, value] : j.items()) {
@@ -265,7 +291,7 @@ JsonImport import_settings_json(const std::string& text) {
 
     std::vector<Assignment> rest;
     for (const auto& [name, value] : params.items()) {
-        Assignment a{name, "", key_path("$.parameters", name), true};
+        Assignment a{name, "", key_path("$.parameters", name), true, true};
         const std::string canonical = canonical_name(name);
         if (canonical.empty()) return refuse(a.where + ": unknown name" + name_suggestion(name));
         std::string why;
@@ -274,7 +300,7 @@ JsonImport import_settings_json(const std::string& text) {
         // The kind of a name is its row's: any row of that label has the same handler family.
         ValueKind kind = ValueKind::Text;
         for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row)
-            if (parsed.label == short_label(ParamTable[row].label)) kind = value_kind(row);
+            if (parsed.label == short_label(param_table[row].label)) kind = value_kind(row);
         if (!value_text(value, kind, a.value, why)) return refuse(a.where + ": " + why);
         rest.push_back(std::move(a));
     }
@@ -283,6 +309,10 @@ JsonImport import_settings_json(const std::string& text) {
     result.ok = true;
     result.notes = std::move(r.notes);
     return result;
+}
+
+std::string json_size_refusal() {
+    return "refused: over 16 MB (" + std::to_string(JSON_IMPORT_MAX_BYTES) + " bytes); no export is that large";
 }
 
 std::string differences_json(const std::vector<SettingsDifference>& diffs) {

@@ -10,6 +10,7 @@
 // Values the file writes as numbers (counts, choices, delays, analog values) are JSON
 // numbers, everything else strings with the text the file shows. Passwords are asterisks
 // unless included; an export with masked passwords cannot be imported with them.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct JsonImport {
     std::vector<std::string> notes;
 };
 JsonImport import_settings_json(const std::string& text);
+
+// No export comes near this (one of the largest configurations is under 1 MB); a larger
+// input is refused before it is read whole or parsed.
+constexpr std::size_t JSON_IMPORT_MAX_BYTES = std::size_t{16} << 20;
+// The refusal of a larger input: "refused: over 16 MB (16777216 bytes); ...".
+std::string json_size_refusal();
 
 // The differences as JSON: {"differences": [{"param": NAME, "a": VALUE, "b": VALUE}, ...]}
 // with null for the side that has no such line.

@@ -110,7 +110,7 @@ const char CANCEL_LINE[] = "\n\n\n*** DATA TRANSFER CANCELLED BY USER ***\n";
 const char FAILURE_LINE[] = "\n\n\n*** DATA TRANSFER FAILED";
 
 bool code_is(std::int16_t row, const char* code) {
-    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
+    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(param_table[row].code, code) == 0;
 }
 
 // Runs one row's file handler; the rows that carry passwords see them as asterisks, so a
@@ -265,6 +265,13 @@ void log_identity_failure(const char* reason) {
     close_transfer_log();
 }
 
+// The neighbours logged_rows names stand where it looks for them.
+static_assert(param_rows::find("310") + 2 == param_rows::find("CALL TYPE"));
+static_assert(param_rows::find("321") + 2 == param_rows::find("CALL NAME"));
+static_assert(param_rows::find("POCSAG DATA INVERT (NORMAL=0 INVERT=1)") - 1 ==
+              param_rows::find("POCSAG TYPE (ALPHA=1 NUMERIC=0)"));
+static_assert(param_rows::find("178", 2) + 1 == param_rows::find("TAP FORMAT"));
+
 LoggedRows logged_rows(std::int16_t row) {
     LoggedRows rows;
     auto add = [&](int r) {
@@ -273,13 +280,13 @@ LoggedRows logged_rows(std::int16_t row) {
     if (row < 0 || row >= PARAM_ROW_COUNT) return rows;
     if (code_is(row, "310")) {
         // The call record is logged as the file rows that describe it.
-        for (int r = row + 2; r < END_CMD_LIST_ROW && ParamTable[r].code[0] == '\0'; ++r) add(r);
+        for (int r = row + 2; r < END_CMD_LIST_ROW && param_table[r].code[0] == '\0'; ++r) add(r);
         return rows;
     }
     if (code_is(row, "197") && row > 0) add(row - 1);
     if (code_is(row, "321"))
         add(row + 2);
-    else if (code_is(row, "178") && ParamTable[row].min_version > 1.0f)
+    else if (code_is(row, "178") && param_table[row].min_version > 1.0f)
         add(row + 1);
     else
         add(row);

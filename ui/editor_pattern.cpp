@@ -165,7 +165,7 @@ struct OpenForm {
 
 int save(const EditorSpec& spec) {
     if (spec.validate && !spec.validate(spec.validate_context)) return 0;
-    store_table(spec.store, spec.store_count, static_cast<std::int16_t>(spec.item_number), spec.journal_index2);
+    store_table(spec.store, static_cast<std::int16_t>(spec.item_number), spec.journal_index2);
     return 1;
 }
 
@@ -221,7 +221,7 @@ void EditorRun::redraw_item(int item) {
 bool EditorRun::holds_unsaved_edits() const {
     if (spec_.live) return false;
     if (window_.typing_unstored()) return true;
-    if (spec_.store) return store_table_differs(spec_.store, spec_.store_count) != 0;
+    if (!spec_.store.empty()) return store_table_differs(spec_.store) != 0;
     return window_.any_changed();
 }
 
@@ -249,7 +249,7 @@ int run_item_editor(const EditorSpec& spec) {
         }
         if ((result == 51 || result == 53) && choose_message(w, result)) continue;
         if (run.steps_ && (result == 1 || result == 2)) {
-            if (!store_table_differs(spec.store, spec.store_count)) break;
+            if (!store_table_differs(spec.store)) break;
             if (!ui().save_changes_dialog()) break;
             if (save(spec)) break;
             continue;

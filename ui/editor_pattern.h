@@ -6,6 +6,7 @@
 // journals. What differs between forms (gates, button texts, journal indices, store
 // steps, pickers, result hooks) is data of the form.
 #include <cstdint>
+#include <span>
 
 #include "config/config_image.h"
 #include "platform/kit/kit.h"
@@ -139,8 +140,7 @@ struct EditorSpec {
     int item_number = 0;          // shown in numbered labels, journalled as the first index
     const FormItem* items = nullptr;
     int item_count = 0;
-    const StoreEntry* store = nullptr;
-    int store_count = 0;
+    std::span<const StoreEntry> store = {};   // empty: nothing to store
     EditorValidate validate = nullptr;
     const void* validate_context = nullptr;
     EditorResultHook on_result = nullptr;

@@ -80,7 +80,7 @@ int store_entry_differs(const StoreEntry& e) {
         return *static_cast<const std::int16_t*>(e.stored) !=
                join_flags(static_cast<const std::int16_t*>(e.working), e.size);
     case STORE_GROUP:
-        return e.members ? store_table_differs(e.members, e.size) : 0;
+        return e.members ? store_table_differs({e.members, static_cast<std::size_t>(e.size)}) : 0;
     case STORE_CUSTOM:
         return e.steps && e.steps->differs ? e.steps->differs(e) : 0;
     case STORE_NONE:
@@ -89,9 +89,9 @@ int store_entry_differs(const StoreEntry& e) {
     return 0;
 }
 
-int store_table_differs(const StoreEntry* table, int count) {
-    for (int i = 0; i < count; ++i)
-        if (store_entry_differs(table[i])) return 1;
+int store_table_differs(std::span<const StoreEntry> table) {
+    for (const StoreEntry& e : table)
+        if (store_entry_differs(e)) return 1;
     return 0;
 }
 
@@ -142,10 +142,9 @@ void store_entry(const StoreEntry& e) {
 
 } // namespace
 
-int store_table(const StoreEntry* table, int count, std::int16_t index1, std::int16_t index2) {
+int store_table(std::span<const StoreEntry> table, std::int16_t index1, std::int16_t index2) {
     int stored = 0;
-    for (int i = 0; i < count; ++i) {
-        const StoreEntry& e = table[i];
+    for (const StoreEntry& e : table) {
         const bool changed = store_entry_differs(e) != 0;
         if (changed) {
             store_entry(e);

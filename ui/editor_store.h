@@ -3,6 +3,7 @@
 // and the command code journalled after it. SAVE walks the table in order, stores each
 // value whose working copy differs and appends its journal entry right after it.
 #include <cstdint>
+#include <span>
 
 namespace kova {
 
@@ -86,10 +87,10 @@ struct StoreEntry {
 // 1 when the working copy of e differs from its stored value.
 int store_entry_differs(const StoreEntry& e);
 // 1 when any entry of the table differs.
-int store_table_differs(const StoreEntry* table, int count);
+int store_table_differs(std::span<const StoreEntry> table);
 // Stores every differing entry in table order, each followed by its journal entries
 // (code, index1, index2), the entry's own indices where it has them. Returns the
 // number of entries stored.
-int store_table(const StoreEntry* table, int count, std::int16_t index1, std::int16_t index2);
+int store_table(std::span<const StoreEntry> table, std::int16_t index1, std::int16_t index2);
 
 } // namespace kova

@@ -46,6 +46,7 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         flag_option("force", 0, opts.force),
         flag_option("dry-run", 0, opts.dry_run),
         flag_option("verify", 0, opts.verify_after),
+        flag_option("strict", 0, opts.strict),
         {nullptr, 'o', true, [&](const char* v, std::string&) {
              opts.file = v;
              have_file_option = true;
@@ -119,9 +120,9 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "--json is for verify, and for write with --dry-run or --verify";
         return false;
     }
-    const bool write_option = opts.force || opts.dry_run || opts.verify_after || !opts.backup.empty();
+    const bool write_option = opts.force || opts.dry_run || opts.verify_after || opts.strict || !opts.backup.empty();
     if (write_option && opts.command != Command::Write) {
-        error = "--force, --dry-run, --backup and --verify are for write only";
+        error = "--force, --dry-run, --backup, --verify and --strict are for write only";
         return false;
     }
     if (opts.dry_run && opts.verify_after) {
@@ -170,7 +171,8 @@ const char* unit_usage() {
            "  write    --port PORT FILE            Write ALL Settings of FILE to the unit\n"
            "  write    --port PORT FILE --changes JOURNAL\n"
            "                                       send only the journal's entries\n"
-           "           [--dry-run] [--backup BACKUP] [--verify] [--force] [--json]\n"
+           "           [--dry-run] [--backup BACKUP] [--verify] [--force] [--strict]\n"
+           "           [--json]\n"
            "  verify   --port PORT FILE [--json]   read the unit, list where it differs\n"
            "  clock    --port PORT [--set-pc-time] show the unit's clock, or set it to this\n"
            "                                       computer's\n"
@@ -215,6 +217,9 @@ const char* unit_usage() {
            "               before the first command; `write BACKUP` undoes the write\n"
            "  --verify     after the write read the unit back and compare it as verify\n"
            "               does (with --changes: the journal's parameters only)\n"
+           "  --strict     refuse a FILE with a value outside its range (as kova-file\n"
+           "               check --strict lists them); nothing is sent. Without it, write\n"
+           "               and --dry-run name each such value on standard error\n"
            "\n"
            "Progress and errors go to standard error: a bar when it is a terminal, else\n"
            "plain lines. Standard output holds only results:\n"
@@ -236,7 +241,8 @@ const char* unit_usage() {
            "     saved all the same)\n"
            "  2  bad command line, or a file that cannot be read or written (a BACKUP\n"
            "     that cannot be saved stops the write); write: FILE is for another system\n"
-           "     type or firmware generation (without --force); nothing was sent\n"
+           "     type or firmware generation (without --force), or (--strict) holds a\n"
+           "     value outside its range; nothing was sent\n"
            "  3  the port cannot be opened, or no unit answers on it, or the unit cannot\n"
            "     be identified; no setting was read or written\n"
            "  4  the unit failed mid-transfer (stopped answering, refused a setting); after\n"

@@ -32,6 +32,7 @@ struct UnitOptions {
     bool force = false;        // write: another firmware generation than FILE's
     bool dry_run = false;      // write: list what would change, send nothing
     bool verify_after = false; // write --verify: read back and compare
+    bool strict = false;       // write --strict: a value outside its range stops the write
     bool set_pc_time = false;  // clock --set-pc-time
     bool json = false;         // verify --json
     bool quiet = false;

@@ -25,6 +25,7 @@
 #include "files/journal.h"
 #include "files/replace_file.h"
 #include "files/settings_diff.h"
+#include "files/settings_edit.h"
 #include "files/settings_json.h"
 #include "files/settings_file.h"
 #include "link/transfer_log.h"

@@ -45,10 +45,23 @@ int check_backup_path(const Session& s) {
     return EXIT_DONE;
 }
 
+// Names each value of the file loaded that lies outside its range; with --strict that
+// stops the write before the port is opened.
+int check_ranges(const Session& s) {
+    const std::vector<std::string> outside = values_out_of_range(settings_lines());
+    const char* what = s.opts.strict ? "" : "warning: ";
+    for (const std::string& o : outside) s.services.say("kova-unit: %s: %s%s", s.opts.file.c_str(), what, o.c_str());
+    if (outside.empty() || !s.opts.strict) return EXIT_DONE;
+    s.services.say("kova-unit: %s: %zu %s outside %s range; nothing sent", s.opts.file.c_str(), outside.size(),
+                   outside.size() == 1 ? "value" : "values", outside.size() == 1 ? "its" : "their");
+    return EXIT_USAGE;
+}
+
 } // namespace
 
 int write(Session& s, std::FILE* out) {
     if (int r = load_file(s, s.opts.file)) return r;
+    if (int r = check_ranges(s)) return r;
     std::vector<JournalEntry> entries;
     const bool changes = !s.opts.changes.empty();
     if (changes) {

@@ -448,6 +448,37 @@ TEST_F(KovaUnit, DryRunListsWhatWouldChangeAndSendsNothing) {
     }
 }
 
+// A value outside its range is named on standard error by write and --dry-run, which go
+// on; write --strict refuses the file before the port is opened: the unit sees nothing.
+TEST_F(KovaUnit, ValuesOutsideTheirRangeAreWarnedAboutAndStrictSendsNothing) {
+    const std::string rich = rich_file();
+    const std::string sim_log = dir.file("sim.log");
+    ASSERT_EQ(sim.start({"--load", rich, "--verbose"}, sim_log), 1);
+    const std::string file = dir.file("timeout0.cfg");
+    write_all(file, replace_value(read_all(rich), "MENU TIMEOUT:", "0"));
+    const std::string named = "MENU TIMEOUT=0: outside 1..255";
+
+    write_all(sim_log, "");
+    UnitRun strict = run({"write", "--quiet", "--strict", "--port", sim.device(), file});
+    EXPECT_EQ(strict.status, 2);
+    EXPECT_NE(strict.err.find("kova-unit: " + file + ": " + named + "\n"), std::string::npos) << strict.err;
+    EXPECT_NE(strict.err.find("outside their range; nothing sent"), std::string::npos) << strict.err;
+    EXPECT_EQ(read_all(sim_log), "") << "the port was not even opened";
+
+    write_all(sim_log, "");
+    UnitRun dry = run({"write", "--quiet", "--dry-run", "--port", sim.device(), file});
+    EXPECT_EQ(dry.status, 1) << dry.err;
+    EXPECT_EQ(dry.out, "MENU TIMEOUT\t5\t0\n");
+    EXPECT_NE(dry.err.find("kova-unit: " + file + ": warning: " + named + "\n"), std::string::npos) << dry.err;
+    EXPECT_EQ(commands_in(read_all(sim_log)), std::vector<std::string>{});
+
+    write_all(sim_log, "");
+    UnitRun written = run({"write", "--quiet", "--port", sim.device(), file});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_NE(written.err.find("warning: " + named), std::string::npos) << written.err;
+    EXPECT_FALSE(commands_in(read_all(sim_log)).empty());
+}
+
 // --backup saves the unit as read -o does before the first command, so that writing the
 // backup gives the unit its first configuration back; --verify reads back and compares,
 // and fails against a unit that quietly keeps one value.

@@ -45,6 +45,7 @@ TEST(UnitOptions, AcceptedCommandLines) {
         {{"write", "--port", "COM1", "t.cfg", "--backup=b.cfg", "--verify"}, Command::Write, 1, "t.cfg", "", "", false, false},
         {{"identify", "--port", "rfc2217://[::1]:4001"}, Command::Identify, 0, "", "", "", false, false},
         {{"identify", "--port", "tcp://unit-7.example:23"}, Command::Identify, 0, "", "", "", false, false},
+        {{"write", "--port", "COM1", "t.cfg", "--strict", "--dry-run"}, Command::Write, 1, "t.cfg", "", "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -67,6 +68,7 @@ TEST(UnitOptions, AcceptedCommandLines) {
         EXPECT_EQ(o.dry_run, has("--dry-run"));
         EXPECT_EQ(o.force, has("--force"));
         EXPECT_EQ(o.verify_after, has("--verify"));
+        EXPECT_EQ(o.strict, has("--strict"));
         EXPECT_EQ(o.backup, has("--backup") ? "b.cfg" : "");
     }
 }
@@ -120,6 +122,7 @@ TEST(UnitOptions, RefusedCommandLines) {
         {"identify", "--port", "rfc2217://127.0.0.1"},          // a network port without its port
         {"identify", "--port", "tcp://:4001"},
         {"identify", "--port", "rfc2217://[::1:4001"},
+        {"verify", "--port", "COM1", "a", "--strict"},          // verify sends nothing to refuse
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));

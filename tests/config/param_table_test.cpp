@@ -10,14 +10,14 @@ namespace {
 using TableTest = CodecTest;
 
 TEST_F(TableTest, RowsThatShareACodeOrLabelShareOneHandler) {
-    const int pairs[][2] = {{6, 7}, {65, 69}, {66, 70}, {67, 71}, {68, 72}, {79, 80}, {139, 140}};
-    for (const auto& p : pairs) EXPECT_EQ(ParamTable[p[0]].handler, ParamTable[p[1]].handler) << p[0];
+    const int pairs[][2] = {{row("TOTAL VOICE MEMORY"), row("REMAINING VOICE MEMORY")}, {row("TAP PHONE NUMBER"), row("TAP PHONE NUMBER", 2)}, {row("TAP PASSWORD"), row("TAP PASSWORD", 2)}, {row("177"), row("177", 2)}, {row("178"), row("178", 2)}, {row("DIGITAL ALARM DELAY"), row("DIGITAL ALARM DELAY (x 0.1 sec)")}, {row("VOICE REPEATS"), row("VOICE PLAYS")}};
+    for (const auto& p : pairs) EXPECT_EQ(param_table[p[0]].handler, param_table[p[1]].handler) << p[0];
     std::set<std::string> codes;
     int shared = 0;
     for (int r = 0; r < PARAM_ROW_COUNT; ++r)
-        if (ParamTable[r].code[0] && !codes.insert(ParamTable[r].code).second) ++shared;
+        if (param_table[r].code[0] && !codes.insert(param_table[r].code).second) ++shared;
     EXPECT_EQ(shared, 6);  // 215, 222 and 175..178 appear twice
-    EXPECT_STREQ(ParamTable[END_CMD_LIST_ROW].label, "END CMD LIST");
+    EXPECT_STREQ(param_table[END_CMD_LIST_ROW].label, "END CMD LIST");
 }
 
 struct Lookup {
@@ -28,13 +28,13 @@ struct Lookup {
 
 TEST_F(TableTest, LabelLookupTakesTheFirstRowValidForTheVersion) {
     const Lookup cases[] = {
-        {"TAP PHONE NUMBER", "2.10", 65}, {"TAP PASSWORD", "3.10", 66},
-        {"TAP FORMAT", "1.50", END_CMD_LIST_ROW}, {"TAP FORMAT", "2.00", 73},
+        {"TAP PHONE NUMBER", "2.10", row("TAP PHONE NUMBER")}, {"TAP PASSWORD", "3.10", row("TAP PASSWORD")},
+        {"TAP FORMAT", "1.50", END_CMD_LIST_ROW}, {"TAP FORMAT", "2.00", row("TAP FORMAT")},
         {"NO SUCH LABEL", "3.10", END_CMD_LIST_ROW}, {"SYSTEM NAME ", "3.10", END_CMD_LIST_ROW},
         {"SYSTEM NAME", "X1", END_CMD_LIST_ROW},  // version 0.0 hides every 1.0 row
-        {"POCSAG TYPE (ALPHA=1 NUMERIC=0)", "X1", 57}, {"CALL NAME", "X1", 137},
+        {"POCSAG TYPE (ALPHA=1 NUMERIC=0)", "X1", row("POCSAG TYPE (ALPHA=1 NUMERIC=0)")}, {"CALL NAME", "X1", row("CALL NAME")},
         {"END CMD LIST", "3.10", END_CMD_LIST_ROW}, {"", "3.10", END_CMD_LIST_ROW},
-        {"DIGITAL ALARM DELAY", "3.10", 79}, {"DIGITAL ALARM DELAY (x 0.1 sec)", "1.0", 80},
+        {"DIGITAL ALARM DELAY", "3.10", row("DIGITAL ALARM DELAY")}, {"DIGITAL ALARM DELAY (x 0.1 sec)", "1.0", row("DIGITAL ALARM DELAY (x 0.1 sec)")},
     };
     for (const Lookup& c : cases) {
         use_version(c.version);
@@ -44,8 +44,8 @@ TEST_F(TableTest, LabelLookupTakesTheFirstRowValidForTheVersion) {
 
 TEST_F(TableTest, CodeLookupTakesTheFirstRowValidForTheVersion) {
     const Lookup cases[] = {
-        {"002", "3.10", 0},   {"215", "3.10", 6},   {"222", "3.10", 79},
-        {"175", "2.10", 65},  {"310", "1.0", 136},  {"219", "3.10", 147},
+        {"002", "3.10", row("SYSTEM TYPE")},   {"215", "3.10", row("TOTAL VOICE MEMORY")},   {"222", "3.10", row("DIGITAL ALARM DELAY")},
+        {"175", "2.10", row("TAP PHONE NUMBER")},  {"310", "1.0", row("310")},  {"219", "3.10", row("VOICE MESSAGE")},
         {"999", "3.10", END_CMD_LIST_ROW},          {"", "3.10", END_CMD_LIST_ROW},
         {"002", "X1", END_CMD_LIST_ROW},            {"2", "3.10", END_CMD_LIST_ROW},
     };
@@ -58,7 +58,7 @@ TEST_F(TableTest, CodeLookupTakesTheFirstRowValidForTheVersion) {
 TEST_F(TableTest, PrintLabelPutsEveryValueInColumn51) {
     int longest = 0, longest_row = -1;
     for (int r = 0; r < END_CMD_LIST_ROW; ++r) {
-        if (!ParamTable[r].label[0]) continue;
+        if (!param_table[r].label[0]) continue;
         for (int index : {0, 1, 99}) {
             std::FILE* f = std::tmpfile();
             EXPECT_EQ(print_label(f, static_cast<std::int16_t>(r), index), 50);
@@ -67,15 +67,15 @@ TEST_F(TableTest, PrintLabelPutsEveryValueInColumn51) {
             ASSERT_EQ(s.size(), 50u) << r;
             std::string part = s.substr(0, s.find_last_not_of(' ') + 1);
             if (index == 0) {
-                EXPECT_EQ(part, std::string(ParamTable[r].label) + ":");
+                EXPECT_EQ(part, std::string(param_table[r].label) + ":");
                 if (static_cast<int>(part.size()) > longest) longest = part.size(), longest_row = r;
             } else {
-                EXPECT_EQ(part, std::string(ParamTable[r].label) + ":  " + std::to_string(index) + ".");
+                EXPECT_EQ(part, std::string(param_table[r].label) + ":  " + std::to_string(index) + ".");
             }
         }
     }
     EXPECT_EQ(longest, 42);  // the self-clear labels and their colon, then 8 blanks
-    EXPECT_EQ(longest_row, 77);
+    EXPECT_EQ(longest_row, row("DIGITAL SELF CLEAR (0=DISABLED 1=ENABLED)"));
 }
 
 TEST(TrimText, KeepsInnerAndTrailingBlanksAndCutsAtNonPrintables) {
@@ -126,69 +126,80 @@ std::vector<Visit> record_walk(WalkFilter filter, const char* marker) {
     return v;
 }
 
-std::vector<int> rows_between(const std::vector<Visit>& v, int lo, int hi) {
-    std::vector<int> rows;
+// The rows from lo to hi the walk visited, each with its first index.
+std::vector<std::pair<int, int>> rows_between(const std::vector<Visit>& v, int lo, int hi) {
+    std::vector<std::pair<int, int>> rows;
     for (const Visit& x : v)
-        if (x.row >= lo && x.row <= hi) rows.push_back(x.row * 10 + x.i1);
+        if (x.row >= lo && x.row <= hi) rows.emplace_back(x.row, x.i1);
     return rows;
 }
 
 TEST_F(TableTest, WalkVisitsTapRowsByVersion) {
+    // The rows of firmware before 2.0 (terminal 1 only), then those of 2.0 on (terminals 1..3).
+    constexpr int phone = row("TAP PHONE NUMBER"), password = row("TAP PASSWORD"), parity = row("177"),
+                  baud = row("178");
+    constexpr int phone2 = row("TAP PHONE NUMBER", 2), password2 = row("TAP PASSWORD", 2), parity2 = row("177", 2),
+                  baud2 = row("178", 2), format = row("TAP FORMAT");
+    using Rows = std::vector<std::pair<int, int>>;
     use_version("1.50");
     auto v = record_walk(WalkFilter::Label, NEW_BLOCK_MARKER);
-    EXPECT_EQ(rows_between(v, 65, 73), (std::vector<int>{651, 661}));
+    EXPECT_EQ(rows_between(v, phone, format), (Rows{{phone, 1}, {password, 1}}));
     v = record_walk(WalkFilter::Code, nullptr);
-    EXPECT_EQ(rows_between(v, 65, 73), (std::vector<int>{651, 661, 671, 681}));
+    EXPECT_EQ(rows_between(v, phone, format), (Rows{{phone, 1}, {password, 1}, {parity, 1}, {baud, 1}}));
 
     use_version("2.00");
     v = record_walk(WalkFilter::Label, NEW_BLOCK_MARKER);
-    EXPECT_EQ(rows_between(v, 65, 73),
-              (std::vector<int>{651, 661, 691, 701, 731, 692, 702, 732, 693, 703, 733}));
+    EXPECT_EQ(rows_between(v, phone, format),
+              (Rows{{phone, 1}, {password, 1}, {phone2, 1}, {password2, 1}, {format, 1}, {phone2, 2}, {password2, 2},
+                    {format, 2}, {phone2, 3}, {password2, 3}, {format, 3}}));
     v = record_walk(WalkFilter::Code, nullptr);
-    EXPECT_EQ(rows_between(v, 65, 73),
-              (std::vector<int>{651, 661, 671, 681, 691, 701, 711, 721, 692, 702, 712, 722, 693,
-                                703, 713, 723}));
+    EXPECT_EQ(rows_between(v, phone, format),
+              (Rows{{phone, 1}, {password, 1}, {parity, 1}, {baud, 1}, {phone2, 1}, {password2, 1}, {parity2, 1},
+                    {baud2, 1}, {phone2, 2}, {password2, 2}, {parity2, 2}, {baud2, 2}, {phone2, 3}, {password2, 3},
+                    {parity2, 3}, {baud2, 3}}));
 }
 
 TEST_F(TableTest, WalkNestsCallsInsideTheirListAndMarksBlocks) {
     auto v = record_walk(WalkFilter::Code, nullptr);
-    // List 4: rows 127..134, then 135/136 for calls 1..15, all with index1 4.
+    // List 4: its eight rows from the name to the disabled time, then the unit's call name
+    // and call record (codes 321 and 310) for calls 1..15, all with index1 4.
+    constexpr int list_name = row("CALL LIST NAME"), call_name = row("321"), call_record = row("310");
     std::vector<Visit> list4;
     for (const Visit& x : v)
-        if (x.row >= 127 && x.row <= 136 && x.i1 == 4) list4.push_back(x);
+        if (x.row >= list_name && x.row <= call_record && x.i1 == 4) list4.push_back(x);
     ASSERT_EQ(list4.size(), 8u + 30u);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(list4[k].row, 127 + k);
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(list4[k].row, list_name + k);
     for (int c = 0; c < 15; ++c) {
-        EXPECT_EQ(list4[8 + 2 * c].row, 135);
+        EXPECT_EQ(list4[8 + 2 * c].row, call_name);
         EXPECT_EQ(list4[8 + 2 * c].i2, c + 1);
-        EXPECT_EQ(list4[9 + 2 * c].row, 136);
+        EXPECT_EQ(list4[9 + 2 * c].row, call_record);
         EXPECT_EQ(list4[9 + 2 * c].i2, c + 1);
         EXPECT_EQ(list4[8 + 2 * c].first, c == 0);  // first of each inner pass
     }
-    EXPECT_EQ(v.back().row, 147);
+    EXPECT_EQ(v.back().row, row("VOICE MESSAGE"));
     EXPECT_EQ(v.back().i1, 99);
     EXPECT_EQ(v.back().i2, 15);  // the second index keeps its last value after the calls
 
     auto f = record_walk(WalkFilter::Label, NEW_BLOCK_MARKER);
-    int markers_137 = 0, markers_74 = 0, with_text = 0;
+    int markers_call_name = 0, markers_digital = 0, with_text = 0;
     for (const Visit& x : f) {
-        if (x.row == 135 || x.row == 136 || !ParamTable[x.row].label[0]) ADD_FAILURE() << x.row;
+        if (x.row == call_name || x.row == call_record || !param_table[x.row].label[0]) ADD_FAILURE() << x.row;
         const bool marked = x.text == NEW_BLOCK_MARKER;
         with_text += marked;
         EXPECT_TRUE(marked || x.text.empty());
         EXPECT_EQ(x.first, marked);
-        if (x.row == 137 && x.first) {
-            ++markers_137;
+        if (x.row == row("CALL NAME") && x.first) {
+            ++markers_call_name;
             EXPECT_EQ(x.i2, 1);
         }
-        if (x.row == 74 && x.first) {
-            ++markers_74;
+        if (x.row == row("DIGITAL INPUT") && x.first) {
+            ++markers_digital;
             EXPECT_EQ(x.i1, 1);
         }
-        EXPECT_FALSE(x.row == 75 && x.first);
+        EXPECT_FALSE(x.row == row("IO MODE") && x.first);
     }
-    EXPECT_EQ(markers_137, 10);
-    EXPECT_EQ(markers_74, 1);
+    EXPECT_EQ(markers_call_name, 10);
+    EXPECT_EQ(markers_digital, 1);
     // Every group row gets the marker once, plus one per inner pass of the calls.
     int groups = 0;
     for (const Visit& x : f) groups += x.group;
@@ -200,7 +211,8 @@ TEST_F(TableTest, WalkWithAnUnreadableVersionOffersOnlyTheUngatedFileRows) {
     auto v = record_walk(WalkFilter::Label, NEW_BLOCK_MARKER);
     std::set<int> rows;
     for (const Visit& x : v) rows.insert(x.row);
-    std::set<int> expected{57, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146};
+    std::set<int> expected{row("POCSAG TYPE (ALPHA=1 NUMERIC=0)")};
+    for (int r = row("CALL NAME"); r <= row("TAP PAGER ID"); ++r) expected.insert(r);
     EXPECT_EQ(rows, expected);
     EXPECT_TRUE(record_walk(WalkFilter::Code, nullptr).empty());
 }
@@ -208,9 +220,9 @@ TEST_F(TableTest, WalkWithAnUnreadableVersionOffersOnlyTheUngatedFileRows) {
 TEST_F(TableTest, WalkStopsAtTheFirstFailingStepAndPassesItsResultOn) {
     int calls = 0;
     EXPECT_EQ(walk_table(WalkFilter::Code, nullptr, nullptr,
-                         [&](const WalkCall& c) { ++calls; return c.row == 11 && c.index1 == 3 ? 0 : 1; }),
+                         [&](const WalkCall& c) { ++calls; return c.row == row("HOLIDAYS") && c.index1 == 3 ? 0 : 1; }),
               0);
-    EXPECT_EQ(calls, 11 + 3);
+    EXPECT_EQ(calls, row("HOLIDAYS") + 3);   // every row before it has a code and one call
     EXPECT_EQ(walk_table(WalkFilter::Code, nullptr, nullptr, [](const WalkCall&) { return 1001; }), 1001);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <set>
@@ -526,10 +527,13 @@ TEST_F(KovaFile, SetWritesTheFileAsSaveFileDoes) {
     EXPECT_EQ(test::read_all(out), test::read_all(normal));
     r = run({"get", out, "SYSTEM NAME", "MENU TIMEOUT", "PHONE NUMBER[1,1]"});
     EXPECT_EQ(r.out, "SITE 7\n12\n5550101\n");
-    // A value stored otherwise than given is noted.
-    r = run({"set", out, "-o", out, "SYSTEM NAME=A NAME OF TWENTY FIVE CH"});
+    // A value stored otherwise than given is noted; a text longer than its field is refused.
+    r = run({"set", out, "-o", out, "ENABLED DAYS[1]=Sa Su"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "kova-file: note: SYSTEM NAME: stored as \"A NAME OF TWENTY FIV\"\n");
+    EXPECT_EQ(r.err, "kova-file: note: ENABLED DAYS[1]: stored as \"Su Sa\"\n");
+    r = run({"set", out, "-o", out, "SYSTEM NAME=A NAME OF TWENTY FIVE CH"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: SYSTEM NAME=A NAME OF TWENTY FIVE CH: longer than 20 characters; nothing written\n");
 }
 
 TEST_F(KovaFile, ARefusedValueWritesNothing) {
@@ -544,11 +548,11 @@ TEST_F(KovaFile, ARefusedValueWritesNothing) {
     };
     const std::vector<Case> cases = {
         {{"set", golden, "-o", out, "SYSTEM NAME=OK", "HOLIDAYS[2]=31/31/31x", "MENU TIMEOUT=x"},
-         "kova-file: MENU TIMEOUT: \"x\" refused as Open File refuses its line; nothing written\n"},
+         "kova-file: HOLIDAYS[2]=31/31/31x: must be a date MM/DD/YY"},
         {{"set", golden, "-o", out, "--from", vars}, "bad.vars:2: \"SYSTEM NAM=typo\" is no NAME=VALUE"},
         {{"set", golden, "-o", out, "PHONE NUMBER[1,1]=1"}, "PHONE NUMBER[1,1]: not written for a call of type 0"},
         {{"set", golden, "-o", out, "SYSTEM VERSION=V3"}, "(system version \"V3\" is not a number)"},
-        {{"set", copy, "-o", copy, "MENU TIMEOUT=soon"}, "MENU TIMEOUT: \"soon\" refused"},
+        {{"set", copy, "-o", copy, "MENU TIMEOUT=soon"}, "MENU TIMEOUT=soon: must be a whole number 1..255"},
         {{"set", golden, "-o", "kova.exe", "MENU TIMEOUT=1"}, "kova.exe: cannot overwrite program files"},
     };
     for (const Case& c : cases) {
@@ -560,6 +564,163 @@ TEST_F(KovaFile, ARefusedValueWritesNothing) {
         EXPECT_FALSE(std::filesystem::exists(dir.file("kova.exe")));
         EXPECT_EQ(test::read_all(copy), test::read_all(golden));
     }
+}
+
+// The JSON export text with the value of name replaced: a number where the export has one
+// and the value is one, else a string.
+std::string with_json_value(const std::string& json, const std::string& name, const std::string& value) {
+    const std::string key = "\"" + name + "\": ";
+    const size_t at = json.find(key);
+    if (at == std::string::npos) return "<no " + name + ">";
+    const size_t from = at + key.size();
+    size_t end = json.find('\n', from);
+    if (json[end - 1] == ',') --end;
+    const bool number = json[from] != '"' && !value.empty() &&
+                        value.find_first_not_of("-+.0123456789") == std::string::npos;
+    return json.substr(0, from) + (number ? value : "\"" + value + "\"") + json.substr(end);
+}
+
+// Every kind of value at and beyond its limits, through set, import and check --strict:
+// set and import refuse a value outside its range or form (exit 2, naming the parameter,
+// the value and the range, nothing written); check --strict lists each such value a file
+// holds (Open File stores it as it is) and exits 1.
+TEST_F(KovaFile, ValuesOutsideTheirRangeAreRefusedBySetAndImportAndListedByCheck) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* problem;         // nullptr: taken
+        const char* anchor = nullptr;   // the line in the file for check --strict: after anchor,
+        const char* prefix = nullptr;   // the line starting with prefix; nullptr: Open File
+                                        // would not store the value as given
+        const char* listed = nullptr;   // the value as the file then shows it, if not value
+        bool fresh = false;             // what a fresh configuration holds: import takes it
+    };
+    const std::vector<Case> cases = {
+        {"MENU TIMEOUT", "1", nullptr},
+        {"MENU TIMEOUT", "255", nullptr},
+        {"MENU TIMEOUT", "256", "outside 1..255", "", "MENU TIMEOUT:"},
+        {"MENU TIMEOUT", "0", "outside 1..255", "", "MENU TIMEOUT:", nullptr, true},
+        {"MENU TIMEOUT", "-5", "outside 1..255", "", "MENU TIMEOUT:"},
+        {"MENU TIMEOUT", "soon", "must be a whole number 1..255"},
+        {"ALARM COUNT[1]", "65535", nullptr},
+        {"ALARM COUNT[1]", "65536", "outside 0..65535"},
+        {"RADIO BUSY DELAY", "25.5", nullptr},
+        {"RADIO BUSY DELAY", "25.6", "outside 0..25.5", "", "RADIO BUSY DELAY:", "25.60"},
+        {"DIGITAL CALL LISTS[5]", "10 0 0", nullptr},
+        {"DIGITAL CALL LISTS[5]", "11 0 0", "outside 0..10", "DIGITAL INPUT:  5.", "DIGITAL CALL LISTS:", "11  0  0"},
+        {"IO MODE[5]", "2", nullptr},
+        {"IO MODE[5]", "7", "outside 0..2", "DIGITAL INPUT:  5.", "IO MODE:"},
+        {"PRINTER ENABLE", "7", "outside 0..1", "", "PRINTER ENABLE (1=ON 0=OFF):"},
+        {"CALL TYPE[1,9]", "8", nullptr},
+        {"CALL TYPE[1,9]", "9", "outside 0..8"},
+        {"SYSTEM NAME", "TWENTY CHARACTERS OK", nullptr},
+        {"SYSTEM NAME", "TWENTY-ONE CHARACTERS", "longer than 20 characters"},
+        {"TAP PASSWORD[1]", "PASS02", nullptr},
+        {"TAP PASSWORD[1]", "PASS012", "longer than 6 characters"},
+        {"HOLIDAYS[2]", "12/31/99", nullptr},
+        {"HOLIDAYS[2]", "13/45/99", "month 13 outside 1..12"},
+        {"ALLS WELL INTERVAL", "168:59", nullptr},
+        {"ALLS WELL INTERVAL", "169:00", "outside 0:00..168:59", "", "ALLS WELL INTERVAL:"},
+        {"ENABLED TIME[1]", "23:59", nullptr},
+        {"ENABLED TIME[1]", "7:5x", "must be a time H:MM"},
+        {"RS232 BAUD RATE", "19200", nullptr},
+        {"RS232 BAUD RATE", "9601", "must be one of 1200, 2400, 4800, 9600, 19200"},
+        {"ENABLED DAYS[1]", "Mo Tu We Th Fr", nullptr},
+        {"ENABLED DAYS[1]", "Mo Mo", "must be any of Su Mo Tu We Th Fr Sa Holiday"},
+        {"TAP PAGER ID[1,9]", "2. PAGER 99", nullptr},
+        {"TAP PAGER ID[1,9]", "PAGER 99", "must be \"N. ID\" with the paging service N 1..3"},
+    };
+    const std::string golden_text = test::read_all(golden);
+    const ProgramRun exported = run({"export", "--with-passwords", golden});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string out = dir.file("out.cfg"), json = dir.file("in.json"), file = dir.file("edited.cfg");
+    for (const Case& c : cases) {
+        const std::string assignment = std::string(c.name) + "=" + c.value;
+        SCOPED_TRACE(assignment);
+        const bool secret = std::string(c.name).rfind("TAP PASSWORD", 0) == 0;
+        const std::string named = std::string(c.name) + "=" + (secret ? std::string(std::strlen(c.value), '*') : c.value);
+        std::filesystem::remove(out);
+        std::filesystem::remove(dir.file("imported.cfg"));
+        ProgramRun set = run({"set", golden, "-o", out, assignment});
+        test::write_all(json, with_json_value(exported.out, c.name, c.value));
+        ProgramRun import = run({"import", json, "-o", dir.file("imported.cfg")});
+        if (!c.problem) {
+            EXPECT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(import.status, 0) << import.err;
+            continue;
+        }
+        EXPECT_EQ(set.status, 2);
+        EXPECT_EQ(set.err.rfind("kova-file: " + named + ": ", 0), 0u) << set.err;
+        EXPECT_NE(set.err.find(named + ": " + c.problem), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find("; nothing written"), std::string::npos) << set.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        if (c.fresh) {
+            // The export of a file holding it imports again; check --strict names it.
+            EXPECT_EQ(import.status, 0) << import.err;
+        } else {
+            EXPECT_EQ(import.status, 2);
+            EXPECT_NE(import.err.find("$.parameters[\"" + std::string(c.name) + "\"]: " + named + ": " + c.problem),
+                      std::string::npos)
+                << import.err;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("imported.cfg")));
+        }
+        if (secret) {
+            EXPECT_EQ(set.err.find(c.value), std::string::npos) << set.err;
+            EXPECT_EQ(import.err.find(c.value), std::string::npos) << import.err;
+        }
+        if (!c.prefix) continue;
+        // The same value in the file itself: Open File stores it, check --strict names it.
+        test::write_all(file, edit_line(golden_text, c.anchor, c.prefix, pad(c.prefix, c.value)));
+        EXPECT_EQ(run({"check", file}).status, 0);
+        ProgramRun check = run({"check", "--strict", file});
+        EXPECT_EQ(check.status, 1);
+        const std::string listed = std::string(c.name) + "=" + (c.listed ? c.listed : c.value) + ": " + c.problem;
+        EXPECT_NE(check.out.find("\n" + listed), std::string::npos) << check.out;
+        EXPECT_NE(check.err.find("outside"), std::string::npos) << check.err;
+    }
+}
+
+TEST_F(KovaFile, CheckStrictPassesAFileWithEveryValueInRange) {
+    // A fresh image's zeros are outside some ranges; a file set in range is passed.
+    const std::string out = dir.file("out.cfg");
+    ASSERT_EQ(run({"set", golden, "-o", out, "POCSAG PAGER FUNCTION CODE[4,5]=1", "POCSAG PAGER FUNCTION CODE[5,13]=2",
+                   "POCSAG PAGER FUNCTION CODE[8,1]=3", "POCSAG PAGER FUNCTION CODE[9,9]=4"})
+                  .status,
+              0);
+    ProgramRun check = run({"check", "--strict", out});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.err, "");
+    // The golden file holds four function codes of 0 (the editor takes 1 to 4).
+    check = run({"check", "--strict", golden});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("\nPOCSAG PAGER FUNCTION CODE[4,5]=0: outside 1..4\n"), std::string::npos) << check.out;
+    EXPECT_EQ(check.err, "kova-file: " + golden + ": 4 values outside their range\n");
+    EXPECT_EQ(run({"check", "--strict", "--json", golden}).status, 2);
+    EXPECT_EQ(run({"names", "--strict", golden}).status, 2);
+}
+
+// import reads no more than 16 MB (one byte past tells) and parses nothing larger; what is
+// not JSON is named by its path, line and column in our words.
+TEST_F(KovaFile, ImportRefusesLargeInputUnreadAndNamesWhereJsonBreaks) {
+    const std::string json = dir.file("big.json"), out = dir.file("out.cfg");
+    const std::size_t limit = std::size_t{16} << 20;
+    test::write_all(json, std::string(limit, ' '));
+    ProgramRun r = run({"import", json, "-o", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: " + json + ": $: the text ends before the JSON does; nothing written\n");
+    test::write_all(json, std::string(limit + 1, ' '));
+    r = run({"import", json, "-o", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: " + json +
+                         ": refused: over 16 MB (16777216 bytes); no export is that large; nothing written\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    test::write_all(json, "{\"format\": \"kova-settings 1\",\n \"parameters\": {\"MENU TIMEOUT\": 5,\n  \"SYSTEM NAME\": tru}}");
+    r = run({"import", json, "-o", out});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "kova-file: " + json +
+                         ": $.parameters[\"SYSTEM NAME\"]: not JSON at line 3, column 21: unexpected '}'; nothing written\n");
+    EXPECT_EQ(r.err.find("parse_error"), std::string::npos);
 }
 
 TEST_F(KovaFile, ExportThenImportGivesTheSameFile) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/config_image.h"
+#include "config/value_check.h"
 #include "fake_ui.h"
 #include "files/settings_diff.h"
 #include "files/settings_edit.h"
@@ -207,7 +208,7 @@ TEST_F(SettingsNames, NamesAreTakenInTheFormsPeopleType) {
     EXPECT_EQ(value("DIGITAL ALARM[2]"), "0");
     EXPECT_EQ(value("PRINTER ENABLE"), "1");
     const EditResult bad = apply_assignments({{"menu timeout", "soon", ""}});
-    EXPECT_NE(bad.error.find("MENU TIMEOUT: \"soon\" refused"), std::string::npos) << bad.error;
+    EXPECT_NE(bad.error.find("MENU TIMEOUT=soon: "), std::string::npos) << bad.error;
 }
 
 void use_identity(const char* version, std::int16_t call_type) {
@@ -264,11 +265,11 @@ TEST_F(SettingsNames, SetValuesAreStoredAsOpenFileStoresTheirLines) {
     };
     const std::vector<Case> cases = {
         {"SYSTEM NAME=SITE 7", "SYSTEM NAME", "SITE 7", false},
-        {"SYSTEM NAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ", "SYSTEM NAME", "ABCDEFGHIJKLMNOPQRST", true},   // cut at 20
+        {"SYSTEM NAME=ABCDEFGHIJKLMNOPQRST", "SYSTEM NAME", "ABCDEFGHIJKLMNOPQRST", false},   // all 20
         {"MENU TIMEOUT=12", "MENU TIMEOUT", "12", false},
-        {"MENU TIMEOUT=99999", "MENU TIMEOUT", "32767", true},
-        {"MENU TIMEOUT=-99999", "MENU TIMEOUT", "-32768", true},
-        {"ALARM COUNT[2]=70000", "ALARM COUNT[2]", "65535", true},
+        {"MENU TIMEOUT=255", "MENU TIMEOUT", "255", false},
+        {"MENU TIMEOUT=+007", "MENU TIMEOUT", "7", false},
+        {"ALARM COUNT[2]=65535", "ALARM COUNT[2]", "65535", false},
         {"ALLS WELL INTERVAL=2:45", "ALLS WELL INTERVAL", "2:45", false},
         {"ENABLED TIME[4]=6:05", "ENABLED TIME[4]", "6:05", false},
         {"HOLIDAYS[3]=12/31/99", "HOLIDAYS[3]", "12/31/99", false},
@@ -313,13 +314,19 @@ TEST_F(SettingsNames, ARefusedValueLeavesTheImageAsItWas) {
     struct Case {
         std::vector<std::string> assignments;
         const char* error;
+        const char* hidden = nullptr;   // a password the message must not repeat
     };
     const std::vector<Case> cases = {
-        {{"SYSTEM NAME=OK", "HOLIDAYS[3]=never"}, "HOLIDAYS[3]: \"never\" refused as Open File refuses its line"},
-        {{"MENU TIMEOUT=abc"}, "MENU TIMEOUT: \"abc\" refused"},
+        {{"SYSTEM NAME=OK", "HOLIDAYS[3]=never"}, "HOLIDAYS[3]=never: must be a date MM/DD/YY"},
+        {{"MENU TIMEOUT=abc"}, "MENU TIMEOUT=abc: must be a whole number 1..255"},
+        // Values Open File would store otherwise than given (cut, or at the limit of the field).
+        {{"SYSTEM NAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ"}, "SYSTEM NAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ: longer than 20 characters"},
+        {{"MENU TIMEOUT=99999"}, "MENU TIMEOUT=99999: outside 1..255"},
+        {{"MENU TIMEOUT=-99999"}, "MENU TIMEOUT=-99999: outside 1..255"},
+        {{"ALARM COUNT[2]=70000"}, "ALARM COUNT[2]=70000: outside 0..65535"},
         {{"SYSTEM VERSION=0.5"}, "(system version 0.5 is below 1.0)"},
         {{"SYSTEM TYPE="}, "(no system type)"},
-        {{"SYSTEM NAME=" + std::string(60, 'x')}, "too long for a settings line"},
+        {{"SYSTEM NAME=" + std::string(60, 'x')}, "longer than 20 characters"},
         {{"SYSTEM NAME=A\nSYSTEM VERSION: 1.0"}, "a value cannot hold a line end"},
         {{"PHONE NUMBER[1,1]=5551234"}, "PHONE NUMBER[1,1]: not written for a call of type 0"},
         {{"TAP PASSWORD=X"}, "version 3.10 files name it like TAP PASSWORD[1]"},
@@ -327,7 +334,8 @@ TEST_F(SettingsNames, ARefusedValueLeavesTheImageAsItWas) {
         // refuses it.
         {{"PHONE NUMBER[1,2]=5551234", "CALL TYPE[1,2]=0"}, "PHONE NUMBER[1,2]: \"5551234\" refused"},
         // A password is not repeated in a message.
-        {{"USERS[2]=JO 1234 x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x"}, "too long"},
+        {{"USERS[2]=JO 1234 x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x"},
+         "USERS[2]=****", "1234"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
@@ -344,6 +352,9 @@ TEST_F(SettingsNames, ARefusedValueLeavesTheImageAsItWas) {
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
         EXPECT_EQ(written(), before);
+        if (c.hidden) {
+            EXPECT_EQ(r.error.find(c.hidden), std::string::npos) << r.error;
+        }
     }
 }
 
@@ -424,7 +435,9 @@ TEST_F(SettingsNames, HostileJsonIsRefusedWithItsPath) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {"not JSON", "{\"format\": ", "$: not JSON"},
+        {"not JSON", "{\"format\": ", "$.format: the text ends before the JSON does"},
+        {"not JSON inside", "{\"format\": \"kova-settings 1\",\n  \"identity\": {\"type\": x}}",
+         "$.identity.type: not JSON at line 2, column 24: unexpected 'x'"},
         {"an array", "[]", "$: expected an object, found an array"},
         {"unknown top key", R"({"format": "kova-settings 1", "extra": 1})", "$.extra: unknown key"},
         {"no identity", R"({"format": "kova-settings 1", "passwords": "included", "parameters": {}})", "$.identity"},
@@ -442,14 +455,15 @@ TEST_F(SettingsNames, HostileJsonIsRefusedWithItsPath) {
         {"identity disagreeing under another form", with_parameters(R"("system version": "2.10")"),
          "$.parameters[\"system version\"]: differs from $.identity.version"},
         {"not carried", with_parameters(R"("TAP PASSWORD": "X")"), "name it like TAP PASSWORD[1]"},
-        {"refused by the reader", with_parameters(R"("HOLIDAYS[2]": "never")"), "HOLIDAYS[2]\"]: \"never\" refused"},
+        {"refused by the reader", with_parameters(R"("HOLIDAYS[2]": "never")"), "HOLIDAYS[2]\"]: HOLIDAYS[2]=never: must be a date"},
+        {"outside its range", with_parameters(R"("MENU TIMEOUT": -1)"), "$.parameters[\"MENU TIMEOUT\"]: MENU TIMEOUT=-1: outside 1..255"},
         {"huge integer", with_parameters(R"("MENU TIMEOUT": 18446744073709551615)"), "is out of range"},
         {"beyond 64 bits", with_parameters(R"("MENU TIMEOUT": 123456789012345678901234567890)"), "no plain decimal form"},
-        {"overflowing", with_parameters(R"("LOW VALUE[1]": 1e999)"), "$: not JSON"},
+        {"overflowing", with_parameters(R"("LOW VALUE[1]": 1e999)"), "$.parameters[\"LOW VALUE[1]\"]: a number too large for JSON"},
         {"negative 64-bit", with_parameters(R"("MENU TIMEOUT": -9223372036854775807)"), "is out of range"},
         {"twice", with_parameters(R"("MENU TIMEOUT": 1, "MENU TIMEOUT": 2)"), "$.parameters[\"MENU TIMEOUT\"]: given twice"},
         {"deep", std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 8 levels"},
-        {"invalid UTF-8", with_parameters("\"SYSTEM NAME\": \"A\xff\xfe\""), "ill-formed UTF-8"},
+        {"invalid UTF-8", with_parameters("\"SYSTEM NAME\": \"A\xff\xfe\""), "$.parameters[\"SYSTEM NAME\"]: not JSON at line 1, column 155: unexpected byte 0xFF"},
         {"a line end in a value", with_parameters(R"("SYSTEM NAME": "A\r\nSYSTEM VERSION: 1.0")"), "cannot hold a line end"},
         {"version no unit has", with_parameters("", R"("type": "M8420", "version": "V3", "options": 0)"),
          "$.identity.version: \"V3\" refused"},
@@ -521,7 +535,9 @@ public:
             if (p.label == "SYSTEM TYPE" || p.label == "SYSTEM VERSION" || p.label == "SYSTEM OPTIONS" ||
                 p.label == "CALL TYPE")
                 continue;
-            text[l.text_line] = line_with_value(l, text[l.text_line], random_value(l));
+            // Only values the scripting tools take: import refuses the others.
+            const std::string v = random_value(l);
+            if (value_problem(l.row, v).empty()) text[l.text_line] = line_with_value(l, text[l.text_line], v);
         }
         for (int attempt = 0;; ++attempt) {
             ASSERT_LT(attempt, 5000);

@@ -9,6 +9,7 @@
 #include "config/unit_channel.h"
 #include "link_fixture.h"
 #include "platform/testing/fake_clock.h"
+#include "row_names.h"
 
 namespace kova::test {
 namespace {
@@ -316,16 +317,16 @@ TEST_F(LinkExchangeTest, QueryIndexDigits) {
         const char* version;
         const char* line;
     } cases[] = {
-        {11, 5, 1, "3.10", "10405?"},
-        {135, 3, 7, "3.10", "3210307?"},   // next row's third count is 15
-        {136, 3, 7, "3.10", "3100307?"},
-        {147, 12, 1, "3.10", "21912?"},
-        {0, 0, 0, "3.10", "002?"},
-        {75, 9, 1, "3.10", "22109?"},
-        {69, 2, 1, "2.0", "1752?"},
-        {72, 3, 1, "2.5", "1783?"},
-        {65, 1, 1, "1.0", "175?"},
-        {68, 1, 1, "1.5", "178?"},
+        {row("HOLIDAYS"), 5, 1, "3.10", "10405?"},
+        {row("321"), 3, 7, "3.10", "3210307?"},   // next row's third count is 15
+        {row("310"), 3, 7, "3.10", "3100307?"},
+        {row("VOICE MESSAGE"), 12, 1, "3.10", "21912?"},
+        {row("SYSTEM TYPE"), 0, 0, "3.10", "002?"},
+        {row("IO MODE"), 9, 1, "3.10", "22109?"},
+        {row("TAP PHONE NUMBER", 2), 2, 1, "2.0", "1752?"},
+        {row("178", 2), 3, 1, "2.5", "1783?"},
+        {row("TAP PHONE NUMBER"), 1, 1, "1.0", "175?"},
+        {row("178"), 1, 1, "1.5", "178?"},
     };
     ASSERT_EQ(open_link_port(19200), 1);
     for (const auto& c : cases) {

@@ -65,7 +65,7 @@ public:
         b.save_cancel(4, 0, 10);
         store[0] = {"220", STORE_I16, &config.digital[0].in_use, &w.flag, 0};
         store[1] = {"235", STORE_TEXT, config.digital[0].name, w.name, 15};
-        spec = {"T", 10, 5, 40, 6, 1, 7, b.items, b.count, store, 2, validate, nullptr};
+        spec = {"T", 10, 5, 40, 6, 1, 7, b.items, b.count, store, validate, nullptr};
     }
     void at(int col, int row) { click(10 + col, 5 + row); }
 };
@@ -197,7 +197,7 @@ TEST(StoreTable, ComparesEachKindByValue) {
         {"4", STORE_TEXT, stored_s, work_s, 5},
         {"5", STORE_LIST3, lists_s, lists_w, 0},
     };
-    EXPECT_EQ(store_table_differs(t, 5), 0);
+    EXPECT_EQ(store_table_differs(t), 0);
     work_f = 1.25f;
     work_u = 65536;
     hm.minutes = 16;
@@ -287,7 +287,7 @@ public:
         b.save_cancel(4, 0, 10, {" <OK> ", "Save", 2}, {" <EXIT> ", "Leave", 3, true});
         store[0] = {"170", STORE_I16, &config.phone.pulse_dial, &pulse, 0};
         store[1] = {"173", STORE_I16, &config.phone.pause_length, &count, 0};
-        spec = {"SET", 10, 5, 40, 6, 22, 1, b.items, b.count, store, 2};
+        spec = {"SET", 10, 5, 40, 6, 22, 1, b.items, b.count, store};
         spec.on_result = hook;
         spec.result_context = this;
     }
@@ -392,7 +392,7 @@ TEST_F(SettingsForm, ListAreasAreDataOfTheForm) {
                     .choices = "NONE,FULL", .i16 = &levels[n], .region = 1, .enter_moves = true});
     }
     list.save_cancel(6, 0, 10);
-    EditorSpec users{"USERS", 10, 5, 40, 8, 0, 1, list.items, list.count, nullptr, 0};
+    EditorSpec users{"USERS", 10, 5, 40, 8, 0, 1, list.items, list.count, {}};
     users.regions = regions;
     users.region_count = 1;
     static std::string at_save;
@@ -448,8 +448,8 @@ TEST(StoreTableKinds, IndicesSecondCodesAndJournalModes) {
         {"304", STORE_FLAGS, &flags_stored, flags, 8},
         {"107", STORE_CUSTOM, &custom, &custom_work, 0, 0, 0, nullptr, JOURNAL_CHANGED, &double_it},
     };
-    EXPECT_EQ(store_table_differs(table, 8), 1);
-    EXPECT_EQ(store_table(table, 8, 7, 1), 5);
+    EXPECT_EQ(store_table_differs(table), 1);
+    EXPECT_EQ(store_table(table, 7, 1), 5);
     EXPECT_EQ(fx.journal(), (std::vector<std::string>{"177:01:01", "178:01:01", "177:03:01", "178:03:01", "152:07:01",
                                                       "310:04:09", "304:07:01"}));
     EXPECT_EQ(formats[0], 8);
@@ -460,10 +460,10 @@ TEST(StoreTableKinds, IndicesSecondCodesAndJournalModes) {
     EXPECT_EQ(custom_stores, 0);
     custom_work = 4;
     EXPECT_EQ(store_entry_differs(table[7]), 1);
-    store_table(&table[7], 1, 1, 1);
+    store_table({&table[7], 1}, 1, 1);
     EXPECT_EQ(custom, 8);
     // Nothing differs now; the always-journalled entry still is journalled.
-    EXPECT_EQ(store_table_differs(table, 8), 0);
+    EXPECT_EQ(store_table_differs(table), 0);
     std::int16_t loaded[8];
     load_flags(loaded, 8, 0x1C1);   // bits above the eighth are not flags
     EXPECT_EQ(loaded[0], 1);
@@ -493,7 +493,7 @@ TEST(StoreTableKinds, EveryTenthSurvivesAndUnshownFloatsAreKept) {
         work = 25;
         ASSERT_EQ(store_entry_differs(e), 1);
         reset_config_image();
-        store_table(&e, 1, 1, 1);
+        store_table({&e, 1}, 1, 1);
         EXPECT_FLOAT_EQ(image, 2.5f);
     }
     EXPECT_EQ(load_tenths(300.0f), 3000);   // in range of an int32: shown (as too wide), kept

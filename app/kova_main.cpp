@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/default_actions.h"
-#include "platform/command_line.h"
-#include "platform/screen.h"
-#include "platform/stop_signals.h"
+#include "platform/os/command_line.h"
+#include "platform/term/screen.h"
+#include "platform/term/stop_signals.h"
 #include "ui/startup.h"
 
 namespace {

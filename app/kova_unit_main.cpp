@@ -6,9 +6,9 @@
 #include "app/unit/unit_commands.h"
 #include "app/unit/unit_options.h"
 #include "app/unit/unit_services.h"
-#include "platform/command_line.h"
-#include "platform/file_system.h"
-#include "platform/stop_signals.h"
+#include "platform/os/command_line.h"
+#include "platform/os/file_system.h"
+#include "platform/term/stop_signals.h"
 
 int main(int argc, char** argv) {
     using namespace kova::unit;

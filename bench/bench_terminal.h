@@ -17,8 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
 #include "services/ui_services.h"
 #include "ui/shell_ui.h"
 #include "ui/status_line.h"

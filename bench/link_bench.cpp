@@ -76,7 +76,7 @@
 #include "link/transfer_log.h"
 #include "link/transfers.h"
 #include "link/unit_link.h"
-#include "platform/serial_port.h"
+#include "platform/port/serial_port.h"
 #include "bench/bench_terminal.h"
 #include "tests/app/ser2net_process.h"
 #include "tests/files/rich_config.h"

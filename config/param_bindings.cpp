@@ -8,7 +8,7 @@ namespace kova {
 
 namespace {
 
-const RowBinding kNoBinding{Area::None, PointKind::Panic, 0, 0, Gate::None, 0, 0, nullptr};
+const RowBinding no_binding{Area::None, PointKind::Panic, 0, 0, Gate::None, 0, 0, nullptr};
 
 bool is_point_kind(PointKind k) {
     return k == PointKind::Digital || k == PointKind::Analog || k == PointKind::Counter ||
@@ -38,7 +38,7 @@ void* point_record(PointKind k, int n) {
 } // namespace
 
 const RowBinding& row_binding(std::int16_t row) {
-    return row >= 0 && row < PARAM_ROW_COUNT ? ParamTable[row].bind : kNoBinding;
+    return row >= 0 && row < PARAM_ROW_COUNT ? param_table[row].bind : no_binding;
 }
 
 bool row_in_table(std::int16_t row) { return row >= 0 && row < PARAM_ROW_COUNT; }

@@ -2,6 +2,8 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/io_editors.h"
+#include "editors/point_editor.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 #include "services/ui_services.h"
@@ -119,7 +121,8 @@ int analog_input_editor(int index, int) {
     e.store("258", STORE_TEXT, p.name, w.name, 15);
     e.store("259", STORE_TEXT, p.units, w.units, 5);
     build_fields(e.form, w, e.alarm);
-    return e.run({"ANALOG INPUTS", 19, 5, 58, 16, 38}, validate, &w);
+    return e.run({.title = "ANALOG INPUTS", .col = 19, .row = 5, .width = 58, .height = 16,
+                  .help_chapter = HELP_CHAPTER_ANALOG}, validate, &w);
 }
 
 void edit_analog_inputs() { run_pick_list(PICK_ANALOG, analog_input_editor); }

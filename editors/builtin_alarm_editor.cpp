@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "config/config_image.h"
+#include "editors/alarm_block.h"
 #include "editors/system_editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 
 namespace kova {
@@ -46,35 +48,35 @@ constexpr const char* NORMAL_MESSAGE = "   Normal Message:";
 constexpr int INTERVAL_ROW = 2, REFERENCE_ROW = 5;   // rows of the automatic report's times
 
 const AlarmMember MEMBERS[] = {
-    {"ALL'S WELL ALARM", 21, 9, 56, 12, 12, SOURCE_ALLS_WELL,
+    {"ALL'S WELL ALARM", 21, 9, 56, 12, HELP_CHAPTER_ALLS_WELL, SOURCE_ALLS_WELL,
      {"120", nullptr, "124", "125", "123", "126", "127"}, "121", "122",
      1, 21, " Automatic Report:", 33, "allswell_enable", "<SPACE BAR> to enable All's Well report",
      "<SPACE BAR> to disable All's Well report",
      3, false, ALARM_MESSAGE, "Alls Well Message:", "Number of the All's Well alarm message - 0 to 99",
      "Number of the All's Well voice message - 0 to 99", "Select the call list(s) for the All's Well - 0 to 10",
      6, 8, 1, "Paging Text:", 10, 13, 31},
-    {"PANIC KEY ALARM", 21, 11, 56, 10, 14, SOURCE_PANIC,
+    {"PANIC KEY ALARM", 21, 11, 56, 10, HELP_CHAPTER_PANIC_KEY, SOURCE_PANIC,
      {"130", nullptr, "132", "133", "131", "134", "135"}, nullptr, nullptr,
      0, 20, AUTOMATIC_ALARM, 34, "panic_enabled", "<SPACE BAR> to enable Panic Key Alarm",
      "<SPACE BAR> to disable Panic Key Alarm",
      2, true, "    Panic Message:", NORMAL_MESSAGE, "Number of the Panic Key alarm voice message - 0 to 99",
      "Number of the Panic Key reset voice message - 0 to 99", "Select the call list(s) for the Panic Key - 0 to 10",
      4, 6, 0, " Paging Text:", 8, 14, 36},
-    {"LOW BATTERY ALARM", 21, 10, 56, 11, 16, SOURCE_LOW_BATTERY,
+    {"LOW BATTERY ALARM", 21, 10, 56, 11, HELP_CHAPTER_LOW_BATTERY, SOURCE_LOW_BATTERY,
      {"150", "151", "153", "154", "152", "155", "156"}, nullptr, nullptr,
      0, 20, AUTOMATIC_ALARM, 34, "panic_enable", "<SPACE BAR> to enable Low Battery Alarm",
      "<SPACE BAR> to disable Low Battery Alarm",
      3, true, ALARM_MESSAGE, NORMAL_MESSAGE, "Number of the Low Battery voice message - 0 to 99",
      "Number of the Battery normal voice message - 0 to 99", "Select a call list for the Battery Alarm - 0 to 10",
      5, 7, 0, " Paging Text:", 9, 12, 34},
-    {"POWER LOSS ALARM", 21, 10, 56, 11, 18, SOURCE_POWER_LOSS,
+    {"POWER LOSS ALARM", 21, 10, 56, 11, HELP_CHAPTER_POWER_LOSS, SOURCE_POWER_LOSS,
      {"140", "141", "143", "144", "142", "145", "146"}, nullptr, nullptr,
      0, 20, AUTOMATIC_ALARM, 34, "power_enable", "<SPACE BAR> to enable Power Loss Alarm",
      "<SPACE BAR> to disable Power Loss Alarm",
      3, true, ALARM_MESSAGE, NORMAL_MESSAGE, "Number of the Power Loss voice message - 0 to 99",
      "Number of the Power OK voice message - 0 to 99", "Select the call list(s) for the Power Alarm - 0 to 10",
      5, 7, 0, " Paging Text:", 9, 12, 34},
-    {"HIGH TEMPERATURE ALARM", 21, 10, 56, 11, 20, SOURCE_HIGH_TEMP,
+    {"HIGH TEMPERATURE ALARM", 21, 10, 56, 11, HELP_CHAPTER_HIGH_TEMPERATURE, SOURCE_HIGH_TEMP,
      {"160", "161", "163", "164", "162", "165", "166"}, nullptr, nullptr,
      1, 21, AUTOMATIC_ALARM, 35, "hightemp_enable", "<SPACE BAR> to enable High Temperature Alarm",
      "<SPACE BAR> to disable High Temperature Alarm",
@@ -171,14 +173,16 @@ int builtin_alarm_form(BuiltinAlarm which) {
     // Every member stores the alarm message before the normal one, whichever row shows it first.
     int n = alarm_store_head(store, m.codes, m.source, a, true);
     if (report) {
-        store[n++] = {m.interval_code, STORE_CUSTOM, &config.interval, &interval, 0, 0, 0, nullptr, JOURNAL_CHANGED,
-                      &REPORT_TIME_STEPS};
-        store[n++] = {m.start_code, STORE_CUSTOM, &config.start_time, &start, 0, 0, 0, nullptr, JOURNAL_CHANGED,
-                      &REPORT_TIME_STEPS};
+        store[n++] = {.code = m.interval_code, .kind = STORE_CUSTOM, .stored = &config.interval,
+                      .working = &interval, .steps = &REPORT_TIME_STEPS};
+        store[n++] = {.code = m.start_code, .kind = STORE_CUSTOM, .stored = &config.start_time,
+                      .working = &start, .steps = &REPORT_TIME_STEPS};
     }
     n += alarm_store_tail(store + n, m.codes, m.source, a);
 
-    const EditorSpec spec{m.title, m.col, m.row, m.width, m.height, m.help_chapter, 1, b.items, b.count, {store, static_cast<std::size_t>(n)}};
+    const EditorSpec spec{.title = m.title, .col = m.col, .row = m.row, .width = m.width, .height = m.height,
+                          .help_chapter = m.help_chapter, .item_number = 1, .items = b.items,
+                          .item_count = b.count, .store = {store, static_cast<std::size_t>(n)}};
     return run_item_editor(spec);
 }
 

@@ -7,6 +7,7 @@
 
 #include "config/config_image.h"
 #include "editors/call_editors.h"
+#include "services/help_chapters.h"
 #include "services/ui_services.h"
 #include "ui/editor_pattern.h"
 
@@ -292,9 +293,10 @@ void run_call_setup(CallWork& w, int t, bool new_type) {
     std::snprintf(name_label, sizeof name_label, "        Call Name:  %s", w.name);
     FormBuilder b;
     build_setup_form(b, r.form, name_label);
-    EditorSpec spec{call_types[t].setup_title, 22, 11, 53, 10, 56, w.call, b.items, b.count, {},
-                    validate_setup, &r};
-    spec.context = t;
+    EditorSpec spec{.title = call_types[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
+                    .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
+                    .item_count = b.count, .validate = validate_setup, .validate_context = &r,
+                    .context = t};
     if (run_item_editor(spec) == 1000) w.slot[t] = r.form;
 }
 
@@ -357,14 +359,17 @@ int call_editor(int index, int list) {
     // sent: that one only once the user has replaced it.
     const StoreJournal record = known_type(w.stored_type) ? JOURNAL_ALWAYS : JOURNAL_CHANGED;
     const StoreEntry store[] = {
-        {"310", STORE_CUSTOM, &c, &w, 0, w.list, w.call, nullptr, record, &call_steps},
-        {"321", STORE_TEXT, c.name, w.name, 16, w.list, w.call},
+        {.code = "310", .kind = STORE_CUSTOM, .stored = &c, .working = &w, .index1 = w.list, .index2 = w.call,
+         .journal = record, .steps = &call_steps},
+        {.code = "321", .kind = STORE_TEXT, .stored = c.name, .working = w.name, .size = 16, .index1 = w.list,
+         .index2 = w.call},
     };
     FormBuilder b;
     build_call_form(b, w);
-    EditorSpec spec{"INDIVIDUAL CALL TYPE", 20, 5, 57, 16, 56, w.call, b.items, b.count, store,
-                    validate_call, &w, call_form_result, &w};
-    spec.rerun_max = 998;
+    EditorSpec spec{.title = "INDIVIDUAL CALL TYPE", .col = 20, .row = 5, .width = 57, .height = 16,
+                    .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
+                    .item_count = b.count, .store = store, .validate = validate_call, .validate_context = &w,
+                    .on_result = call_form_result, .result_context = &w, .rerun_max = 998};
     return run_item_editor(spec);
 }
 

@@ -5,6 +5,7 @@
 #include "config/config_image.h"
 #include "editors/call_editors.h"
 #include "editors/editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 
@@ -138,23 +139,26 @@ int call_list_editor(int index, int) {
     const bool calendar = gate_open(GATE_CALENDAR);
     StoreEntry store[8];
     int count = 0;
-    store[count++] = {"300", STORE_I16, &l.ack_type, &w.ack_type, 0};
-    store[count++] = {"301", STORE_I16, &l.repeats, &w.repeats, 0};
-    store[count++] = {"302", STORE_I16, &l.repeat_pause, &w.repeat_pause, 0};
-    store[count++] = {"303", STORE_I16, &l.call_pause, &w.call_pause, 0};
+    store[count++] = {.code = "300", .kind = STORE_I16, .stored = &l.ack_type, .working = &w.ack_type};
+    store[count++] = {.code = "301", .kind = STORE_I16, .stored = &l.repeats, .working = &w.repeats};
+    store[count++] = {.code = "302", .kind = STORE_I16, .stored = &l.repeat_pause, .working = &w.repeat_pause};
+    store[count++] = {.code = "303", .kind = STORE_I16, .stored = &l.call_pause, .working = &w.call_pause};
     if (calendar) {
-        store[count++] = {"304", STORE_FLAGS, &l.enabled_days, w.days, static_cast<int>(std::size(w.days))};
-        store[count++] = {"305", STORE_CUSTOM, &l.enabled_time, &w.enabled, 0, 0, 0, nullptr, JOURNAL_CHANGED,
-                          &time_steps};
-        store[count++] = {"306", STORE_CUSTOM, &l.disabled_time, &w.disabled, 0, 0, 0, nullptr, JOURNAL_CHANGED,
-                          &time_steps};
+        store[count++] = {.code = "304", .kind = STORE_FLAGS, .stored = &l.enabled_days, .working = w.days,
+                          .size = static_cast<int>(std::size(w.days))};
+        store[count++] = {.code = "305", .kind = STORE_CUSTOM, .stored = &l.enabled_time, .working = &w.enabled,
+                          .steps = &time_steps};
+        store[count++] = {.code = "306", .kind = STORE_CUSTOM, .stored = &l.disabled_time,
+                          .working = &w.disabled, .steps = &time_steps};
     }
-    store[count++] = {"320", STORE_TEXT, l.name, w.name, 16};
+    store[count++] = {.code = "320", .kind = STORE_TEXT, .stored = l.name, .working = w.name, .size = 16};
 
     FormBuilder b;
     build_list_form(b, w);
-    EditorSpec spec{"CALL LIST SETUP", 20, 5, 57, 16, 51, index + 1, b.items, b.count, {store, static_cast<std::size_t>(count)},
-                    nullptr, nullptr, list_form_result, &w};
+    EditorSpec spec{.title = "CALL LIST SETUP", .col = 20, .row = 5, .width = 57, .height = 16,
+                    .help_chapter = HELP_CHAPTER_CALL_LIST_SETUP, .item_number = index + 1, .items = b.items,
+                    .item_count = b.count, .store = {store, static_cast<std::size_t>(count)},
+                    .on_result = list_form_result, .result_context = &w};
     return run_item_editor(spec);
 }
 

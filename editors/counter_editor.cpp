@@ -2,6 +2,8 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/io_editors.h"
+#include "editors/point_editor.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 
@@ -65,7 +67,8 @@ int pulse_counter_editor(int index, int) {
     e.store("262", STORE_U32, &p.reset_count, &w.reset_count);
     e.store("275", STORE_TEXT, p.name, w.name, 15);
     build_fields(e.form, w, e.alarm);
-    return e.run({"PULSE COUNTERS", 22, 5, 55, 16, 43});
+    return e.run({.title = "PULSE COUNTERS", .col = 22, .row = 5, .width = 55, .height = 16,
+                  .help_chapter = HELP_CHAPTER_COUNTER});
 }
 
 void edit_pulse_counters() { run_pick_list(PICK_COUNTERS, pulse_counter_editor); }

@@ -2,6 +2,8 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/io_editors.h"
+#include "editors/point_editor.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 
@@ -78,7 +80,8 @@ int digital_point_editor(int index, int) {
     e.store("237", STORE_TEXT, p.alarm_text, w.alarm_text, 15);
     e.store("236", STORE_TEXT, p.normal_text, w.normal_text, 15);
     build_fields(e.form, w, e.alarm);
-    return e.run({"DIGITAL INPUT / OUTPUTS", 21, 5, 56, 16, 34});
+    return e.run({.title = "DIGITAL INPUT / OUTPUTS", .col = 21, .row = 5, .width = 56, .height = 16,
+                  .help_chapter = HELP_CHAPTER_DIGITAL});
 }
 
 void edit_digital_io() { run_pick_list(PICK_DIGITAL, digital_point_editor); }

@@ -3,6 +3,7 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/settings_editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 
 namespace kova {
@@ -117,7 +118,9 @@ int tap_format_picker(int format) {
     // The picker shares its help chapter with the TAP form: its paragraphs follow the form's.
     for (int i = 0, p = PICKER_FIRST_PARAGRAPH; i < b.count; ++i)
         if (!b.items[i].label) b.items[i].field.help_paragraph = static_cast<std::int16_t>(p++);
-    if (run_picker({"TAP FORMAT", 45, 9, 22, 11, 23, b.items, b.count}) != 1000) return format;
+    if (run_picker({.title = "TAP FORMAT", .col = 45, .row = 9, .width = 22, .height = 11,
+                    .help_chapter = HELP_CHAPTER_TAP_PAGING, .items = b.items, .item_count = b.count}) != 1000)
+        return format;
     return 3 * speed + parity;
 }
 
@@ -139,19 +142,24 @@ void tap_paging_form() {
 
     StoreEntry store[2 + 4 * TAP_COUNT];
     int n = 0;
-    store[n++] = {"171", STORE_I16, &config.phone.detect_ring, &w.detect_ring, 0};
-    store[n++] = {"172", STORE_I16, &config.phone.detect_answer, &w.detect_answer, 0};
+    store[n++] = {.code = "171", .kind = STORE_I16, .stored = &config.phone.detect_ring,
+                  .working = &w.detect_ring};
+    store[n++] = {.code = "172", .kind = STORE_I16, .stored = &config.phone.detect_answer,
+                  .working = &w.detect_answer};
     for (int t = 0; t < TAP_COUNT; ++t)
-        store[n++] = {"175", STORE_TEXT, config.tap[t].phone_number, w.phone[t], 30, static_cast<std::int16_t>(t + 1)};
+        store[n++] = {.code = "175", .kind = STORE_TEXT, .stored = config.tap[t].phone_number,
+                      .working = w.phone[t], .size = 30, .index1 = static_cast<std::int16_t>(t + 1)};
     for (int t = 0; t < TAP_COUNT; ++t)
-        store[n++] = {"176", STORE_TEXT, config.tap[t].password, w.password[t], 6, static_cast<std::int16_t>(t + 1)};
+        store[n++] = {.code = "176", .kind = STORE_TEXT, .stored = config.tap[t].password,
+                      .working = w.password[t], .size = 6, .index1 = static_cast<std::int16_t>(t + 1)};
     for (int t = 0; t < TAP_COUNT; ++t)
-        store[n++] = {"177", STORE_I16, &config.tap[t].format, &w.format[t], 0, static_cast<std::int16_t>(t + 1), 0,
-                      "178"};
+        store[n++] = {.code = "177", .kind = STORE_I16, .stored = &config.tap[t].format, .working = &w.format[t],
+                      .index1 = static_cast<std::int16_t>(t + 1), .second_code = "178"};
 
-    EditorSpec spec{"TAP PAGING PARAMETERS", 21, 5, 56, 16, 23, 1, b.items, b.count, {store, static_cast<std::size_t>(n)}};
-    spec.on_result = tap_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "TAP PAGING PARAMETERS", .col = 21, .row = 5, .width = 56, .height = 16,
+                    .help_chapter = HELP_CHAPTER_TAP_PAGING, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = {store, static_cast<std::size_t>(n)},
+                    .on_result = tap_result, .result_context = &w};
     run_item_editor(spec);
 }
 
@@ -180,14 +188,14 @@ void phone_settings_form() {
     b.save_cancel(8, 12, 34);
 
     const StoreEntry store[] = {
-        {"170", STORE_I16, &config.phone.pulse_dial, &w.pulse, 0},
-        {"179", STORE_I16, &config.phone.voice_prompts, &w.prompts, 0},
-        {"173", STORE_I16, &config.phone.pause_length, &w.pause, 0},
-        {"174", STORE_I16, &config.phone.rings_to_answer, &w.rings, 0},
+        {.code = "170", .kind = STORE_I16, .stored = &config.phone.pulse_dial, .working = &w.pulse},
+        {.code = "179", .kind = STORE_I16, .stored = &config.phone.voice_prompts, .working = &w.prompts},
+        {.code = "173", .kind = STORE_I16, .stored = &config.phone.pause_length, .working = &w.pause},
+        {.code = "174", .kind = STORE_I16, .stored = &config.phone.rings_to_answer, .working = &w.rings},
     };
-    EditorSpec spec{"PHONE SETTINGS", 21, 5, 56, 10, 22, 1, b.items, b.count, store};
-    spec.on_result = phone_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "PHONE SETTINGS", .col = 21, .row = 5, .width = 56, .height = 10,
+                    .help_chapter = HELP_CHAPTER_PHONE, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .on_result = phone_result, .result_context = &w};
     run_item_editor(spec);
 }
 

@@ -4,6 +4,7 @@
 #include "editors/editors.h"
 #include "editors/settings_editors.h"
 #include "files/journal.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 
 namespace kova {
@@ -114,10 +115,11 @@ const char* pocsag_format_text(int format) {
 void two_tone_timing_picker() {
     std::int16_t& timing = config.radio.two_tone_timing;
     if (timing < 0 || timing >= TIMING_COUNT) timing = 0;   // at once, whatever the picker's end
-    const ChoicePicker picker{{"TWO TONE TIMING", 44, 7, 28, 13, 26, nullptr, 0},
-                              "     1st  Gap  2nd  Group", 1, 2,
-                              TIMING_CHOICES, TIMING_COUNT, "tone_time", "<SPACEBAR> to select",
-                              11, 3, 15};
+    const ChoicePicker picker{.window = {.title = "TWO TONE TIMING", .col = 44, .row = 7, .width = 28, .height = 13,
+                              .help_chapter = HELP_CHAPTER_TWO_TONE_TIMING},
+                              .heading = "     1st  Gap  2nd  Group", .heading_row = 1, .heading_col = 2,
+                              .choices = TIMING_CHOICES, .choice_count = TIMING_COUNT, .group = "tone_time",
+                              .prompt = "<SPACEBAR> to select", .buttons_row = 11, .ok_col = 3, .cancel_col = 15};
     const int chosen = run_choice_picker(picker, timing);
     if (chosen != 1001) timing = static_cast<std::int16_t>(chosen);
 }
@@ -137,7 +139,9 @@ void pocsag_format_picker() {
     b.choice(6, 2, "ALPHA TEXT", prompt, "pocsag_alpha", 1, &alpha);
     b.field({.row = 8, .col = 2, .kind = FIELD_CHECK, .text = "INVERT POCSAG DATA", .prompt = prompt, .i16 = &invert});
     b.save_cancel(10, 2, 13);
-    if (run_picker({"POCSAG FORMAT", 44, 7, 25, 12, 27, b.items, b.count}) != 1000) return;
+    if (run_picker({.title = "POCSAG FORMAT", .col = 44, .row = 7, .width = 25, .height = 12,
+                    .help_chapter = HELP_CHAPTER_POCSAG_FORMAT, .items = b.items, .item_count = b.count}) != 1000)
+        return;
     p.pocsag_format = static_cast<std::int16_t>(3 * alpha + speed);
     p.invert = invert;
 }
@@ -158,16 +162,17 @@ void radio_settings_form() {
     FormBuilder b;
     build_radio_form(b, w);
     const StoreEntry store[] = {
-        {"191", STORE_I16, &config.radio.trunked, &w.trunked, 0},
-        {"193", STORE_I16, &config.radio.cor_level, &w.cor_level, 0},
-        {"198", STORE_I16, &config.radio.voice_prompts, &w.prompts, 0},
-        {"194", STORE_TENTHS, &config.radio.busy_delay, &w.busy_tenths, 0},
-        {"192", STORE_TENTHS, &config.radio.prekey_delay, &w.prekey_tenths, 0},
-        {"190", STORE_TEXT, config.radio.access_code, w.access_code, 4},
+        {.code = "191", .kind = STORE_I16, .stored = &config.radio.trunked, .working = &w.trunked},
+        {.code = "193", .kind = STORE_I16, .stored = &config.radio.cor_level, .working = &w.cor_level},
+        {.code = "198", .kind = STORE_I16, .stored = &config.radio.voice_prompts, .working = &w.prompts},
+        {.code = "194", .kind = STORE_TENTHS, .stored = &config.radio.busy_delay, .working = &w.busy_tenths},
+        {.code = "192", .kind = STORE_TENTHS, .stored = &config.radio.prekey_delay, .working = &w.prekey_tenths},
+        {.code = "190", .kind = STORE_TEXT, .stored = config.radio.access_code, .working = w.access_code,
+         .size = 4},
     };
-    EditorSpec spec{"RADIO SETTINGS", 21, 5, 56, 13, 25, 1, b.items, b.count, store};
-    spec.on_result = radio_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "RADIO SETTINGS", .col = 21, .row = 5, .width = 56, .height = 13,
+                    .help_chapter = HELP_CHAPTER_RADIO, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .on_result = radio_result, .result_context = &w};
     run_item_editor(spec);
 }
 

@@ -2,6 +2,8 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/io_editors.h"
+#include "editors/point_editor.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 #include "ui/pick_list.h"
 
@@ -72,7 +74,8 @@ int runtime_meter_editor(int index, int) {
     e.store("282", STORE_HHMM, &p.reset_time, &w.reset_time);
     e.store("295", STORE_TEXT, p.name, w.name, 15);
     build_fields(e.form, w, e.alarm);
-    return e.run({"RUN TIME METERS", 22, 5, 55, 16, 47});
+    return e.run({.title = "RUN TIME METERS", .col = 22, .row = 5, .width = 55, .height = 16,
+                  .help_chapter = HELP_CHAPTER_RUNTIME});
 }
 
 void edit_runtime_meters() { run_pick_list(PICK_RUNTIMES, runtime_meter_editor); }

@@ -7,6 +7,7 @@
 #include "config/config_image.h"
 #include "editors/editors.h"
 #include "editors/system_editors.h"
+#include "services/help_chapters.h"
 #include "ui/editor_pattern.h"
 
 namespace kova {
@@ -139,7 +140,6 @@ struct UserWork {
 // The user list's fields all share the list's help: paragraph 1 is the list as a whole.
 constexpr std::int16_t USER_NAME_HELP = 2, USER_PASSWORD_HELP = 3, USER_LEVEL_HELP = 4;
 constexpr std::int16_t USER_SAVE_HELP = 5, USER_CANCEL_HELP = 6;
-constexpr int USERS_HELP_CHAPTER = 11;
 
 const char* number_text(int n) {
     static const char* const numbers[] = {" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", "10",
@@ -159,9 +159,12 @@ const char* rs232_speed_text(int index) {
 int rs232_speed_picker(int current) {
     static constexpr PickerChoice speeds[] = {
         {1, 6, " 1200 "}, {2, 6, " 2400 "}, {3, 6, " 4800 "}, {4, 6, " 9600 "}, {5, 6, " 19200"}};
-    const ChoicePicker picker{{"RS232 BAUD RATE", 50, 8, 21, 9, 9, nullptr, 0, true},
-                              nullptr, 0, 0, speeds, RS232_SPEED_COUNT, "baud_rate", "<SPACE BAR> to select", 7, 2, 9,
-                              {" <OK> ", "Save changes", 2}, {" <CANCEL> ", "Exit without changes", 2}};
+    const ChoicePicker picker{.window = {.title = "RS232 BAUD RATE", .col = 50, .row = 8, .width = 21, .height = 9,
+                              .help_chapter = HELP_CHAPTER_RS232_SPEED, .once = true},
+                              .choices = speeds, .choice_count = RS232_SPEED_COUNT, .group = "baud_rate",
+                              .prompt = "<SPACE BAR> to select", .buttons_row = 7, .ok_col = 2, .cancel_col = 9,
+                              .ok = {" <OK> ", "Save changes", 2},
+                              .cancel = {" <CANCEL> ", "Exit without changes", 2}};
     return run_choice_picker(picker, current);
 }
 
@@ -178,14 +181,16 @@ void holiday_form() {
         b.field({.row = static_cast<std::int16_t>(row), .col = static_cast<std::int16_t>(col + 3), .kind = FIELD_DATE,
                  .prompt = "Enter Month, Day, & Year [MM/DD/YY]", .day = &w[k].day, .month = &w[k].month,
                  .year = &w[k].year, .keep_stored = true});
-        members[k][0] = {nullptr, STORE_I16, &h.tm_mon, &w[k].month, 0};
-        members[k][1] = {nullptr, STORE_I16, &h.tm_mday, &w[k].day, 0};
-        members[k][2] = {nullptr, STORE_I16, &h.tm_year, &w[k].year, 0};
-        store[k] = {"104", STORE_GROUP, nullptr, nullptr, static_cast<int>(std::size(members[k])), static_cast<std::int16_t>(n), 0, nullptr,
-                    JOURNAL_CHANGED, nullptr, members[k]};
+        members[k][0] = {.kind = STORE_I16, .stored = &h.tm_mon, .working = &w[k].month};
+        members[k][1] = {.kind = STORE_I16, .stored = &h.tm_mday, .working = &w[k].day};
+        members[k][2] = {.kind = STORE_I16, .stored = &h.tm_year, .working = &w[k].year};
+        store[k] = {.code = "104", .kind = STORE_GROUP, .size = static_cast<int>(std::size(members[k])),
+                    .index1 = static_cast<std::int16_t>(n), .members = members[k]};
     }
     b.save_cancel(12, 9, 23);
-    EditorSpec spec{"HOLIDAY SCHEDULE", 28, 6, 42, 14, 10, 1, b.items, b.count, store};
+    EditorSpec spec{.title = "HOLIDAY SCHEDULE", .col = 28, .row = 6, .width = 42, .height = 14,
+                    .help_chapter = HELP_CHAPTER_HOLIDAYS, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -213,10 +218,12 @@ void user_form() {
                  .choices = "NONE,INQUIRE,ACKNOWLEDGE,CONTROL,FULL SYSTEM", .i16 = &w[k].level, .region = 1,
                  .help_paragraph = USER_LEVEL_HELP, .enter_moves = true});
         const auto n = static_cast<std::int16_t>(k + 1);
-        members[k][0] = {nullptr, STORE_TEXT, u.password, w[k].password, 4};
-        members[k][1] = {nullptr, STORE_I16, &u.access_level, &w[k].level, 0};
-        store[2 * k] = {"105", STORE_GROUP, nullptr, nullptr, static_cast<int>(std::size(members[k])), n, 0, nullptr, JOURNAL_CHANGED, nullptr, members[k]};
-        store[2 * k + 1] = {"118", STORE_TEXT, u.name, w[k].name, 10, n};
+        members[k][0] = {.kind = STORE_TEXT, .stored = u.password, .working = w[k].password, .size = 4};
+        members[k][1] = {.kind = STORE_I16, .stored = &u.access_level, .working = &w[k].level};
+        store[2 * k] = {.code = "105", .kind = STORE_GROUP, .size = static_cast<int>(std::size(members[k])),
+                        .index1 = n, .members = members[k]};
+        store[2 * k + 1] = {.code = "118", .kind = STORE_TEXT, .stored = u.name, .working = w[k].name,
+                            .size = 10, .index1 = n};
     }
     // The window has no help chapter of its own; the buttons sit in a row that shares
     // the list's, so F1 on them explains them too.
@@ -225,11 +232,11 @@ void user_form() {
     b.items[save].field.help_paragraph = USER_SAVE_HELP;
     b.items[cancel].field.region = 2;
     b.items[cancel].field.help_paragraph = USER_CANCEL_HELP;
-    static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, USERS_HELP_CHAPTER},
-                                         {15, 0, 52, 1, 1, false, USERS_HELP_CHAPTER}};
-    EditorSpec spec{"USER PASSWORDS AND ACCESS LEVELS", 23, 5, 52, 16, 0, 1, b.items, b.count, store};
-    spec.regions = regions;
-    spec.region_count = 2;
+    static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, HELP_CHAPTER_USERS},
+                                         {15, 0, 52, 1, 1, false, HELP_CHAPTER_USERS}};
+    EditorSpec spec{.title = "USER PASSWORDS AND ACCESS LEVELS", .col = 23, .row = 5, .width = 52, .height = 16,
+                    .item_number = 1, .items = b.items, .item_count = b.count, .store = store,
+                    .regions = regions, .region_count = 2};
     spec.rerun_max = 0;   // runs once
     run_item_editor(spec);
 }
@@ -253,16 +260,17 @@ void system_settings_form() {
     build_system_form(b, w);
     SystemSettings& c = config.system;
     const StoreEntry store[] = {
-        {"119", STORE_TEXT, c.system_name, w.name, 20},
-        {"102", STORE_I16, &c.printer_enable, &w.logging, 0},
-        {"106", STORE_I16, &c.id_message, &w.id_message, 0},
-        {"107", STORE_CUSTOM, &c.mailbox_length, &w.mailbox, 0, 0, 0, nullptr, JOURNAL_CHANGED, &MAILBOX_STEPS},
-        {"108", STORE_I16, &c.menu_timeout, &w.menu_timeout, 0},
-        {"110", STORE_I16, &c.rs232_baud, &w.baud, 0},
+        {.code = "119", .kind = STORE_TEXT, .stored = c.system_name, .working = w.name, .size = 20},
+        {.code = "102", .kind = STORE_I16, .stored = &c.printer_enable, .working = &w.logging},
+        {.code = "106", .kind = STORE_I16, .stored = &c.id_message, .working = &w.id_message},
+        {.code = "107", .kind = STORE_CUSTOM, .stored = &c.mailbox_length, .working = &w.mailbox,
+         .steps = &MAILBOX_STEPS},
+        {.code = "108", .kind = STORE_I16, .stored = &c.menu_timeout, .working = &w.menu_timeout},
+        {.code = "110", .kind = STORE_I16, .stored = &c.rs232_baud, .working = &w.baud},
     };
-    EditorSpec spec{"SYSTEM SETTINGS", 21, 5, 56, 16, 7, 1, b.items, b.count, store};
-    spec.on_result = system_result;
-    spec.result_context = &w;
+    EditorSpec spec{.title = "SYSTEM SETTINGS", .col = 21, .row = 5, .width = 56, .height = 16,
+                    .help_chapter = HELP_CHAPTER_SYSTEM, .item_number = 1, .items = b.items,
+                    .item_count = b.count, .store = store, .on_result = system_result, .result_context = &w};
     run_item_editor(spec);
 }
 

@@ -10,7 +10,8 @@
 #include "config/handler_mode.h"
 #include "link/unit_link.h"
 #include "link/voice_clock.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
+#include "services/help_chapters.h"
 #include "services/ui_services.h"
 #include "ui/editor_pattern.h"
 #include "ui/message_selector.h"
@@ -211,10 +212,10 @@ int voice_clock_form() {
 
     FormBuilder b;
     build_voice_form(b, v);
-    EditorSpec spec{"VOICE MESSAGES & SYSTEM CLOCK SETUP", 21, 5, 42, 15, 28, 0, b.items, b.count, {}};
-    spec.on_result = voice_result;
-    spec.result_context = &v;
-    spec.live = true;
+    EditorSpec spec{.title = "VOICE MESSAGES & SYSTEM CLOCK SETUP", .col = 21, .row = 5, .width = 42,
+                    .height = 15, .help_chapter = HELP_CHAPTER_VOICE_CLOCK, .items = b.items,
+                    .item_count = b.count, .on_result = voice_result, .result_context = &v,
+                    .live = true};
     run_item_editor(spec);
     stop_running(v);
     voice_sign_off();
@@ -234,7 +235,8 @@ int message_length_dialog(int n, int length, int available) {
     b.field({.row = 1, .col = 29, .kind = FIELD_INT, .width = 3, .prompt = "Enter new length up to max available",
              .range = range, .i16 = &work});
     b.save_cancel(3, 7, 19, {" <SET> ", "Accept new value", 2}, {" <CANCEL> ", "Exit retaining old value", 2, true});
-    if (run_picker({nullptr, 24, 11, 36, 5, 30, b.items, b.count, true}) != 1000) return length;
+    if (run_picker({.col = 24, .row = 11, .width = 36, .height = 5, .help_chapter = HELP_CHAPTER_MESSAGE_LENGTH,
+                    .items = b.items, .item_count = b.count, .once = true}) != 1000) return length;
 
     const int set = set_message_length(n, work);
     // Unreachable (the port closed by the failed link check and search): the dialog the
@@ -265,10 +267,9 @@ int unit_clock_form() {
     // The ways out that send no typed value pass a date that does not check.
     b.button(6, 2, {" <SET TO PC TIME> ", "Set unit to PC time", 9, true}, C_PC_TIME);
     b.button(8, 7, {" <CANCEL> ", "Exit without setting", 2, true}, C_CANCEL);
-    EditorSpec spec{nullptr, 43, 11, 24, 10, 31, 0, b.items, b.count, {}};
-    spec.on_result = clock_result;
-    spec.result_context = checked;
-    spec.live = true;
+    EditorSpec spec{.col = 43, .row = 11, .width = 24, .height = 10, .help_chapter = HELP_CHAPTER_DATE_TIME,
+                    .items = b.items, .item_count = b.count, .on_result = clock_result,
+                    .result_context = checked, .live = true};
     const int result = run_item_editor(spec);
 
     if (result == C_PC_TIME) {

@@ -39,7 +39,7 @@
 #include "files/settings_file.h"
 #include "files/settings_json.h"
 #include "files/settings_names.h"
-#include "platform/command_line.h"
+#include "platform/os/command_line.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/os/file_system.h"
 
 namespace kova {
 

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/clock.h"
-#include "platform/help.h"
-#include "platform/keys.h"
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/os/clock.h"
+#include "platform/kit/help.h"
+#include "platform/term/keys.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kova;

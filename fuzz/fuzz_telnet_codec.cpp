@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/telnet_codec.h"
+#include "platform/port/telnet_codec.h"
 
 namespace {
 

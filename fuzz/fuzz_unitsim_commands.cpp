@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
+#include "platform/testing/fake_clock.h"
 #include "tools/unitsim/unit_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

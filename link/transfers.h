@@ -3,7 +3,7 @@
 // recorded in transfer.log. They leave the link closed in every outcome.
 #include <cstdint>
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 
 namespace kova {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "config/config_image.h"
-#include "platform/serial_port.h"
+#include "platform/port/serial_port.h"
 
 namespace kova {
 

@@ -4,7 +4,8 @@
 #include "config/handler_mode.h"
 #include "files/journal.h"
 #include "link/transfers.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "services/ui_services.h"
 
 namespace kova {
@@ -14,7 +15,6 @@ namespace {
 constexpr int WRITE_ALL = 999;
 constexpr int WRITE_CHANGES = 1000;
 constexpr int WRITE_CANCEL = 1001;
-constexpr int WRITE_DIALOG_HELP = 72;
 
 void finish(int ok) {
     set_status_text(ok ? "DONE" : "FAIL");
@@ -33,7 +33,7 @@ void write_dialog(KeyHook key_hook) {
         {.row = 4, .col = 8, .kind = FIELD_BUTTON, .text = " <CANCEL> ",
          .prompt = "Exit without writing to unit", .value = WRITE_CANCEL, .hot_key = 2},
     };
-    Window w(6, 10, 28, 6, "WRITE SETTINGS TO UNIT", WRITE_DIALOG_HELP);
+    Window w(6, 10, 28, 6, "WRITE SETTINGS TO UNIT", HELP_CHAPTER_WRITE_UNIT);
     w.key_hook = key_hook;
     w.add_fields(fields, 3);
     for (;;) {

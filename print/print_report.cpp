@@ -10,10 +10,10 @@
 
 #include "config/handler_mode.h"
 #include "files/settings_file.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/printer.h"
-#include "platform/screen.h"
+#include "platform/os/clock.h"
+#include "platform/os/file_system.h"
+#include "platform/printer/printer.h"
+#include "platform/term/screen.h"
 #include "print/spooler.h"
 #include "services/ui_services.h"
 

@@ -2,11 +2,10 @@
 // Printing from the File menu: the printer-ready test, the "PRINT DATA" dialog (the
 // configuration report or a named text file) and the progress dialog that follows the
 // spooler until the job is done, fails or is cancelled with Esc.
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 
 namespace kova {
-
-constexpr int HELP_CHAPTER_PRINT = 4;
 
 // The configuration report is written here (current directory) and deleted again as
 // soon as the spooler has its own copy.

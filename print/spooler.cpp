@@ -11,9 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/printer.h"
-#include "platform/printer_spool_dir.h"
+#include "platform/os/file_system.h"
+#include "platform/printer/printer.h"
+#include "platform/printer/printer_spool_dir.h"
 #include "services/ui_services.h"
 
 namespace kova {

@@ -29,9 +29,12 @@ rm -rf "$build/seeds"
 "$build/fuzz/fuzz_make_seeds" . "$build/seeds"
 mkdir -p "$build/corpus" "$build/findings" "$build/logs"
 
-# target:longest input
-targets=(settings_file:8192 settings_json:8192 journal:4096 unit_reply:128 help_file:4096 telnet_codec:1024
-         unitsim_commands:2048 unitsim_options:512)
+# target:longest input, from the one list of targets
+targets=()
+while read -r name _ longest; do
+  case $name in ''|'#'*) continue ;; esac
+  targets+=("$name:$longest")
+done <fuzz/targets.txt
 per_worker=()
 [ -n "$runs" ] && per_worker=(-runs=$(( (runs + workers - 1) / workers )))
 pids=()

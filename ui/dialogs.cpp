@@ -5,7 +5,8 @@
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "services/ui_services.h"
 #include "ui/standard_keys.h"
 
@@ -123,7 +124,8 @@ void general_error_dialog(int code) {
                                   : std::string(ENTER_TO_CONTINUE);
     clear_error_cause();
     const DialogButton buttons[] = {{5, 14, " <OK> ", cause.c_str(), BUTTON_YES}};
-    run_dialog({20, 8, width, 7, nullptr, 0, texts, 3, buttons, 1, false});
+    run_dialog({.col = 20, .row = 8, .width = width, .height = 7, .texts = texts, .text_count = 3,
+                .buttons = buttons, .button_count = 1});
 }
 
 void transfer_cancelled_dialog() {
@@ -132,7 +134,8 @@ void transfer_cancelled_dialog() {
                                 {3, 1, " to confirm which parameters"},
                                 {4, 1, " were successfully transferred."}};
     const DialogButton buttons[] = {{6, 13, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
-    run_dialog({22, 8, 33, 8, nullptr, 0, texts, 4, buttons, 1, false});
+    run_dialog({.col = 22, .row = 8, .width = 33, .height = 8, .texts = texts, .text_count = 4,
+                .buttons = buttons, .button_count = 1});
 }
 
 void file_notice_dialog() {
@@ -151,7 +154,8 @@ void file_notice_dialog() {
     default: break;
     }
     const DialogButton buttons[] = {{button_row, 4, " <CONTINUE> ", ENTER_TO_CONTINUE, BUTTON_YES}};
-    run_dialog({30, 11, 20, height, nullptr, 0, texts, n, buttons, 1, true});
+    run_dialog({.col = 30, .row = 11, .width = 20, .height = height, .texts = texts, .text_count = n,
+                .buttons = buttons, .button_count = 1, .any_way_out = true});
 }
 
 void problem_notice_dialog(const char* heading, const char* detail) {
@@ -173,27 +177,31 @@ void problem_notice_dialog(const char* heading, const char* detail) {
     }
     const DialogText texts[] = {{0, 1, lines[0].c_str()}, {2, 1, lines[1].c_str()}, {3, 1, lines[2].c_str()}};
     const DialogButton buttons[] = {{5, 16, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
-    run_dialog({19, 8, WIDTH, 7, nullptr, 0, texts, 3, buttons, 1, false});
+    run_dialog({.col = 19, .row = 8, .width = WIDTH, .height = 7, .texts = texts, .text_count = 3,
+                .buttons = buttons, .button_count = 1});
 }
 
 int overwrite_dialog() {
     const DialogText texts[] = {{1, 3, "Overwrite file?"}};
     const DialogButton buttons[] = {{3, 3, " <NO> ", "<ENTER> to cancel", BUTTON_NO},
                                     {3, 12, " <YES> ", "<ENTER> to overwrite", BUTTON_YES}};
-    return run_dialog({29, 12, 22, 5, "FILE ALREADY EXISTS!", 0, texts, 1, buttons, 2, false}) == BUTTON_YES;
+    return run_dialog({.col = 29, .row = 12, .width = 22, .height = 5, .title = "FILE ALREADY EXISTS!",
+                       .texts = texts, .text_count = 1, .buttons = buttons, .button_count = 2}) == BUTTON_YES;
 }
 
 void link_aborted_dialog() {
     const DialogText texts[] = {{1, 0, " Communication initialization"}, {2, 0, "      procedure aborted"}};
     const DialogButton buttons[] = {{4, 9, " <CONTINUE> ", ENTER_TO_CONTINUE, BUTTON_YES}};
-    run_dialog({25, 10, 30, 6, nullptr, 0, texts, 2, buttons, 1, false});
+    run_dialog({.col = 25, .row = 10, .width = 30, .height = 6, .texts = texts, .text_count = 2,
+                .buttons = buttons, .button_count = 1});
 }
 
 int save_changes_dialog() {
     const DialogText texts[] = {{1, 6, "Save changes?"}};
     const DialogButton buttons[] = {{3, 4, " <YES> ", "Accept changes", BUTTON_YES},
                                     {3, 15, " <NO> ", "Continue without saving", BUTTON_NO}};
-    return run_dialog({38, 4, 25, 5, nullptr, 0, texts, 1, buttons, 2, true}) == BUTTON_YES;
+    return run_dialog({.col = 38, .row = 4, .width = 25, .height = 5, .texts = texts, .text_count = 1,
+                       .buttons = buttons, .button_count = 2, .any_way_out = true}) == BUTTON_YES;
 }
 
 int no_data_dialog() {
@@ -202,7 +210,8 @@ int no_data_dialog() {
                                 {2, 2, "Please open a file, or read current"},
                                 {3, 2, "settings from the unit to load data."}};
     const DialogButton buttons[] = {{5, 16, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
-    run_dialog({9, 4, 40, 7, nullptr, 0, texts, 3, buttons, 1, true});
+    run_dialog({.col = 9, .row = 4, .width = 40, .height = 7, .texts = texts, .text_count = 3,
+                .buttons = buttons, .button_count = 1, .any_way_out = true});
     return 0;
 }
 
@@ -216,7 +225,9 @@ int exit_dialog() {
     const DialogButton buttons[] = {{9, 4, " <YES> ", "Save changes and exit program", BUTTON_YES},
                                     {9, 14, " <NO> ", "Exit without saving changes", BUTTON_NO},
                                     {9, 23, " <CANCEL> ", "Do not exit program", 0}};
-    return run_dialog({21, 6, 38, 11, nullptr, 5, texts, 6, buttons, 3, true});
+    return run_dialog({.col = 21, .row = 6, .width = 38, .height = 11, .help_chapter = HELP_CHAPTER_EXIT,
+                       .texts = texts, .text_count = 6, .buttons = buttons, .button_count = 3,
+                       .any_way_out = true});
 }
 
 } // namespace kova

@@ -22,14 +22,14 @@ struct DialogButton {
 };
 
 struct DialogSpec {
-    int col, row, width, height;
-    const char* title;            // may be null
-    int help_chapter;
-    const DialogText* texts;
-    int text_count;
-    const DialogButton* buttons;
-    int button_count;
-    bool any_way_out;             // false: runs until one of the buttons is chosen
+    int col = 0, row = 0, width = 0, height = 0;
+    const char* title = nullptr;
+    int help_chapter = 0;
+    const DialogText* texts = nullptr;
+    int text_count = 0;
+    const DialogButton* buttons = nullptr;
+    int button_count = 0;
+    bool any_way_out = false;     // false: runs until one of the buttons is chosen
 };
 
 // Builds, runs and removes a dialog. Returns the chosen button's value, or the run's

@@ -266,8 +266,9 @@ int run_item_editor(const EditorSpec& spec) {
 }
 
 int run_picker(const PickerSpec& p) {
-    EditorSpec spec{p.title, p.col, p.row, p.width, p.height, p.help_chapter, 1, p.items, p.item_count, {}};
-    spec.rerun_max = p.once ? 0 : 98;
+    EditorSpec spec{.title = p.title, .col = p.col, .row = p.row, .width = p.width, .height = p.height,
+                    .help_chapter = p.help_chapter, .item_number = 1, .items = p.items,
+                    .item_count = p.item_count, .rerun_max = p.once ? 0 : 98};
     return run_item_editor(spec) == 1000 ? 1000 : 1001;
 }
 
@@ -284,124 +285,6 @@ int run_choice_picker(const ChoicePicker& c, int current) {
     p.item_count = b.count;
     if (run_picker(p) != 1000 || selected < 0) return 1001;
     return selected;
-}
-
-void load_alarm_work(AlarmWork& w, int source) {
-    const AlarmSettings& a = config.alarms[source];
-    w.alarm_enable = pair_working(a.alarm_enable);
-    w.self_clear = pair_working(a.self_clear);
-    w.normal_message = a.normal_message;
-    w.alarm_message = a.alarm_message;
-    for (int i = 0; i < 3; ++i) w.call_lists[i] = a.call_lists[i];
-    copy_text(w.overdial, config.overdial[source], 16);
-    copy_text(w.paging_text, config.paging_text[source], 40);
-}
-
-namespace {
-
-// The labels of the alarm block as they read at column 0; at column 1 they lose their
-// first blank, so that they end in column 15 either way.
-const char* aligned(const char* text, int label_col) { return text + label_col; }
-
-} // namespace
-
-void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, int disabled_col, int enabled_col,
-                        const char* label) {
-    b.enabled_pair(row, label_col, label ? label : aligned("  Self Clearing:", label_col), enabled_col, disabled_col,
-                   "clear_enable", "<SPACE BAR> to enable Self Clearing", "<SPACE BAR> to disable Self Clearing",
-                   &a.self_clear);
-}
-
-namespace {
-
-AlarmLabels point_labels(int c) {
-    return {aligned(" Normal Message:", c), aligned("  Alarm Message:", c), aligned("      Call List:  A:    B:    C:", c),
-            aligned("      Call List:  A:", c), aligned("       Overdial:", c)};
-}
-
-} // namespace
-
-void add_alarm_messages(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
-    const AlarmLabels l = r.labels ? *r.labels : point_labels(r.label_col);
-    struct Message {
-        const char* label;
-        int value;
-        std::int16_t* number;
-        const char* prompt;
-    };
-    const Message normal{l.normal_message, r.normal_value, &a.normal_message, r.normal_number_prompt};
-    const Message alarm{l.alarm_message, r.alarm_value, &a.alarm_message, r.alarm_number_prompt};
-    const Message rows[] = {r.alarm_first ? alarm : normal, r.alarm_first ? normal : alarm};
-    for (int k = 0; k < 2; ++k) {
-        b.label(r.row + k, r.label_col, rows[k].label);
-        b.message_row(r.row + k, r.field_col, rows[k].value, rows[k].number, rows[k].prompt, r.number_range);
-    }
-}
-
-void add_alarm_lists(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
-    const AlarmLabels l = r.labels ? *r.labels : point_labels(r.label_col);
-    const int row = r.lists_row ? r.lists_row : r.row + 2;
-    b.call_lists(row, r.label_col, l.call_lists_abc, l.call_lists_a, a.call_lists,
-                 r.call_list_prompt ? r.call_list_prompt : "Select the call list(s) for this alarm - 0 to 10",
-                 r.field_col + 2);
-    b.label(row + 1, r.label_col, l.overdial);
-    b.field({.row = static_cast<std::int16_t>(row + 1), .col = static_cast<std::int16_t>(r.field_col),
-             .kind = FIELD_PHONE, .width = 16, .prompt = "Only used for 'Overdial' or 'Radio DTMF' type calls",
-             .str = a.overdial, .str_size = sizeof a.overdial});
-}
-
-void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& r) {
-    add_alarm_messages(b, a, r);
-    add_alarm_lists(b, a, r);
-}
-
-int alarm_store_head(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& w, bool alarm_first) {
-    AlarmSettings& s = config.alarms[source];
-    int n = 0;
-    out[n++] = {codes.alarm_enable, STORE_I16, &s.alarm_enable, &w.alarm_enable, 0};
-    if (codes.self_clear) out[n++] = {codes.self_clear, STORE_I16, &s.self_clear, &w.self_clear, 0};
-    const StoreEntry normal{codes.normal_message, STORE_I16, &s.normal_message, &w.normal_message, 0};
-    const StoreEntry alarm{codes.alarm_message, STORE_I16, &s.alarm_message, &w.alarm_message, 0};
-    out[n++] = alarm_first ? alarm : normal;
-    out[n++] = alarm_first ? normal : alarm;
-    out[n++] = {codes.call_lists, STORE_LIST3, s.call_lists, w.call_lists, 0};
-    return n;
-}
-
-int alarm_store_tail(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& w) {
-    out[0] = {codes.paging_text, STORE_TEXT, config.paging_text[source], w.paging_text, 40};
-    out[1] = {codes.overdial, STORE_TEXT, config.overdial[source], w.overdial, 16};
-    return 2;
-}
-
-void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col, const char* prompt, const char* label,
-                    int field_col) {
-    b.label(row, label_col, label, GATE_PAGING);
-    b.field({.row = static_cast<std::int16_t>(row),
-             .col = static_cast<std::int16_t>(field_col >= 0 ? field_col : label_col + 14), .kind = FIELD_TEXT,
-             .width = 40, .prompt = prompt, .str = a.paging_text, .str_size = sizeof a.paging_text},
-            GATE_PAGING);
-}
-
-PointEditor::PointEditor(PointKind kind, int index, const AlarmCodes& codes)
-    : alarm{}, number_(index + 1), source_(alarm_source(kind, index + 1)), codes_(codes) {
-    load_alarm_work(alarm, source_);
-    store_.resize(ALARM_STORE_HEAD);
-    store_.resize(static_cast<std::size_t>(alarm_store_head(store_.data(), codes, source_, alarm)));
-}
-
-void PointEditor::store(const char* code, StoreKind kind, void* stored, const void* working, int size) {
-    store_.push_back({code, kind, stored, working, size});
-}
-
-int PointEditor::run(const EditorWindow& window, EditorValidate validate, const void* context) {
-    std::vector<StoreEntry> table = store_;
-    const std::size_t own = table.size();
-    table.resize(own + ALARM_STORE_TAIL);
-    table.resize(own + static_cast<std::size_t>(alarm_store_tail(table.data() + own, codes_, source_, alarm)));
-    EditorSpec spec{window.title, window.col, window.row, window.width, window.height, window.help_chapter,
-                    number_, form.items, form.count, table, validate, context};
-    return run_item_editor(spec);
 }
 
 } // namespace kova

@@ -7,10 +7,9 @@
 // steps, pickers, result hooks) is data of the form.
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "config/config_image.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/editor_store.h"
 
 namespace kova {
@@ -133,14 +132,15 @@ enum HookAnswer {
 // Sees every form result first (for an editor's own buttons and pickers).
 using EditorResultHook = int (*)(EditorRun& run, int result, void* context);
 
+// Declared by name (designated initialisers); what a form leaves out is 0 or null.
 struct EditorSpec {
-    const char* title;
-    int col, row, width, height;
-    int help_chapter;
-    int item_number;              // shown in numbered labels, journalled as the first index
-    const FormItem* items;
-    int item_count;
-    std::span<const StoreEntry> store;   // empty: nothing to store
+    const char* title = nullptr;
+    int col = 0, row = 0, width = 0, height = 0;
+    int help_chapter = 0;         // services/help_chapters.h
+    int item_number = 0;          // shown in numbered labels, journalled as the first index
+    const FormItem* items = nullptr;
+    int item_count = 0;
+    std::span<const StoreEntry> store = {};   // empty: nothing to store
     EditorValidate validate = nullptr;
     const void* validate_context = nullptr;
     EditorResultHook on_result = nullptr;
@@ -198,11 +198,11 @@ int run_item_editor(const EditorSpec& spec);
 // and with `once` any other result too); without `once`, results 1..98 (Enter on a
 // choice) run the picker again. Nothing is stored.
 struct PickerSpec {
-    const char* title;
-    int col, row, width, height;
-    int help_chapter;
-    const FormItem* items;
-    int item_count;
+    const char* title = nullptr;
+    int col = 0, row = 0, width = 0, height = 0;
+    int help_chapter = 0;
+    const FormItem* items = nullptr;
+    int item_count = 0;
     bool once = false;
 };
 int run_picker(const PickerSpec& picker);
@@ -214,128 +214,18 @@ struct PickerChoice {
 };
 struct ChoicePicker {
     PickerSpec window;            // items unused
-    const char* heading;          // may be null; at heading_row / heading_col
-    int heading_row, heading_col;
-    const PickerChoice* choices;
-    int choice_count;
-    const char* group;
-    const char* prompt;
-    int buttons_row, ok_col, cancel_col;
+    const char* heading = nullptr;   // at heading_row / heading_col
+    int heading_row = 0, heading_col = 0;
+    const PickerChoice* choices = nullptr;
+    int choice_count = 0;
+    const char* group = nullptr;
+    const char* prompt = nullptr;
+    int buttons_row = 0, ok_col = 0, cancel_col = 0;
     ButtonText ok = SAVE_BUTTON;
     ButtonText cancel = CANCEL_BUTTON;
 };
 // Runs the picker with `current` selected (none when outside the choices); returns
 // the index selected at OK, or 1001 (also when OK finds nothing selected).
 int run_choice_picker(const ChoicePicker& picker, int current);
-
-// --- the alarm block shared by every point editor -----------------------------------
-// Working copies of an alarm source's settings, its overdial digits and paging text.
-struct AlarmWork {
-    std::int16_t alarm_enable;    // pair working value (0/1)
-    std::int16_t self_clear;
-    std::int16_t normal_message;
-    std::int16_t alarm_message;
-    std::int16_t call_lists[3];
-    char overdial[17];
-    char paging_text[41];
-};
-
-// The command codes of one point kind's alarm settings.
-struct AlarmCodes {
-    const char* alarm_enable;
-    const char* self_clear;
-    const char* normal_message;
-    const char* alarm_message;
-    const char* call_lists;
-    const char* paging_text;
-    const char* overdial;
-};
-
-void load_alarm_work(AlarmWork& w, int source);
-
-// The label texts of the alarm block's rows, drawn as they are at AlarmRows::label_col.
-struct AlarmLabels {
-    const char* normal_message;
-    const char* alarm_message;
-    const char* call_lists_abc;   // with bit 0x0004
-    const char* call_lists_a;     // without it
-    const char* overdial;
-};
-
-// Where a form puts the rows of its alarm block and how they read.
-struct AlarmRows {
-    int label_col;        // 0 or 1: the point labels end in column 15 either way
-    int row;              // the first message row; the other one right below it
-    int normal_value;     // results of the two message-name items (51 / 53)
-    int alarm_value;
-    const char* normal_number_prompt;
-    const char* alarm_number_prompt;
-    const char* number_range;   // of both message numbers; may be null
-    int field_col = 18;         // message items and overdial; call lists from field_col + 2
-    bool alarm_first = false;   // the alarm message row above the normal one
-    int lists_row = 0;          // call lists, overdial below them; 0: right below the messages
-    const char* call_list_prompt = nullptr;   // null: the point editors' prompt
-    const AlarmLabels* labels = nullptr;      // null: the point editors' labels
-};
-
-// The Self Clearing row of the alarm block: label at label_col, the pair at enabled_col
-// and disabled_col; label null: the point editors' label.
-void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, int disabled_col,
-                        int enabled_col = 18, const char* label = nullptr);
-// Adds the alarm block's rows to a form: the normal and the alarm message, the call
-// lists (B and C with bit 0x0004 only) and the overdial digits.
-void add_alarm_rows(FormBuilder& b, AlarmWork& a, const AlarmRows& rows);
-// The same in two parts, for forms with rows of their own between the messages and
-// the call lists: the two message rows, then the call lists and the overdial digits.
-void add_alarm_messages(FormBuilder& b, AlarmWork& a, const AlarmRows& rows);
-void add_alarm_lists(FormBuilder& b, AlarmWork& a, const AlarmRows& rows);
-
-// The store entries of an alarm block, journalled as (code, form's item number, 1):
-// the head is enable, self clear (when codes.self_clear is set), the two messages
-// (normal first unless alarm_first) and the call lists; the tail is the paging text
-// and the overdial. Each writes at most ALARM_STORE_HEAD / _TAIL entries into out and
-// returns how many.
-constexpr int ALARM_STORE_HEAD = 5;
-constexpr int ALARM_STORE_TAIL = 2;
-int alarm_store_head(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& a, bool alarm_first = false);
-int alarm_store_tail(StoreEntry* out, const AlarmCodes& codes, int source, AlarmWork& a);
-// The paging text row (bit 0x0001 or 0x0002 only): label at label_col, the field at
-// field_col (default 14 right of the label).
-void add_paging_row(FormBuilder& b, AlarmWork& a, int row, int label_col,
-                    const char* prompt = "Enter text for display pager", const char* label = " Paging Text:",
-                    int field_col = -1);
-
-// The window of an item editor.
-struct EditorWindow {
-    const char* title;
-    int col, row, width, height;
-    int help_chapter;
-};
-
-// One run of a point editor (digital, analog, counter, run-time meter): the working
-// copies of the point's alarm source, and a store table that puts the alarm settings
-// (enable, self clear, the two messages, the call lists) first, the point's own entries
-// in the order added, and the paging text and overdial last.
-class PointEditor {
-public:
-    // Point index from 0 of the given kind.
-    PointEditor(PointKind kind, int index, const AlarmCodes& codes);
-    PointEditor(const PointEditor&) = delete;
-    PointEditor& operator=(const PointEditor&) = delete;
-
-    AlarmWork alarm;
-    FormBuilder form;
-
-    // A store entry of the point's own, journalled as (code, number, 1).
-    void store(const char* code, StoreKind kind, void* stored, const void* working, int size = 0);
-    // Runs the editor on the form built; returns its form result.
-    int run(const EditorWindow& window, EditorValidate validate = nullptr, const void* context = nullptr);
-
-private:
-    int number_;
-    int source_;
-    const AlarmCodes& codes_;
-    std::vector<StoreEntry> store_;   // every entry added is stored: the table has no cap
-};
 
 } // namespace kova

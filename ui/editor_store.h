@@ -69,12 +69,13 @@ struct StoreSteps {
     void (*store)(const StoreEntry& e);    // stores the working copy
 };
 
+// Declared by name; what an entry leaves out is 0 or null.
 struct StoreEntry {
-    const char* code;     // journalled command code
-    StoreKind kind;
-    void* stored;         // the value in the configuration image
-    const void* working;  // the editor's working copy
-    int size;             // STORE_TEXT: the text's capacity; STORE_FLAGS, STORE_GROUP: count
+    const char* code = nullptr;     // journalled command code
+    StoreKind kind = STORE_I16;
+    void* stored = nullptr;         // the value in the configuration image
+    const void* working = nullptr;  // the editor's working copy
+    int size = 0;                   // STORE_TEXT: the text's capacity; STORE_FLAGS, STORE_GROUP: count
     std::int16_t index1 = 0;             // journal indices of this entry; 0: the form's
     std::int16_t index2 = 0;
     const char* second_code = nullptr;   // journalled right after code, same indices

@@ -1,9 +1,8 @@
 #pragma once
 // The two settings-file dialogs of the File menu: a file name, then the reader or writer.
-namespace kova {
+#include "services/help_chapters.h"
 
-constexpr int HELP_CHAPTER_READ_FILE = 2;
-constexpr int HELP_CHAPTER_SAVE_FILE = 3;
+namespace kova {
 
 // "READ SETTINGS FROM DISK": asks for names until one is read or the user leaves with
 // Esc. After a successful read the change journal is removed and changes_pending is 0.

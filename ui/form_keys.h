@@ -1,7 +1,7 @@
 #pragma once
 // The key handler installed on every editor, pick list and message selector window:
 // the standard key handler unless the shell installs another.
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/standard_keys.h"
 
 namespace kova {

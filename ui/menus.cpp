@@ -2,8 +2,9 @@
 
 #include "config/config_image.h"
 #include "config/handler_mode.h"
-#include "platform/help.h"
-#include "platform/kit.h"
+#include "platform/kit/help.h"
+#include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "ui/dialogs.h"
 #include "ui/editor_pattern.h"
 #include "ui/file_dialogs.h"
@@ -256,6 +257,7 @@ void run_main_window(const char* start_file) {
     frame.open();
     Window bar(1, 2, 78, 1, nullptr, HELP_CHAPTER_MAIN);
     bar.set_border(false);
+    bar.kind = WindowKind::MenuBar;
     bar.key_hook = standard_key_handler;
     bar.hot_key_chooses = true;
     const MenuItem items[] = {

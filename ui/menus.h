@@ -1,12 +1,8 @@
 #pragma once
 // The main window with its menu bar and the File, Edit and Inputs / Outputs menus.
-namespace kova {
+#include "services/help_chapters.h"
 
-constexpr int HELP_CHAPTER_FILE_MENU = 1;
-constexpr int HELP_CHAPTER_EXIT = 5;
-constexpr int HELP_CHAPTER_EDIT_MENU = 6;
-constexpr int HELP_CHAPTER_IO_MENU = 32;
-constexpr int HELP_CHAPTER_MAIN = 71;
+namespace kova {
 
 // The main window's title text.
 extern const char* const MAIN_TITLE;

@@ -6,7 +6,8 @@
 #include "config/config_image.h"
 #include "config/handler_mode.h"
 #include "files/journal.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "ui/form_keys.h"
 
 namespace kova {
@@ -29,7 +30,7 @@ std::int16_t select_message(std::int16_t current, bool open_on_current) {
     char names[VOICE_MESSAGE_COUNT][17];
     char labels[VOICE_MESSAGE_COUNT][8];
 
-    Window w(52, 5, 25, 16, "VOICE MESSAGES", 70);
+    Window w(52, 5, 25, 16, "VOICE MESSAGES", HELP_CHAPTER_VOICE_MESSAGES);
     w.key_hook = form_key_hook();
     for (int n = first; n < VOICE_MESSAGE_COUNT; ++n) {
         copy_text(names[n], config.voice_messages[n].name, 16);

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "config/config_image.h"
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
+#include "services/help_chapters.h"
 #include "ui/form_keys.h"
 
 namespace kova {
@@ -12,12 +13,18 @@ namespace kova {
 namespace {
 
 const PickListLayout layouts[] = {
-    {"ANALOG INPUTS", ANALOG_COUNT, 0, 23, 34, 7, 31, 10, 37},
-    {"DIGITAL I/O", DIGITAL_COUNT, -1, 23, 34, 5, 31, 16, 33},
-    {"PULSE COUNTERS", COUNTER_COUNT, -1, 23, 34, 5, 31, 16, 42},
-    {"RUN TIME METERS", RUNTIME_COUNT, -1, 23, 34, 5, 31, 16, 46},
-    {"CALL LISTS", CALL_LIST_COUNT, 0, 24, 26, 6, 32, 12, 50},
-    {"CALL LIST", CALLS_PER_LIST, 0, 24, 36, 5, 32, 16, 55},
+    {.title = "ANALOG INPUTS", .item_count = ANALOG_COUNT, .entry_width = 23, .col = 34, .row = 7, .width = 31,
+     .height = 10, .help_chapter = HELP_CHAPTER_ANALOG_LIST},
+    {.title = "DIGITAL I/O", .item_count = DIGITAL_COUNT, .row_offset = -1, .entry_width = 23, .col = 34,
+     .row = 5, .width = 31, .height = 16, .help_chapter = HELP_CHAPTER_DIGITAL_LIST},
+    {.title = "PULSE COUNTERS", .item_count = COUNTER_COUNT, .row_offset = -1, .entry_width = 23, .col = 34,
+     .row = 5, .width = 31, .height = 16, .help_chapter = HELP_CHAPTER_COUNTER_LIST},
+    {.title = "RUN TIME METERS", .item_count = RUNTIME_COUNT, .row_offset = -1, .entry_width = 23, .col = 34,
+     .row = 5, .width = 31, .height = 16, .help_chapter = HELP_CHAPTER_RUNTIME_LIST},
+    {.title = "CALL LISTS", .item_count = CALL_LIST_COUNT, .entry_width = 24, .col = 26, .row = 6, .width = 32,
+     .height = 12, .help_chapter = HELP_CHAPTER_CALL_LISTS},
+    {.title = "CALL LIST", .item_count = CALLS_PER_LIST, .entry_width = 24, .col = 36, .row = 5, .width = 32,
+     .height = 16, .help_chapter = HELP_CHAPTER_CALL_LIST},
 };
 
 int options() { return static_cast<std::uint16_t>(config.system.system_options); }

@@ -15,12 +15,12 @@ enum PickListId {
 
 // The fixed layout of one list.
 struct PickListLayout {
-    const char* title;
-    int item_count;
-    int row_offset;      // entry row = item number + row_offset
-    int entry_width;
-    int col, row, width, height;
-    int help_chapter;
+    const char* title = nullptr;
+    int item_count = 0;
+    int row_offset = 0;      // entry row = item number + row_offset
+    int entry_width = 0;
+    int col = 0, row = 0, width = 0, height = 0;
+    int help_chapter = 0;
 };
 
 const PickListLayout& pick_list_layout(PickListId id);

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/help.h"
-#include "platform/kit.h"
-#include "platform/serial_port.h"
+#include "platform/kit/help.h"
+#include "platform/kit/kit.h"
+#include "platform/port/serial_port.h"
+#include "services/help_chapters.h"
 #include "ui/dialogs.h"
 #include "ui/standard_keys.h"
 #include "services/ui_services.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The "COMMUNICATION PORTS" dialog: the serial port of the unit and the printer port.
-namespace kova {
+#include "services/help_chapters.h"
 
-constexpr int HELP_CHAPTER_PORTS = 69;
+namespace kova {
 
 // Runs the dialog from `current_com` and printer_port. Returns the COM port to keep
 // (1..4): the chosen one after OK, `current_com` after CANCEL or Esc. Sets printer_port

@@ -1,6 +1,6 @@
 #include "ui/shell_ui.h"
 
-#include "platform/kit.h"
+#include "platform/kit/kit.h"
 #include "ui/dialogs.h"
 #include "ui/status_line.h"
 

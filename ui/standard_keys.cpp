@@ -1,6 +1,6 @@
 #include "ui/standard_keys.h"
 
-#include "platform/field_value.h"
+#include "platform/kit/field_value.h"
 
 namespace kova {
 
@@ -24,7 +24,7 @@ int standard_key_handler(Window& w, int key) {
         w.move_prev();   // no wrap at the first field
         return 1;
     case KEY_TAB:
-        if (w.help_chapter == HELP_CHAPTER_USERS && w.at_last_field()) {
+        if (w.kind == WindowKind::EndsOnLastTab && w.at_last_field()) {
             // The field being left is checked first, as for any other move.
             if (w.leave_check()) w.end_run(RESULT_TAB_AT_END);
             return 1;
@@ -44,7 +44,7 @@ int standard_key_handler(Window& w, int key) {
     case KEY_RIGHT:
         // In a field that is typed into they move the cursor within it; elsewhere (buttons,
         // radio buttons, items) they move to the field beside, as Up and Down do above.
-        if (w.help_chapter != HELP_CHAPTER_MENU_BAR && edits_with_arrows(w)) return 0;
+        if (w.kind != WindowKind::MenuBar && edits_with_arrows(w)) return 0;
         key == KEY_LEFT ? w.move_left() : w.move_right();
         return 1;
     default:

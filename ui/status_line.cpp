@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "config/config_image.h"
-#include "platform/clock.h"
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/os/clock.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
 #include "ui/shell_actions.h"
 #include "services/ui_services.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/net_serial_port.h"
+#include "platform/os/command_line.h"
+#include "platform/port/transports.h"
 
 namespace kova::unit {
 
@@ -81,14 +81,11 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         error = "PORT is COM1..COM4 or a device path: " + opts.port;
         return false;
     }
-    // A network name that can never be connected is a mistake on the command line, not a
-    // port that failed to open.
-    if (NetPortName net; is_net_port_name(opts.port.c_str())) {
-        std::string why;
-        if (!parse_net_port_name(opts.port.c_str(), net, why)) {
-            error = opts.port + ": " + why;
-            return false;
-        }
+    // A name its transport can never open (a network name without HOST:PORT) is a mistake
+    // on the command line, not a port that failed to open.
+    if (std::string why; !transport_for(opts.port.c_str()).parse(opts.port.c_str(), why)) {
+        error = opts.port + ": " + why;
+        return false;
     }
 
     const bool takes_file = opts.command == Command::Write || opts.command == Command::Verify;

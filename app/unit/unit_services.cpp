@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "config/config_image.h"
-#include "platform/stop_signals.h"
-#include "platform/terminal_width.h"
+#include "platform/term/stop_signals.h"
+#include "platform/term/terminal_width.h"
 
 namespace kova::unit {
 

@@ -27,8 +27,8 @@
 #include "app/ser2net_process.h"
 #include "files/temp_dir.h"
 #include "link/sim_process.h"
-#include "platform/pty_device.h"
-#include "platform/serial_port.h"
+#include "platform/port/pty_device.h"
+#include "platform/port/serial_port.h"
 
 namespace kova::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/temp_dir.h"
-#include "platform/work_lock.h"
+#include "platform/os/work_lock.h"
 
 extern char** environ;
 

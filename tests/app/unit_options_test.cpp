@@ -10,7 +10,7 @@
 #include "app/unit/unit_options.h"
 #include "app/unit/unit_services.h"
 #include "config/config_image.h"
-#include "platform/pty_device.h"
+#include "platform/port/pty_device.h"
 
 namespace kova::unit {
 namespace {

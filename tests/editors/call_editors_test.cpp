@@ -9,7 +9,7 @@
 
 #include "editor_fixture.h"
 #include "editors/call_editors.h"
-#include "platform/help.h"
+#include "platform/kit/help.h"
 #include "ui/pick_list.h"
 
 namespace kova::test {

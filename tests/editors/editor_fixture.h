@@ -17,8 +17,9 @@
 #include "config/handler_mode.h"
 #include "fake_ui.h"
 #include "files/journal.h"
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 

@@ -11,7 +11,8 @@
 
 #include "editor_fixture.h"
 #include "editors/settings_editors.h"
-#include "platform/help.h"
+#include "platform/kit/help.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

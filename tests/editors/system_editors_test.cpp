@@ -7,7 +7,8 @@
 
 #include "editor_fixture.h"
 #include "editors/system_editors.h"
-#include "platform/help.h"
+#include "platform/kit/help.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

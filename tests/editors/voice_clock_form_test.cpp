@@ -14,9 +14,11 @@
 #include "editors/voice_clock_editor.h"
 #include "link/unit_link.h"
 #include "link/voice_clock.h"
-#include "platform/clock.h"
-#include "platform/fake_serial_port.h"
-#include "platform/help.h"
+#include "platform/os/clock.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_serial_port.h"
+#include "platform/kit/help.h"
+#include "platform/testing/memory_screen.h"
 #include "tools/unitsim/unit_model.h"
 
 namespace kova::test {

@@ -7,7 +7,7 @@
 
 #include "config/config_image.h"
 #include "files/settings_file.h"
-#include "platform/field_value.h"
+#include "platform/kit/field_value.h"
 
 namespace kova::test {
 namespace {

@@ -11,8 +11,9 @@
 #include "fake_ui.h"
 #include "files/journal.h"
 #include "link/unit_link.h"
-#include "platform/clock.h"
-#include "platform/fake_serial_port.h"
+#include "platform/os/clock.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_serial_port.h"
 
 namespace kova::test {
 

@@ -17,7 +17,7 @@
 #include "link/transfer_log.h"
 #include "link/transfers.h"
 #include "link/unit_link.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
 #include "sim_process.h"
 
 namespace kova::test {

@@ -8,6 +8,7 @@
 #include "config/param_table.h"
 #include "config/unit_channel.h"
 #include "link_fixture.h"
+#include "platform/testing/fake_clock.h"
 #include "row_names.h"
 
 namespace kova::test {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "config/config_image.h"
-#include "platform/clock.h"
+#include "platform/os/clock.h"
+#include "platform/testing/fake_clock.h"
 #include "tools/unitsim/unit_model.h"
 
 namespace kova::sim {

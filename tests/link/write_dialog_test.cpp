@@ -8,8 +8,9 @@
 #include "link/transfer_log.h"
 #include "link/transfers.h"
 #include "link_fixture.h"
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "kit_fixture.h"
-#include "platform/field_value.h"
+#include "platform/kit/field_value.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

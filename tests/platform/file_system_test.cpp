@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/temp_dir.h"
-#include "platform/file_system.h"
+#include "platform/os/file_system.h"
 
 namespace kova {
 namespace {

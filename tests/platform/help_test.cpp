@@ -3,7 +3,8 @@
 #include <string>
 
 #include "kit_fixture.h"
-#include "platform/help.h"
+#include "platform/kit/help.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

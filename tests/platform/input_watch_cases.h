@@ -16,7 +16,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/serial_port.h"
+#include "platform/port/serial_port.h"
 
 namespace kova::test {
 

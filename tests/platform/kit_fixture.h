@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/os/clock.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit_fixture.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net_serial_port.h"
-#include "platform/serial_port.h"
-#include "platform/telnet_codec.h"
+#include "platform/port/net_serial_port.h"
+#include "platform/port/serial_port.h"
+#include "platform/port/telnet_codec.h"
 #include "platform/telnet_bytes.h"
 #include "input_watch_cases.h"
 

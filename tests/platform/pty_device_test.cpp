@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/pty_device.h"
+#include "platform/port/pty_device.h"
 
 namespace kova {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kit_fixture.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

@@ -16,10 +16,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/clock.h"
-#include "platform/fake_serial_port.h"
-#include "platform/pty_device.h"
-#include "platform/serial_port.h"
+#include "platform/os/clock.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/fake_serial_port.h"
+#include "platform/port/pty_device.h"
+#include "platform/port/serial_port.h"
 #include "input_watch_cases.h"
 
 namespace kova {

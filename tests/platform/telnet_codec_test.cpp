@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/telnet_codec.h"
+#include "platform/port/telnet_codec.h"
 #include "platform/telnet_bytes.h"
 
 namespace kova {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kit.h"
-#include "platform/screen.h"
+#include "platform/kit/kit.h"
+#include "platform/term/screen.h"
 
 namespace kova::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "files/temp_dir.h"
-#include "platform/work_lock.h"
+#include "platform/os/work_lock.h"
 
 namespace kova {
 namespace {

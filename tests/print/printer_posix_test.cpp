@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "files/temp_dir.h"
-#include "platform/printer.h"
+#include "platform/printer/printer.h"
 
 namespace fs = std::filesystem;
 

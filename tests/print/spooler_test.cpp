@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "files/temp_dir.h"
-#include "platform/printer_memory.h"
-#include "platform/printer_spool_dir.h"
+#include "platform/testing/printer_memory.h"
+#include "platform/printer/printer_spool_dir.h"
 #include "print/spooler.h"
 #include "services/ui_services.h"
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "editors/editor_fixture.h"
-#include "platform/help.h"
+#include "platform/kit/help.h"
+#include "platform/testing/memory_screen.h"
 #include "ui/editor_pattern.h"
 
 namespace kova::test {

@@ -6,6 +6,7 @@
 
 #include "editors/editor_fixture.h"
 #include "ui/pick_list.h"
+#include "platform/testing/memory_screen.h"
 
 namespace kova::test {
 namespace {

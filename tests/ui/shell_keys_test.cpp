@@ -8,35 +8,37 @@ using KeysTest = ShellTest;
 
 struct KeyCase {
     const char* name;
-    int chapter;
+    WindowKind kind;
     std::vector<int> keys;
     int expected_result;   // of the run; 0 when the keys leave it running (input then ends: -1)
     int expected_field;    // current field when the run ended
 };
 
 // Three buttons on one row and a text field below the first: fields 0, 1, 2, 3.
-TEST_F(KeysTest, MovesAndEndsAsTheWindowsChapterSays) {
+TEST_F(KeysTest, MovesAndEndsAsTheWindowKindSays) {
     const KeyCase cases[] = {
-        {"Esc ends with -1", 1, {KEY_ESC}, -1, 0},
-        {"Tab moves on", 1, {KEY_TAB, KEY_TAB}, -1, 2},
-        {"Tab stops at the last field", 1, {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB}, -1, 3},
-        {"Shift-Tab stops at the first", 1, {KEY_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB}, -1, 0},
-        {"users form: Tab at the last field ends", HELP_CHAPTER_USERS, {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB},
-         RESULT_TAB_AT_END, 3},
-        {"Right moves on the menu bar", HELP_CHAPTER_MENU_BAR, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
-        {"Left moves on the menu bar", HELP_CHAPTER_MENU_BAR, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
-        {"Right moves between buttons anywhere", 1, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
-        {"Left moves between buttons anywhere", 1, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
-        {"Right stops at the last button of the row", 1, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}, -1, 2},
+        {"Esc ends with -1", WindowKind::Plain, {KEY_ESC}, -1, 0},
+        {"Tab moves on", WindowKind::Plain, {KEY_TAB, KEY_TAB}, -1, 2},
+        {"Tab stops at the last field", WindowKind::Plain, {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB}, -1, 3},
+        {"Shift-Tab stops at the first", WindowKind::Plain, {KEY_TAB, KEY_SHIFT_TAB, KEY_SHIFT_TAB}, -1, 0},
+        {"a window ending on its last Tab: Tab at the last field ends", WindowKind::EndsOnLastTab,
+         {KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB}, RESULT_TAB_AT_END, 3},
+        {"Right moves on the menu bar", WindowKind::MenuBar, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
+        {"Left moves on the menu bar", WindowKind::MenuBar, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
+        {"Right moves between buttons anywhere", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT}, -1, 2},
+        {"Left moves between buttons anywhere", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT, KEY_LEFT}, -1, 1},
+        {"Right stops at the last button of the row", WindowKind::Plain, {KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}, -1, 2},
         // In a field that is typed into they move the text cursor, not to another field.
-        {"Right and Left in a text field are the field's", 1, {KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_RIGHT}, -1, 3},
-        {"Down goes to the field below", 1, {KEY_TAB, KEY_DOWN}, -1, 3},
-        {"Up comes back", 1, {KEY_TAB, KEY_DOWN, KEY_UP}, -1, 0},
+        {"Right and Left in a text field are the field's", WindowKind::Plain,
+         {KEY_DOWN, KEY_RIGHT, KEY_LEFT, KEY_RIGHT}, -1, 3},
+        {"Down goes to the field below", WindowKind::Plain, {KEY_TAB, KEY_DOWN}, -1, 3},
+        {"Up comes back", WindowKind::Plain, {KEY_TAB, KEY_DOWN, KEY_UP}, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         char text[11] = "";
-        Window w(10, 5, 40, 5, nullptr, c.chapter);
+        Window w(10, 5, 40, 5, nullptr, 1);
+        w.kind = c.kind;
         w.key_hook = standard_key_handler;
         w.add_field({.row = 0, .col = 1, .kind = FIELD_BUTTON, .text = " <A> ", .value = 1000});
         w.add_field({.row = 0, .col = 10, .kind = FIELD_BUTTON, .text = " <B> ", .value = 1001});

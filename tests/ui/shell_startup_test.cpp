@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/work_lock.h"
+#include "platform/os/work_lock.h"
+#include "platform/testing/fake_clock.h"
+#include "platform/testing/memory_screen.h"
+#include "platform/testing/memory_work_locks.h"
 #include "tests/ui/shell_fixture.h"
 #include "ui/startup.h"
 

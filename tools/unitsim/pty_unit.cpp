@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/pty_device.h"
+#include "platform/port/pty_device.h"
 
 namespace kova::sim {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/command_line.h"
+#include "platform/os/command_line.h"
 
 namespace kova::sim {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/command_line.h"
+#include "platform/os/command_line.h"
 #include "tools/unitsim/pty_unit.h"
 #include "tools/unitsim/sim_options.h"
 #include "tools/unitsim/unit_model.h"

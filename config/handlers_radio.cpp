@@ -65,7 +65,7 @@ namespace {
 // The rows 65-68 describe the single terminal of firmware before 2.0; 69-73 the three
 // terminals of 2.0 and later. Which layout applies is decided by the version now in force.
 bool new_layout() { return system_version >= 2.0; }
-bool old_row(std::int16_t row) { return param_table[row].min_version < 2.0f; }
+bool old_row(std::int16_t row) { return ParamTable[row].min_version < 2.0f; }
 
 TapTerminal* terminal(int n) { return n >= 1 && n <= TAP_COUNT ? &config.tap[n - 1] : nullptr; }
 

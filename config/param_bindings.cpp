@@ -38,7 +38,7 @@ void* point_record(PointKind k, int n) {
 } // namespace
 
 const RowBinding& row_binding(std::int16_t row) {
-    return row >= 0 && row < PARAM_ROW_COUNT ? param_table[row].bind : no_binding;
+    return row >= 0 && row < PARAM_ROW_COUNT ? ParamTable[row].bind : no_binding;
 }
 
 bool row_in_table(std::int16_t row) { return row >= 0 && row < PARAM_ROW_COUNT; }

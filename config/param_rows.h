@@ -94,7 +94,7 @@ using G = Gate;
 #define NO_VALUE ValueSpec{}
 
 // clang-format off
-inline constexpr ParamRow param_table[] = {
+inline constexpr ParamRow ParamTable[] = {
     {"002", "SYSTEM TYPE", 1, 1, 1, 1.0f, h_system_type,
      {A::System, K::Panic, SYS(system_type), 9, G::None, 0, 0, H_SYSTEM},
      TXT(9), false},
@@ -547,7 +547,7 @@ inline constexpr ParamRow param_table[] = {
 
 } // namespace param_rows
 
-using param_rows::param_table;
+using param_rows::ParamTable;
 
 #undef SYS
 #undef ALM

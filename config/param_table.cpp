@@ -12,7 +12,7 @@ namespace kova {
 namespace {
 
 bool passes(WalkFilter filter, int row) {
-    const ParamRow& r = param_table[row];
+    const ParamRow& r = ParamTable[row];
     return filter == WalkFilter::Label ? r.label[0] != '\0' : r.code[0] != '\0';
 }
 
@@ -47,13 +47,13 @@ struct Walker {
         int p = 0;
         for (;;) {
             while (p < END_CMD_LIST_ROW &&
-                   (!passes(filter, p) || param_table[p].min_version > system_version))
+                   (!passes(filter, p) || ParamTable[p].min_version > system_version))
                 ++p;
             if (p >= END_CMD_LIST_ROW) return 1;
             put_marker();
             bool first = true;
             int stop = p;
-            const int count1 = param_table[p].count1;
+            const int count1 = ParamTable[p].count1;
             for (int i1 = 1; i1 <= count1; ++i1) {
                 int r = p;
                 for (;;) {
@@ -62,8 +62,8 @@ struct Walker {
                     if (res != 1) return res;
                     r = next_passing(filter, r);
                     if (r >= END_CMD_LIST_ROW) break;
-                    if (count1 > 1 && param_table[r].count2 == count1) continue;
-                    const int count2 = param_table[r].count2;
+                    if (count1 > 1 && ParamTable[r].count2 == count1) continue;
+                    const int count2 = ParamTable[r].count2;
                     if (count2 > 1) {
                         put_marker();
                         bool inner_first = true;
@@ -76,7 +76,7 @@ struct Walker {
                                 inner_first = false;
                                 if (res2 != 1) return res2;
                                 q = next_passing(filter, q);
-                                if (q >= END_CMD_LIST_ROW || param_table[q].count3 != count2) break;
+                                if (q >= END_CMD_LIST_ROW || ParamTable[q].count3 != count2) break;
                             }
                         }
                         r = q;
@@ -90,7 +90,7 @@ struct Walker {
     }
 };
 
-bool version_allows(int row) { return param_table[row].min_version <= system_version; }
+bool version_allows(int row) { return ParamTable[row].min_version <= system_version; }
 
 } // namespace
 
@@ -102,13 +102,13 @@ int walk_table(WalkFilter filter, const char* marker, std::FILE* out, const Walk
 std::int16_t call_row_handler(char* text, std::int16_t index1, std::int16_t index2,
                               std::int16_t row, std::FILE* out) {
     if (row < 0 || row >= PARAM_ROW_COUNT || !text) return 0;
-    return param_table[row].handler(text, index1, index2, row, out);
+    return ParamTable[row].handler(text, index1, index2, row, out);
 }
 
 std::int16_t find_row_by_label(const char* text) {
     if (!text || !*text) return END_CMD_LIST_ROW;
     for (int r = 0; r < END_CMD_LIST_ROW; ++r)
-        if (version_allows(r) && std::strcmp(param_table[r].label, text) == 0)
+        if (version_allows(r) && std::strcmp(ParamTable[r].label, text) == 0)
             return static_cast<std::int16_t>(r);
     return END_CMD_LIST_ROW;
 }
@@ -116,14 +116,14 @@ std::int16_t find_row_by_label(const char* text) {
 std::int16_t find_row_by_code(const char* text) {
     if (!text || !*text) return END_CMD_LIST_ROW;
     for (int r = 0; r < END_CMD_LIST_ROW; ++r)
-        if (version_allows(r) && std::strcmp(param_table[r].code, text) == 0)
+        if (version_allows(r) && std::strcmp(ParamTable[r].code, text) == 0)
             return static_cast<std::int16_t>(r);
     return END_CMD_LIST_ROW;
 }
 
 int row_code_number(std::int16_t row) {
     if (row < 0 || row >= PARAM_ROW_COUNT) return 0;
-    return std::atoi(param_table[row].code);
+    return std::atoi(ParamTable[row].code);
 }
 
 namespace {
@@ -164,12 +164,12 @@ int put_label(std::FILE* out, const char* label, bool indexed, int index) {
 
 int print_label(std::FILE* out, std::int16_t row, int index) {
     if (!out || row < 0 || row >= PARAM_ROW_COUNT) return -1;
-    return put_label(out, param_table[row].label, index > 0, index);
+    return put_label(out, ParamTable[row].label, index > 0, index);
 }
 
 int print_label_indexed(std::FILE* out, std::int16_t row, int index) {
     if (!out || row < 0 || row >= PARAM_ROW_COUNT) return -1;
-    return put_label(out, param_table[row].label, true, index);
+    return put_label(out, ParamTable[row].label, true, index);
 }
 
 char* trim_text(char* text, int max) {

@@ -19,10 +19,10 @@ constexpr int PARAM_TEXT_SIZE = 128;
 inline constexpr const char* NEW_BLOCK_MARKER = "New Block";
 
 // Every row, and the shapes the walk, the reader and the names rely on.
-inline constexpr int PARAM_ROW_COUNT = static_cast<int>(std::size(param_table));
+inline constexpr int PARAM_ROW_COUNT = static_cast<int>(std::size(ParamTable));
 // The last row ends every walk and stands for "no such row" in the finds.
 inline constexpr std::int16_t END_CMD_LIST_ROW = static_cast<std::int16_t>(PARAM_ROW_COUNT - 1);
-static_assert(std::string_view(param_table[END_CMD_LIST_ROW].label) == "END CMD LIST");
+static_assert(std::string_view(ParamTable[END_CMD_LIST_ROW].label) == "END CMD LIST");
 
 namespace param_rows {
 constexpr bool well_formed(const ParamRow& r) {
@@ -36,7 +36,7 @@ constexpr bool well_formed(const ParamRow& r) {
     return !texty || r.value.length > 0;
 }
 constexpr bool rows_well_formed() {
-    for (const ParamRow& r : param_table)
+    for (const ParamRow& r : ParamTable)
         if (!well_formed(r)) return false;
     return true;
 }
@@ -44,14 +44,14 @@ constexpr bool rows_well_formed() {
 // there is none. For tests and tables that name rows instead of numbering them.
 constexpr std::int16_t find(std::string_view key, int nth = 1) {
     for (int r = 0; r < PARAM_ROW_COUNT; ++r) {
-        const ParamRow& p = param_table[r];
+        const ParamRow& p = ParamTable[r];
         if ((key == p.label || (p.label[0] == '\0' && key == p.code)) && --nth == 0)
             return static_cast<std::int16_t>(r);
     }
     return -1;
 }
 } // namespace param_rows
-static_assert(param_rows::rows_well_formed(), "a row of param_table has a bad code, count, handler or text length");
+static_assert(param_rows::rows_well_formed(), "a row of ParamTable has a bad code, count, handler or text length");
 
 enum class WalkFilter { Label, Code };
 

@@ -13,7 +13,7 @@ namespace kova {
 namespace {
 
 const ValueSpec* spec_of(std::int16_t row) {
-    return row >= 0 && row < PARAM_ROW_COUNT ? &param_table[row].value : nullptr;
+    return row >= 0 && row < PARAM_ROW_COUNT ? &ParamTable[row].value : nullptr;
 }
 
 std::string_view trimmed(std::string_view v) {
@@ -138,7 +138,7 @@ bool row_value_is_number(std::int16_t row) {
     return !s->words || std::string_view(s->words).find_first_not_of("0123456789|") == std::string_view::npos;
 }
 
-bool row_is_secret(std::int16_t row) { return row >= 0 && row < PARAM_ROW_COUNT && param_table[row].secret; }
+bool row_is_secret(std::int16_t row) { return row >= 0 && row < PARAM_ROW_COUNT && ParamTable[row].secret; }
 
 std::string value_range_text(std::int16_t row) {
     const ValueSpec* s = spec_of(row);

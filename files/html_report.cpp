@@ -229,7 +229,7 @@ int call_type(int list, int call) { return config.call_lists[list].call_type[cal
 // The lowest row with this label, whatever the version.
 int row_of(const char* label) {
     for (int r = 0; r < PARAM_ROW_COUNT; ++r)
-        if (std::strcmp(param_table[r].label, label) == 0) return r;
+        if (std::strcmp(ParamTable[r].label, label) == 0) return r;
     return -1;
 }
 

@@ -188,17 +188,17 @@ const std::map<std::string, CodeLimits>& code_limits() {
     std::int16_t head = 0;
     walk_table(WalkFilter::Code, nullptr, nullptr, [&](const WalkCall& c) {
         if (c.group_start) head = c.row;
-        const ParamRow& r = param_table[c.row];
+        const ParamRow& r = ParamTable[c.row];
         CodeLimits& l = limits[r.code];
         if (c.index1 > l.max1) l.max1 = c.index1;
         if (c.index2 > l.max2) l.max2 = c.index2;
-        l.table1 = table_name(param_table[head].code);
+        l.table1 = table_name(ParamTable[head].code);
         // A row of an inner table, or the row that opens one.
-        if (r.count3 > 1 || (r.count2 > 1 && r.count2 != param_table[head].count1)) {
+        if (r.count3 > 1 || (r.count2 > 1 && r.count2 != ParamTable[head].count1)) {
             l.inner = true;
             std::int16_t opener = c.row;
-            while (opener > head && !(param_table[opener].count2 > 1 && param_table[opener].count3 == 1)) --opener;
-            l.table2 = table_name(param_table[opener].code);
+            while (opener > head && !(ParamTable[opener].count2 > 1 && ParamTable[opener].count3 == 1)) --opener;
+            l.table2 = table_name(ParamTable[opener].code);
         }
         return 1;
     });

@@ -100,11 +100,11 @@ std::string value_of(const std::string& line, std::int16_t row) {
     const std::size_t label = label_part_length(line);
     const std::size_t start = std::max(VALUE_COLUMN, label);
     std::string v = start < line.size() ? line.substr(start) : std::string();
-    if (value_kind(row) == ValueKind::Number || param_table[row].handler == &h_day_set)
+    if (value_kind(row) == ValueKind::Number || ParamTable[row].handler == &h_day_set)
         while (!v.empty() && v.back() == ' ') v.pop_back();
     v.erase(0, v.find_first_not_of(' ') == std::string::npos ? v.size() : v.find_first_not_of(' '));
     const std::size_t colon = line.find(':');
-    if (param_table[row].handler == &h_tap_pager_id && label > colon + 1)
+    if (ParamTable[row].handler == &h_tap_pager_id && label > colon + 1)
         v = line.substr(colon + 3, label - colon - 3) + (v.empty() ? "" : " " + v);
     return v;
 }
@@ -114,7 +114,7 @@ std::string value_of(const std::string& line, std::int16_t row) {
 std::string line_with_value(const SettingsLine& line, const std::string& text_line, const std::string& value) {
     const std::size_t label = label_part_length(text_line);
     const std::size_t colon = text_line.find(':');
-    if (param_table[line.row].handler == &h_tap_pager_id && label > colon + 1)
+    if (ParamTable[line.row].handler == &h_tap_pager_id && label > colon + 1)
         return text_line.substr(0, colon + 1) + "  " + value;
     std::string out = text_line.substr(0, label);
     if (out.size() < VALUE_COLUMN) out.resize(VALUE_COLUMN, ' ');
@@ -156,7 +156,7 @@ std::vector<SettingsLine> settings_lines(std::vector<std::string>* text, bool sh
     std::size_t text_lines = 0;
     for (std::size_t c = 0; c < exact.size(); ++c) {
         const WalkCall& call = exact[c].call;
-        const ParamRow& row = param_table[call.row];
+        const ParamRow& row = ParamTable[call.row];
         if (call.group_start) group = call.row;
         const NameIndices::Indices at = names.next(call);
 

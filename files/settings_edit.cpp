@@ -68,7 +68,7 @@ struct SavedImage {
     }
 };
 
-bool is_user_line(const SettingsLine& l) { return std::strcmp(param_table[l.row].label, "USERS") == 0; }
+bool is_user_line(const SettingsLine& l) { return std::strcmp(ParamTable[l.row].label, "USERS") == 0; }
 
 } // namespace
 
@@ -193,7 +193,7 @@ EditResult apply_assignments(const std::vector<Assignment>& given) {
         for (const SettingsLine& l : lines) {
             if (!changed.count(l.text_line)) continue;
             read_back.insert(l.text_line);
-            if (param_table[l.key[0]].count1 > 1) read_back.insert(item_head.at({l.key[0], l.key[1], 0}));
+            if (ParamTable[l.key[0]].count1 > 1) read_back.insert(item_head.at({l.key[0], l.key[1], 0}));
             if (l.key[2] > 0) read_back.insert(call_head.at({l.key[0], l.key[1], l.key[2]}));
         }
         std::string fragment;

@@ -48,7 +48,7 @@ const IndexLimits& index_limits() {
             return 1;
         });
         for (int row = 0; row < PARAM_ROW_COUNT; ++row)
-            l.check1[row] = l.max1[row] > 1 && find_row_by_label(param_table[group_of[row]].label) == group_of[row];
+            l.check1[row] = l.max1[row] > 1 && find_row_by_label(ParamTable[group_of[row]].label) == group_of[row];
         system_version = saved;
         return l;
     }();
@@ -119,7 +119,7 @@ void append_with_crlf(std::string& out, const char* text, std::size_t size) {
 }
 
 bool code_is(std::int16_t row, const char* code) {
-    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(param_table[row].code, code) == 0;
+    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
 }
 
 // 16777217 as "16,777,217": a size told exactly, and readable.
@@ -263,13 +263,13 @@ int read_settings_stream(std::FILE* f, SettingsReadReport* report) {
             if (*value == '\0' && reader.at_end()) break;
             continue;
         }
-        const ParamRow& r = param_table[row];
+        const ParamRow& r = ParamTable[row];
         if (r.count1 > 1) {
             const char* p = value;
             scan_decimal2(p, index1);
             index2 = 1;
         }
-        if (r.count2 > 1 && row + 1 < PARAM_ROW_COUNT && param_table[row + 1].count3 == r.count2) {
+        if (r.count2 > 1 && row + 1 < PARAM_ROW_COUNT && ParamTable[row + 1].count3 == r.count2) {
             const char* p = value;
             scan_decimal2(p, index2);
         }

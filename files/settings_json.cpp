@@ -300,7 +300,7 @@ JsonImport import_settings_json(const std::string& text) {
         // The kind of a name is its row's: any row of that label has the same handler family.
         ValueKind kind = ValueKind::Text;
         for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row)
-            if (parsed.label == short_label(param_table[row].label)) kind = value_kind(row);
+            if (parsed.label == short_label(ParamTable[row].label)) kind = value_kind(row);
         if (!value_text(value, kind, a.value, why)) return refuse(a.where + ": " + why);
         rest.push_back(std::move(a));
     }

@@ -20,8 +20,8 @@ namespace kova {
 
 NameIndices::Indices NameIndices::next(const WalkCall& call) {
     if (call.group_start) group_ = call.row;
-    const ParamRow& row = param_table[call.row];
-    const ParamRow& group = param_table[group_];
+    const ParamRow& row = ParamTable[call.row];
+    const ParamRow& group = ParamTable[group_];
     const bool inner = row.count3 > 1 || (row.count2 > 1 && row.count2 != group.count1);
     return Indices{group.count1 > 1 ? call.index1 : 0, inner ? call.index2 : 0};
 }
@@ -108,7 +108,7 @@ const std::multimap<std::string, NameForm>& name_forms() {
         });
         system_version = saved;
         std::multimap<std::string, NameForm> out;
-        for (const auto& [row, form] : by_row) out.emplace(short_label(param_table[row].label), form);
+        for (const auto& [row, form] : by_row) out.emplace(short_label(ParamTable[row].label), form);
         return out;
     }();
     return forms;
@@ -137,7 +137,7 @@ const std::unordered_map<std::string, std::string>& label_index() {
         std::unordered_map<std::string, std::string> out;
         for (const auto& [label, form] : name_forms()) {
             out.emplace(folded(label), label);
-            out.emplace(folded(param_table[form.row].label), label);
+            out.emplace(folded(ParamTable[form.row].label), label);
         }
         return out;
     }();
@@ -335,7 +335,7 @@ std::string missing_parameter_reason(const std::vector<SettingsLine>& lines, con
     for (std::size_t k = 0; k < parsed.indices.size(); ++k)
         if (parsed.indices[k] < 1 || parsed.indices[k] > limits[k])
             return "index " + std::to_string(parsed.indices[k]) + " out of range 1 to " + std::to_string(limits[k]);
-    const ParamRow& row = param_table[form->row];
+    const ParamRow& row = ParamTable[form->row];
     if (row.min_version > system_version) {
         char v[16];
         std::snprintf(v, sizeof v, "%.1f", static_cast<double>(row.min_version));

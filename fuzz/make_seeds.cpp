@@ -93,7 +93,7 @@ void help_seeds(const fs::path& file, const fs::path& dir) {
 std::string query_for(const fuzz::ReadCall& c, double version) {
     const sim::RowIndexShape shape = sim::row_index_shape(c.row, version);
     char text[32];
-    int n = std::snprintf(text, sizeof text, "%s", param_table[c.row].code);
+    int n = std::snprintf(text, sizeof text, "%s", ParamTable[c.row].code);
     if (shape.digits1 > 0) n += std::snprintf(text + n, sizeof text - n, "%0*d", shape.digits1, c.index1);
     if (shape.digits2 > 0) std::snprintf(text + n, sizeof text - n, "%0*d", shape.digits2, c.index2);
     return std::string(text) + "?";
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < calls.size(); ++k) {
         const std::string q = query_for(calls[k], version);
         queries += q + "\r";
-        if (!param_table[calls[k].row].code[0]) continue;
+        if (!ParamTable[calls[k].row].code[0]) continue;
         const int n = unit.handle_line(q.c_str(), reply, sizeof reply);
         std::string seed = {'\x02', '\xFF', '\x03', static_cast<char>(k & 0xFF), static_cast<char>(k >> 8)};
         seed.append(reply, static_cast<std::size_t>(n));
@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
         set_journal_path(file.string().c_str());
         if (!create_journal()) return 1;
         for (std::size_t k = start; k < calls.size() && k < start + 300; ++k)
-            if (param_table[calls[k].row].code[0])
-                add_journal_entry(param_table[calls[k].row].code, calls[k].index1, calls[k].index2);
+            if (ParamTable[calls[k].row].code[0])
+                add_journal_entry(ParamTable[calls[k].row].code, calls[k].index1, calls[k].index2);
     }
     set_journal_path(nullptr);
 

@@ -109,7 +109,7 @@ const char LOG_ERROR_LINE[] = "\n^^^LOG ERROR^^^\n\n";
 const char CANCEL_LINE[] = "\n\n\n*** DATA TRANSFER CANCELLED BY USER ***\n";
 
 bool code_is(std::int16_t row, const char* code) {
-    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(param_table[row].code, code) == 0;
+    return row >= 0 && row < PARAM_ROW_COUNT && std::strcmp(ParamTable[row].code, code) == 0;
 }
 
 // Runs one row's file handler; the rows that carry passwords see them as asterisks, so a
@@ -279,13 +279,13 @@ LoggedRows logged_rows(std::int16_t row) {
     if (row < 0 || row >= PARAM_ROW_COUNT) return rows;
     if (code_is(row, "310")) {
         // The call record is logged as the file rows that describe it.
-        for (int r = row + 2; r < END_CMD_LIST_ROW && param_table[r].code[0] == '\0'; ++r) add(r);
+        for (int r = row + 2; r < END_CMD_LIST_ROW && ParamTable[r].code[0] == '\0'; ++r) add(r);
         return rows;
     }
     if (code_is(row, "197") && row > 0) add(row - 1);
     if (code_is(row, "321"))
         add(row + 2);
-    else if (code_is(row, "178") && param_table[row].min_version > 1.0f)
+    else if (code_is(row, "178") && ParamTable[row].min_version > 1.0f)
         add(row + 1);
     else
         add(row);

@@ -25,7 +25,7 @@ void set_reply_cause(const char* code, const char* reason) {
 // A unit before 3.0 holds no names under codes 320 and 321: a read logs the names in memory
 // and asks the unit nothing.
 bool read_skips_row(std::int16_t row) {
-    const char* code = param_table[row].code;
+    const char* code = ParamTable[row].code;
     return system_version < 3.0 && (std::strcmp(code, "320") == 0 || std::strcmp(code, "321") == 0);
 }
 
@@ -38,7 +38,7 @@ bool reply_taken_as_value(std::int16_t row) {
     // an older unit refuses the query of a parameter it does not hold.
     static const char* const from_three[] = {"110", "219", "320", "321"};
     for (const char* code : from_three)
-        if (std::strcmp(param_table[row].code, code) == 0) return false;
+        if (std::strcmp(ParamTable[row].code, code) == 0) return false;
     return true;
 }
 
@@ -107,7 +107,7 @@ struct Transfer {
     int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
         if (error_cause_known()) clear_error_cause();   // the cause shown is that of the last attempt
         if (mode == MODE_READ_UNIT) {
-            const char* code = param_table[row].code;
+            const char* code = ParamTable[row].code;
             if (read_skips_row(row)) {
                 text[0] = '\0';
                 return 1;

@@ -625,7 +625,7 @@ int send_command(char* text, int capacity) {
 void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2) {
     flush_link_port();
     if (row < 0 || row >= PARAM_ROW_COUNT) return;
-    const ParamRow& r = param_table[row];
+    const ParamRow& r = ParamTable[row];
     char text[32];
     int n = static_cast<int>(strnlen(r.code, 16));   // three digits; room left for the indexes
     std::memcpy(text, r.code, static_cast<size_t>(n));
@@ -634,7 +634,7 @@ void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2) {
                std::strcmp(r.code, "177") == 0 || std::strcmp(r.code, "178") == 0;
     if (!tap) {
         if (r.count1 > 1 || r.count2 > 1 || r.count3 > 1) n = append_index(text, n, sizeof text, index1, 2);
-        bool next_inner = row + 1 < PARAM_ROW_COUNT && param_table[row + 1].count3 > 1;
+        bool next_inner = row + 1 < PARAM_ROW_COUNT && ParamTable[row + 1].count3 > 1;
         if (r.count3 > 1 || next_inner) n = append_index(text, n, sizeof text, index2, 2);
     } else if (system_version >= 2.0) {
         append_index(text, n, sizeof text, index1, 1);

@@ -64,11 +64,11 @@ bool entry_covers(const JournalEntry& e, const SettingsLine& line) {
     const std::int16_t row = find_row_by_code(e.code);
     if (row == END_CMD_LIST_ROW) return false;
     LoggedRows rows = logged_rows(row);
-    if (rows.count == 1 && rows.row[0] == row && param_table[row].label[0] == '\0') rows.row[0] = row + 1;
+    if (rows.count == 1 && rows.row[0] == row && ParamTable[row].label[0] == '\0') rows.row[0] = row + 1;
     bool in_rows = false;
     for (int k = 0; k < rows.count; ++k) in_rows = in_rows || rows.row[k] == line.key[3];
     if (!in_rows) return false;
-    const bool numbered = param_table[line.key[0]].count1 > 1;
+    const bool numbered = ParamTable[line.key[0]].count1 > 1;
     return (!numbered || line.key[1] == e.index1) && (line.key[2] == 0 || line.key[2] == e.index2);
 }
 
@@ -302,7 +302,7 @@ int check_compatible(const Session& s, const UnitIdentityRead& unit) {
         const bool unit_takes = reply_taken_as_value(row);
         system_version = file_version_number;
         if (unit_takes || !reply_taken_as_value(row)) continue;
-        const std::string label = short_label(param_table[logged_rows(row).row[0]].label);
+        const std::string label = short_label(ParamTable[logged_rows(row).row[0]].label);
         if (left_out.find(label) != std::string::npos) continue;
         left_out += (left_out.empty() ? "" : ", ") + label;
     }

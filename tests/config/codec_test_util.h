@@ -123,11 +123,11 @@ inline int read_settings_text(const std::string& all) {
             while (n < 2 && *p >= '0' && *p <= '9') v = v * 10 + (*p++ - '0'), ++n;
             if (n > 0) idx = static_cast<std::int16_t>(v);
         };
-        if (param_table[row].count1 > 1) {
+        if (ParamTable[row].count1 > 1) {
             leading_index(index1);
             index2 = 1;
         }
-        if (param_table[row].count2 > 1 && param_table[row + 1].count3 == param_table[row].count2)
+        if (ParamTable[row].count2 > 1 && ParamTable[row + 1].count3 == ParamTable[row].count2)
             leading_index(index2);
         if (call_row_handler(text, index1, index2, row, nullptr) != 1) return 0;
     }

@@ -83,12 +83,12 @@ TEST_F(NumericRoundTrip, WhatIsReadIsWrittenBackWithoutDrift) {
     for (const Family& family : families()) {
         int rows = 0, written = 0;
         for (int row = 0; row < END_CMD_LIST_ROW; ++row) {
-            if (param_table[row].handler != family.handler || param_table[row].label[0] == '\0') continue;
+            if (ParamTable[row].handler != family.handler || ParamTable[row].label[0] == '\0') continue;
             ++rows;
             // Two-digit reads take the first two digits only: for them the round trip alone holds.
             const bool exact = row_binding(static_cast<std::int16_t>(row)).read_width == 0;
             for (const Value& v : family.values) {
-                SCOPED_TRACE(std::string(family.name) + ", " + param_table[row].label + ": " + v.text);
+                SCOPED_TRACE(std::string(family.name) + ", " + ParamTable[row].label + ": " + v.text);
                 config.system.system_options = 0x03FF;
                 config.pocsag.pocsag_format = 0;
                 config.call_lists[0].call_type[0] = static_cast<std::int16_t>(family.call_type);

@@ -11,13 +11,13 @@ using TableTest = CodecTest;
 
 TEST_F(TableTest, RowsThatShareACodeOrLabelShareOneHandler) {
     const int pairs[][2] = {{row("TOTAL VOICE MEMORY"), row("REMAINING VOICE MEMORY")}, {row("TAP PHONE NUMBER"), row("TAP PHONE NUMBER", 2)}, {row("TAP PASSWORD"), row("TAP PASSWORD", 2)}, {row("177"), row("177", 2)}, {row("178"), row("178", 2)}, {row("DIGITAL ALARM DELAY"), row("DIGITAL ALARM DELAY (x 0.1 sec)")}, {row("VOICE REPEATS"), row("VOICE PLAYS")}};
-    for (const auto& p : pairs) EXPECT_EQ(param_table[p[0]].handler, param_table[p[1]].handler) << p[0];
+    for (const auto& p : pairs) EXPECT_EQ(ParamTable[p[0]].handler, ParamTable[p[1]].handler) << p[0];
     std::set<std::string> codes;
     int shared = 0;
     for (int r = 0; r < PARAM_ROW_COUNT; ++r)
-        if (param_table[r].code[0] && !codes.insert(param_table[r].code).second) ++shared;
+        if (ParamTable[r].code[0] && !codes.insert(ParamTable[r].code).second) ++shared;
     EXPECT_EQ(shared, 6);  // 215, 222 and 175..178 appear twice
-    EXPECT_STREQ(param_table[END_CMD_LIST_ROW].label, "END CMD LIST");
+    EXPECT_STREQ(ParamTable[END_CMD_LIST_ROW].label, "END CMD LIST");
 }
 
 struct Lookup {
@@ -58,7 +58,7 @@ TEST_F(TableTest, CodeLookupTakesTheFirstRowValidForTheVersion) {
 TEST_F(TableTest, PrintLabelPutsEveryValueInColumn51) {
     int longest = 0, longest_row = -1;
     for (int r = 0; r < END_CMD_LIST_ROW; ++r) {
-        if (!param_table[r].label[0]) continue;
+        if (!ParamTable[r].label[0]) continue;
         for (int index : {0, 1, 99}) {
             std::FILE* f = std::tmpfile();
             EXPECT_EQ(print_label(f, static_cast<std::int16_t>(r), index), 50);
@@ -67,10 +67,10 @@ TEST_F(TableTest, PrintLabelPutsEveryValueInColumn51) {
             ASSERT_EQ(s.size(), 50u) << r;
             std::string part = s.substr(0, s.find_last_not_of(' ') + 1);
             if (index == 0) {
-                EXPECT_EQ(part, std::string(param_table[r].label) + ":");
+                EXPECT_EQ(part, std::string(ParamTable[r].label) + ":");
                 if (static_cast<int>(part.size()) > longest) longest = part.size(), longest_row = r;
             } else {
-                EXPECT_EQ(part, std::string(param_table[r].label) + ":  " + std::to_string(index) + ".");
+                EXPECT_EQ(part, std::string(ParamTable[r].label) + ":  " + std::to_string(index) + ".");
             }
         }
     }
@@ -183,7 +183,7 @@ TEST_F(TableTest, WalkNestsCallsInsideTheirListAndMarksBlocks) {
     auto f = record_walk(WalkFilter::Label, NEW_BLOCK_MARKER);
     int markers_call_name = 0, markers_digital = 0, with_text = 0;
     for (const Visit& x : f) {
-        if (x.row == call_name || x.row == call_record || !param_table[x.row].label[0]) ADD_FAILURE() << x.row;
+        if (x.row == call_name || x.row == call_record || !ParamTable[x.row].label[0]) ADD_FAILURE() << x.row;
         const bool marked = x.text == NEW_BLOCK_MARKER;
         with_text += marked;
         EXPECT_TRUE(marked || x.text.empty());

@@ -15,7 +15,7 @@ struct Case {
 
 void expect_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(param_table[c.row].label) + "=" + c.value);
+        SCOPED_TRACE(std::string(ParamTable[c.row].label) + "=" + c.value);
         const std::string problem = value_problem(static_cast<std::int16_t>(c.row), c.value);
         if (!c.problem)
             EXPECT_EQ(problem, "");
@@ -162,10 +162,10 @@ TEST_F(ValueCheck, UsersAndPagerIdsHaveTheirForms) {
 
 TEST_F(ValueCheck, KindsDecideTheJsonFormAndThePasswords) {
     for (int r : {row("MENU TIMEOUT"), row("RS232 BAUD RATE"), row("RADIO BUSY DELAY"), row("CALL TYPE")})
-        EXPECT_TRUE(row_value_is_number(static_cast<std::int16_t>(r))) << param_table[r].label;
+        EXPECT_TRUE(row_value_is_number(static_cast<std::int16_t>(r))) << ParamTable[r].label;
     for (int r : {row("ALLS WELL CALL LISTS"), row("POCSAG PAGER CAPCODE"), row("TAP FORMAT"),
                   row("TWO TONE FREQUENCIES A&B"), row("SYSTEM NAME"), row("HOLIDAYS"), row("ENABLED TIME")})
-        EXPECT_FALSE(row_value_is_number(static_cast<std::int16_t>(r))) << param_table[r].label;
+        EXPECT_FALSE(row_value_is_number(static_cast<std::int16_t>(r))) << ParamTable[r].label;
     EXPECT_FALSE(row_is_secret(static_cast<std::int16_t>(row("SYSTEM NAME"))));
     EXPECT_FALSE(row_is_secret(static_cast<std::int16_t>(row("118"))));   // the user's name on the unit
     EXPECT_TRUE(row_is_secret(static_cast<std::int16_t>(row("USERS"))));

@@ -828,9 +828,9 @@ TEST_F(TransferTest, RowsWhoseRefusalPassesTakeNothingFromTheReply) {
         ScopedHandlerMode mode(MODE_READ_UNIT);
         for (std::int16_t row = 0; row < PARAM_ROW_COUNT; ++row) {
             if (reply_taken_as_value(row)) continue;
-            passed.push_back(param_table[row].code);
+            passed.push_back(ParamTable[row].code);
             char text[PARAM_TEXT_SIZE] = "\x15";
-            EXPECT_EQ(call_row_handler(text, 1, 1, row, nullptr), 1) << param_table[row].code;
+            EXPECT_EQ(call_row_handler(text, 1, 1, row, nullptr), 1) << ParamTable[row].code;
         }
         if (system_version >= 3.0)
             EXPECT_TRUE(passed.empty());

@@ -72,7 +72,7 @@ protected:
             if (system_version < 3.0 && (code == 320 || code == 321)) return 1;
             const RowIndexShape s = row_index_shape(c.row, system_version);
             char query[32];
-            int n = std::snprintf(query, sizeof query, "%s", param_table[c.row].code);
+            int n = std::snprintf(query, sizeof query, "%s", ParamTable[c.row].code);
             if (s.digits1) n += std::snprintf(query + n, sizeof query - n, "%0*d", s.digits1, c.index1);
             if (s.digits2) n += std::snprintf(query + n, sizeof query - n, "%0*d", s.digits2, c.index2);
             std::snprintf(query + n, sizeof query - n, "?");

@@ -185,7 +185,7 @@ int FaultFilter::shape_answer(char* reply, int len, int size) {
 RowIndexShape row_index_shape(std::int16_t row, double version) {
     RowIndexShape s;
     if (row < 0 || row >= END_CMD_LIST_ROW) return s;
-    const ParamRow& r = param_table[row];
+    const ParamRow& r = ParamTable[row];
     const int code = row_code_number(row);
     if (code >= 175 && code <= 178) {
         // TAP terminals: one digit from 2.0 on, none before (terminal 1 only).
@@ -196,7 +196,7 @@ RowIndexShape row_index_shape(std::int16_t row, double version) {
         return s;
     }
     if (r.count1 > 1 || r.count2 > 1 || r.count3 > 1) s.digits1 = 2;
-    if (r.count3 > 1 || param_table[row + 1].count3 > 1) s.digits2 = 2;
+    if (r.count3 > 1 || ParamTable[row + 1].count3 > 1) s.digits2 = 2;
     if (code == 310 || code == 321) {
         s.max1 = CALL_LIST_COUNT;
         s.max2 = CALLS_PER_LIST;

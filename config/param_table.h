@@ -29,7 +29,8 @@ constexpr bool well_formed(const ParamRow& r) {
     const std::string_view code = r.code;
     if (!code.empty() && (code.size() != 3 || code.find_first_not_of("0123456789") != code.npos)) return false;
     if (r.count1 < 1 || r.count2 < 1 || r.count3 < 1) return false;
-    if (r.handler == nullptr) return false;
+    // A row's handler is checked by the tests: with the sanitizers a function's address is
+    // no constant to compare.
     const bool texty = r.value.kind == ParamKind::Text || r.value.kind == ParamKind::Password;
     // A bound text's capacity is the length a value may have.
     if (texty && r.bind.cap != 0 && r.bind.cap != r.value.length) return false;
@@ -51,7 +52,7 @@ constexpr std::int16_t find(std::string_view key, int nth = 1) {
     return -1;
 }
 } // namespace param_rows
-static_assert(param_rows::rows_well_formed(), "a row of ParamTable has a bad code, count, handler or text length");
+static_assert(param_rows::rows_well_formed(), "a row of ParamTable has a bad code, count or text length");
 
 enum class WalkFilter { Label, Code };
 

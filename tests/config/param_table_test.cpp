@@ -18,6 +18,8 @@ TEST_F(TableTest, RowsThatShareACodeOrLabelShareOneHandler) {
         if (ParamTable[r].code[0] && !codes.insert(ParamTable[r].code).second) ++shared;
     EXPECT_EQ(shared, 6);  // 215, 222 and 175..178 appear twice
     EXPECT_STREQ(ParamTable[END_CMD_LIST_ROW].label, "END CMD LIST");
+    // Every row has a handler: the walk and the finds call it without asking.
+    for (int r = 0; r < PARAM_ROW_COUNT; ++r) EXPECT_NE(ParamTable[r].handler, nullptr) << r;
 }
 
 struct Lookup {

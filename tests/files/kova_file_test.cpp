@@ -181,7 +181,7 @@ TEST_F(KovaFile, CheckRefusesAFileWithoutItsIdentity) {
         const char* lacks;
     } cases[] = {
         {"empty", "", "no system type"},
-        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\n\x00\x10 :", 20), "no system type"},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\n\x00\x10 :", 17), "no system type"},
         {"some values only", "SYSTEM NAME:    NORTH\r\nMENU TIMEOUT:   5\r\n", "no system type"},
         {"a type without a version", "SYSTEM TYPE:    M8420\r\n", "no system version"},
     };

@@ -8,6 +8,9 @@ ansible_init failures "$@"
 
 fixture="$src/tests/files/fixtures/rich_3x.cfg"
 cp "$fixture" "$work/site.cfg"
+# Four POCSAG function codes of 0, outside 1..4: a file --strict refuses.
+sed 's/^\(POCSAG PAGER FUNCTION CODE: *\)4\r$/\10\r/' "$fixture" >"$work/out-of-range.cfg"
+[ "$(grep -ac 'FUNCTION CODE: *0.$' "$work/out-of-range.cfg")" = 4 ] || fail "the out-of-range file was not made"
 
 # The lines one read takes, so that the partial unit goes silent well inside the write: after the
 # dry run's read and the backup's, some hundred settings in.
@@ -32,8 +35,7 @@ rename='{"SYSTEM NAME": "WEST WEIR"}'
     echo "ignored unit_port=$ignored case=ignored src=$work/site.cfg expect_rc=1 'expect_msg=does not hold what was written: SYSTEM NAME' 'site_values=$rename'"
     echo "generation unit_port=$generation case=generation src=$src/tests/files/fixtures/rich_1x.cfg expect_rc=2 'expect_msg=--force'"
     echo "type unit_port=$type case=type src=$work/site.cfg expect_rc=2 'expect_msg=M8421'"
-    # The fixture holds POCSAG function codes of 0, outside 1..4.
-    echo "strict unit_port=$strict case=strict src=$work/site.cfg expect_rc=2 'expect_msg=outside 1..4'"
+    echo "strict unit_port=$strict case=strict src=$work/out-of-range.cfg expect_rc=2 'expect_msg=outside 1..4'"
 } >"$work/hosts"
 (cd "$work" && ansible-playbook -i hosts -c local -f 8 "$plays/failures.yml" -e "work=$work") >"$work/failures.out" 2>&1 ||
     { cat "$work/failures.out"; fail "playbook failures failed"; }

@@ -472,7 +472,8 @@ TEST_F(KovaUnit, ValuesOutsideTheirRangeAreWarnedAboutAndStrictSendsNothing) {
     UnitRun strict = run({"write", "--quiet", "--strict", "--port", sim.device(), file});
     EXPECT_EQ(strict.status, 2);
     EXPECT_NE(strict.err.find("kova-unit: " + file + ": " + named + "\n"), std::string::npos) << strict.err;
-    EXPECT_NE(strict.err.find("outside their range; nothing sent"), std::string::npos) << strict.err;
+    EXPECT_NE(strict.err.find("kova-unit: " + file + ": 1 value outside its range; nothing sent\n"), std::string::npos)
+        << strict.err;
     EXPECT_EQ(read_all(sim_log), "") << "the port was not even opened";
 
     write_all(sim_log, "");
@@ -998,8 +999,8 @@ TEST_F(KovaUnit, IdentityThatIsNoneExits3WithOneMessage) {
         args.insert(args.end(), {"--quiet", "--port", device.path()});
         UnitRun r = run(args);
         EXPECT_EQ(r.status, 3) << r.err;
-        // write first warns of the fixture's values outside their range (its POCSAG function
-        // codes of 0); those lines are about the file, not the unit.
+        // Were write to warn of values of the file outside their range, those lines would be
+        // about the file, not the unit.
         std::string err;
         std::istringstream lines(r.err);
         for (std::string line; std::getline(lines, line);)

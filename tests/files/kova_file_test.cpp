@@ -681,22 +681,35 @@ TEST_F(KovaFile, ValuesOutsideTheirRangeAreRefusedBySetAndImportAndListedByCheck
 }
 
 TEST_F(KovaFile, CheckStrictPassesAFileWithEveryValueInRange) {
-    // A fresh image's zeros are outside some ranges; a file set in range is passed.
+    // The golden file is in range; four function codes of 0 (the editor takes 1 to 4) are not.
+    ProgramRun check = run({"check", "--strict", golden});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.err, "");
+    const std::string bad = dir.file("bad.cfg");
+    {
+        std::string text = test::read_all(golden);
+        const std::string in_range = "POCSAG PAGER FUNCTION CODE:                       4\r\n";
+        int replaced = 0;
+        for (std::size_t at = text.find(in_range); at != std::string::npos; at = text.find(in_range, at), ++replaced)
+            text[at + in_range.size() - 3] = '0';
+        ASSERT_EQ(replaced, 4);
+        test::write_all(bad, text);
+    }
+    check = run({"check", "--strict", bad});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("\nPOCSAG PAGER FUNCTION CODE[4,5]=0: outside 1..4\n"), std::string::npos) << check.out;
+    EXPECT_EQ(check.err, "kova-file: " + bad + ": 4 values outside their range\n");
+    EXPECT_EQ(run({"check", "--strict", "--json", bad}).status, 2);
+    EXPECT_EQ(run({"names", "--strict", bad}).status, 2);
+    // Set back in range, the file passes again.
     const std::string out = dir.file("out.cfg");
-    ASSERT_EQ(run({"set", golden, "-o", out, "POCSAG PAGER FUNCTION CODE[4,5]=1", "POCSAG PAGER FUNCTION CODE[5,13]=2",
+    ASSERT_EQ(run({"set", bad, "-o", out, "POCSAG PAGER FUNCTION CODE[4,5]=1", "POCSAG PAGER FUNCTION CODE[5,13]=2",
                    "POCSAG PAGER FUNCTION CODE[8,1]=3", "POCSAG PAGER FUNCTION CODE[9,9]=4"})
                   .status,
               0);
-    ProgramRun check = run({"check", "--strict", out});
+    check = run({"check", "--strict", out});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_EQ(check.err, "");
-    // The golden file holds four function codes of 0 (the editor takes 1 to 4).
-    check = run({"check", "--strict", golden});
-    EXPECT_EQ(check.status, 1);
-    EXPECT_NE(check.out.find("\nPOCSAG PAGER FUNCTION CODE[4,5]=0: outside 1..4\n"), std::string::npos) << check.out;
-    EXPECT_EQ(check.err, "kova-file: " + golden + ": 4 values outside their range\n");
-    EXPECT_EQ(run({"check", "--strict", "--json", golden}).status, 2);
-    EXPECT_EQ(run({"names", "--strict", golden}).status, 2);
 }
 
 // import reads no more than 16 MB (one byte past tells) and parses nothing larger; what is

@@ -146,7 +146,7 @@ inline void fill_rich_config(const char* version, std::int16_t options) {
                 e.v.two_tone.tone_b = 15005;
             } else if (type == 7) {
                 text(e.v.pocsag.capcode, 7, "12345%02d", c);
-                e.v.pocsag.function_code = static_cast<std::int16_t>(c % 4);
+                e.v.pocsag.function_code = static_cast<std::int16_t>(c % 4 == 0 ? 4 : c % 4);   // 1..4
             } else if (type == 8) {
                 text(e.v.tap.tap_pager_id, 15, "PAGER %d", l * 100 + c);
                 e.v.tap.tap_service = static_cast<std::int16_t>(1 + c % 3);

@@ -141,15 +141,16 @@ private:
 struct TransportRow {
     const char* name;
     std::function<std::unique_ptr<FarEnd>()> make;
+    bool tells_device;   // its ports tell their device (SerialPort::device_id)
 };
 
 void PrintTo(const TransportRow& row, std::ostream* os) { *os << row.name; }
 
 const TransportRow transport_rows[] = {
-    {"tty", [] { return std::make_unique<PtyEnd>(); }},
-    {"rfc2217", [] { return std::make_unique<Ser2netEnd>(true); }},
-    {"tcp", [] { return std::make_unique<Ser2netEnd>(false); }},
-    {"twin", [] { return std::make_unique<TwinEnd>(); }},
+    {"tty", [] { return std::make_unique<PtyEnd>(); }, true},
+    {"rfc2217", [] { return std::make_unique<Ser2netEnd>(true); }, true},
+    {"tcp", [] { return std::make_unique<Ser2netEnd>(false); }, true},
+    {"twin", [] { return std::make_unique<TwinEnd>(); }, true},
 };
 
 class TransportSuite : public ::testing::TestWithParam<TransportRow> {
@@ -272,15 +273,18 @@ TEST_P(TransportSuite, ALostDeviceFailsEveryCallWithoutEndingTheProgram) {
 }
 
 // The speed scan closes and reopens the port: while the connection holds its device a
-// reopen of the same name finds that very device, and the line works as before.
+// reopen of the same name finds that very device, and the line works as before. A port
+// that cannot tell its device is accepted at every open.
 TEST_P(TransportSuite, AReopenWhileTheDeviceIsHeldFindsTheSameDevice) {
+    using Admission = ConnectionDevice::Admission;
     ConnectionDevice device;
-    ASSERT_EQ(device.admit(*port), ConnectionDevice::Admission::claimed);
+    const Admission first = device.admit(*port);
+    ASSERT_EQ(first, GetParam().tells_device ? Admission::claimed : Admission::untold);
     port->close();
     EXPECT_NE(port->status(), SERIAL_OK);
     port = end->open();
     ASSERT_EQ(port->status(), SERIAL_OK) << (port->open_failure() ? port->open_failure() : "");
-    EXPECT_EQ(device.admit(*port), ConnectionDevice::Admission::same_device);
+    EXPECT_EQ(device.admit(*port), first == Admission::claimed ? Admission::same_device : Admission::untold);
     run_steps(*port, *end, {program_writes("1?\r\n"), unit_sends("1\r"), line_comes(), read_gives("1\r")});
     port->close();
     device.release();

@@ -80,7 +80,8 @@ public:
         quiet = false;
         return wait_readable(timeout_ms, take_unended);
     }
-    // The open device's identity; false when it cannot be told.
+    // The open device's identity; false when it cannot be told. With hold_device it is
+    // what a connection claims at its first open (ConnectionDevice, connection_device.h).
     virtual bool device_id(SerialDeviceId& id) const {
         (void)id;
         return false;

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     }
     const fs::path source = argv[1], corpus = argv[2];
     for (const char* d : {"settings_file", "settings_json", "help_file", "unit_reply", "journal", "telnet_codec",
-                          "unitsim_commands", "unitsim_options"})
+                          "reply_lines", "unitsim_commands", "unitsim_options"})
         fs::create_directories(corpus / d);
     // A server's opening, its answer to the speed, a notification and a reply with an
     // escaped 0xFF, each behind the byte that chooses where reads end.
@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
     static const char answer[] = "\x00" "12\xFF\xFF" "3\r\xFF\xFA,p\x01\xFF\xF0";
     put(corpus / "telnet_codec" / "opening", std::string(opening, sizeof opening - 1));
     put(corpus / "telnet_codec" / "reply", std::string(answer, sizeof answer - 1));
+    // A reply piece, its line released and read, a long unended piece taken by a time-out,
+    // read, and the rest dropped.
+    static const char buffer_calls[] = "\x0c" "12\r" "\x02" "\x3a" "\x07" "\x03" "\x3a" "\x05";
+    put(corpus / "reply_lines" / "calls", std::string(buffer_calls, sizeof buffer_calls - 1));
 
     for (const auto& e : fs::directory_iterator(source / "tests/files/fixtures"))
         if (e.path().extension() == ".cfg") settings_seeds(e.path(), corpus / "settings_file");

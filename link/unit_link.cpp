@@ -11,6 +11,7 @@
 #include "files/journal.h"
 #include "files/settings_file.h"
 #include "platform/os/clock.h"
+#include "platform/port/connection_device.h"
 #include "services/ui_services.h"
 
 namespace kova {
@@ -221,16 +222,8 @@ std::string identity_problem_text;
 // The type and version words the unit gave when it was identified, for link_in_step.
 std::string identity_type, identity_version;
 
-// The device the port was first opened on in this connection. Every later open of the
-// port in the same connection must find that device again: the same name may by then be
-// another process's pseudo-terminal, or another adapter.
-bool device_known = false;
-SerialDeviceId connection_device;
-// Held from the first open to the end of the connection, so that the device's number
-// cannot pass to another device in between (a pseudo-terminal number would otherwise be
-// given, inode and all, to the next one opened), and so that no other program gets the
-// device while the port is closed between two speeds or two phases.
-std::unique_ptr<SerialDeviceHold> device_hold;
+// The device the port was first opened on in this connection, held to its end.
+ConnectionDevice connection_device;
 
 // Whether the port last opened keeps its speed whatever the link asks (a raw network port):
 // then no speed can find a unit that is set to another, and the cause says so.
@@ -243,10 +236,7 @@ const char* no_answer_cause(const char* plain) {
     return port_speed_fixed ? "no answer; the speed is fixed on the server" : plain;
 }
 
-void forget_connection_device() {
-    device_known = false;
-    device_hold.reset();
-}
+void forget_connection_device() { connection_device.release(); }
 
 } // namespace
 
@@ -289,15 +279,7 @@ int open_link_port(unsigned speed) {
     set_serial_open_cancel(nullptr);
     if (link_port && link_port->status() == SERIAL_OK) {
         port_speed_fixed = link_port->speed_fixed();
-        SerialDeviceId id;
-        if (!link_port->device_id(id)) return 1;
-        if (!device_known) {
-            device_known = true;
-            connection_device = id;
-            device_hold = link_port->hold_device();
-            return 1;
-        }
-        if (id == connection_device) return 1;
+        if (ConnectionDevice::accepted(connection_device.admit(*link_port))) return 1;
         link_device_changed = 1;
         note_link_cause("is another device now");
         link_port->close();

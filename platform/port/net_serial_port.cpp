@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/port/reply_line_buffer.h"
 #include "platform/port/telnet_codec.h"
 
 namespace kova {
@@ -68,12 +69,7 @@ struct NetSession {
     // A line was sent and no line end has been read since: its answer may still come.
     bool awaiting = false;
     std::uint64_t serial = 0;
-    // Received data: [start, end) unread, the first `released` of it readable now.
-    char rx[4096];
-    int start = 0;
-    int end = 0;
-    int released = 0;
-    int scanned = 0;   // rx[start, start + scanned) holds no line end
+    ReplyLineBuffer rx;   // received, not yet read
     std::string out;     // bytes waiting to be sent (a purge goes with the next line)
     std::string reply;   // the negotiation's answers
 
@@ -86,30 +82,7 @@ struct NetSession {
 
     bool usable() const { return fd >= 0 && !lost; }
 
-    void drop_received() {
-        start = end = released = scanned = 0;
-    }
-
-    // Makes the next line (up to CR or LF) readable when it is complete. Returns released.
-    int release_line() {
-        if (released > 0) return released;
-        for (int i = start + scanned; i < end; ++i) {
-            if (rx[i] == '\r' || rx[i] == '\n') {
-                released = i - start + 1;
-                scanned = 0;
-                return released;
-            }
-        }
-        scanned = end - start;
-        // A line longer than the buffer is handed over as it stands, as a tty's line input does.
-        if (start == 0 && end == static_cast<int>(sizeof rx)) release_all();
-        return released;
-    }
-
-    void release_all() {
-        released = end - start;
-        scanned = 0;
-    }
+    void drop_received() { rx.clear(); }
 
     // Sends out (and the negotiation's answers) in full. false when the connection failed.
     bool flush() {
@@ -153,18 +126,14 @@ struct NetSession {
     // in, 0 when nothing was waiting; marks the session lost on an end or an error.
     int pump() {
         if (!usable()) return 0;
-        if (start > 0 && end > static_cast<int>(sizeof rx) / 2) {
-            std::memmove(rx, rx + start, static_cast<std::size_t>(end - start));
-            end -= start;
-            start = 0;
-        }
-        const int room = static_cast<int>(sizeof rx) - end;
+        char* at = rx.space();
+        const int room = rx.room();
         if (room <= 0) return 0;
-        unsigned char raw[sizeof rx];
+        unsigned char raw[ReplyLineBuffer::capacity];
         ssize_t n;
         do {
-            n = ::recv(fd, rfc2217 ? raw : reinterpret_cast<unsigned char*>(rx + end),
-                       static_cast<std::size_t>(room), MSG_DONTWAIT);
+            n = ::recv(fd, rfc2217 ? raw : reinterpret_cast<unsigned char*>(at), static_cast<std::size_t>(room),
+                       MSG_DONTWAIT);
         } while (n < 0 && errno == EINTR);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
             lost = true;
@@ -173,10 +142,10 @@ struct NetSession {
         if (n < 0) return 0;
         int data = static_cast<int>(n);
         if (rfc2217) {
-            data = codec.receive(raw, data, rx + end, reply);
+            data = codec.receive(raw, data, at, reply);
             if (!reply.empty() && !flush()) return 0;
         }
-        end += data;
+        rx.commit(data);
         return data;
     }
 
@@ -442,19 +411,15 @@ public:
         NetSession& s = *session_;
         // A line already received behind the last is readable at once; the socket itself
         // is looked at by the next wait, which costs no more than a look here would.
-        return s.release_line();
+        return s.rx.release_line();
     }
 
     int read(char* buf, int n) override {
         if (n <= 0 || !session_) return 0;
         NetSession& s = *session_;
-        if (s.released == 0) waiting();
-        const int k = n < s.released ? n : s.released;
-        std::memcpy(buf, s.rx + s.start, static_cast<std::size_t>(k));
+        if (s.rx.readable() == 0) waiting();
+        const int k = s.rx.read(buf, n);
         if (k > 0 && (buf[k - 1] == '\r' || buf[k - 1] == '\n')) s.awaiting = false;
-        s.start += k;
-        s.released -= k;
-        if (s.start == s.end) s.start = s.end = 0;
         return k;
     }
 
@@ -466,7 +431,7 @@ public:
     void discard_received() override {
         if (!check()) return;
         NetSession& s = *session_;
-        if (s.end > s.start || s.awaiting) s.purge_due = true;
+        if (!s.rx.empty() || s.awaiting) s.purge_due = true;
         s.drop_received();
         // What the socket holds now, then the server's buffer. The purge goes out with the
         // next line, and its answer is not waited for. It is sent only when something may
@@ -488,9 +453,8 @@ public:
     bool discard_held() override {
         if (!check()) return false;
         NetSession& s = *session_;
-        const bool held = s.end > s.start;
+        const bool held = s.rx.clear();
         if (held) s.purge_due = true;
-        s.drop_received();
         return held;
     }
 
@@ -525,7 +489,7 @@ private:
         quiet = false;
         if (!check()) return -1;
         NetSession& s = *session_;
-        if (s.release_line() > 0) return 1;
+        if (s.rx.release_line() > 0) return 1;
         if (!s.out.empty() && !s.flush()) return check() ? 0 : -1;
         if (watch && watch->pending && watch->pending()) return SERIAL_WAIT_INPUT;
         // Pieces of a line do not wake the caller: like a tty's line input, the wait ends
@@ -538,7 +502,7 @@ private:
                 check();
                 return -1;
             }
-            if (s.release_line() > 0) {
+            if (s.rx.release_line() > 0) {
                 quiet = watch != nullptr;
                 return 1;
             }
@@ -548,9 +512,9 @@ private:
             int one = 1;
             ::setsockopt(s.fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
         }
-        if (timeout_ms > 0 && take_unended && s.end > s.start) s.release_all();
+        if (timeout_ms > 0 && take_unended) s.rx.release_all();
         quiet = watch != nullptr;
-        return s.released > 0 ? 1 : 0;
+        return s.rx.readable() > 0 ? 1 : 0;
     }
 
     bool com_port_agreed() const {

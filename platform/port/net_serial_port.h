@@ -7,7 +7,9 @@
 // HOST is a name, an IPv4 address or an IPv6 literal in brackets ("[::1]").
 //
 // A port behaves as the tty does: received characters are handed over a line at a time,
-// an unended line on a wait that times out. The connection is made once per hold: while
+// an unended line on a wait that times out (both through the ports' ReplyLineBuffer).
+// What came behind a reply's line end in the same piece is held by the port, not the
+// server: discard_held drops it. The connection is made once per hold: while
 // a hold of the port (SerialPort::hold_device) lives, closing the port keeps the
 // connection and its resolved address, and the next open of the same name takes them up
 // again with the new settings, as the link's speed scan reopens the port at every speed.

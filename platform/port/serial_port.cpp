@@ -16,6 +16,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/port/reply_line_buffer.h"
+
 namespace kova {
 
 void discard_input(SerialPort& port) { port.discard_received(); }
@@ -185,8 +187,7 @@ public:
             held_.reset();
         }
         have_original_ = false;
-        count_ = 0;
-        start_ = 0;
+        rx_.clear();
         dry_ = true;
         if (status_ == SERIAL_OK) status_ = SERIAL_CLOSED;
     }
@@ -221,7 +222,7 @@ public:
     }
 
     int waiting() override {
-        if (count_ == 0 && !dry_ && status_ == SERIAL_OK) {
+        if (rx_.readable() == 0 && !dry_ && status_ == SERIAL_OK) {
             // After a line another may be queued: ask the driver rather than risk an empty
             // read. Only complete lines count here.
             int queued = 0;
@@ -230,18 +231,13 @@ public:
             else
                 dry_ = true;
         }
-        return count_;
+        return rx_.readable();
     }
 
     int read(char* buf, int n) override {
         if (n <= 0) return 0;
-        if (count_ == 0) waiting();
-        int k = n < count_ ? n : count_;
-        std::memcpy(buf, buffer_ + start_, static_cast<size_t>(k));
-        start_ += k;
-        count_ -= k;
-        if (count_ == 0) start_ = 0;
-        return k;
+        if (rx_.readable() == 0) waiting();
+        return rx_.read(buf, n);
     }
 
     void clear_transmit() override {
@@ -251,8 +247,7 @@ public:
     // The driver's own flush: one call, and it also drops a line not yet ended, which
     // reading cannot reach.
     void discard_received() override {
-        count_ = 0;
-        start_ = 0;
+        rx_.clear();
         if (status_ != SERIAL_OK) return;
         tcflush(fd_, TCIFLUSH);
         dry_ = true;
@@ -261,11 +256,8 @@ public:
     // A line mode read hands over one line: after a reply's line end nothing is held here,
     // and the next wait looks at the device.
     bool discard_held() override {
-        const bool held = count_ > 0;
-        count_ = 0;
-        start_ = 0;
         dry_ = true;
-        return held;
+        return rx_.clear();
     }
 
     std::unique_ptr<SerialDeviceHold> hold_device() const override {
@@ -296,7 +288,7 @@ private:
     // One poll for the port and, with a watch, the input beside it.
     int wait(int timeout_ms, bool take_unended, const SerialInputWatch* watch, bool& quiet) {
         quiet = false;
-        if (count_ > 0) return 1;
+        if (rx_.readable() > 0) return 1;
         if (status_ != SERIAL_OK) return -1;
         if (watch && watch->pending && watch->pending()) return SERIAL_WAIT_INPUT;
         pollfd p[3] = {{fd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
@@ -317,11 +309,11 @@ private:
             dry_ = true;
             if (timeout_ms > 0 && take_unended) take_unended_line();
             quiet = watch != nullptr;
-            return count_ > 0 ? 1 : 0;
+            return rx_.readable() > 0 ? 1 : 0;
         }
         if (p[0].revents & POLLIN) fill();
         if (input) return SERIAL_WAIT_INPUT;   // what came for the port waits in the buffer
-        if (count_ > 0) {
+        if (rx_.readable() > 0) {
             quiet = watch != nullptr;
             return 1;   // data first; a hang-up behind it shows next time
         }
@@ -347,21 +339,21 @@ private:
 
     int lost() {
         status_ = SERIAL_LOST;
-        count_ = 0;
-        start_ = 0;
+        rx_.clear();
         return 0;
     }
 
     // Reads what the driver hands over in one call (one line in line mode) into the
-    // receive buffer. A read that finds nothing marks the port dry: waiting() then reports
-    // 0 without asking the device again until wait_readable() looks.
+    // receive buffer, which then finds its end. A read that finds nothing marks the port
+    // dry: waiting() then reports 0 without asking the device again until wait_readable()
+    // looks.
     void fill() {
-        if (status_ != SERIAL_OK || count_ > 0) return;
+        if (status_ != SERIAL_OK || !rx_.empty()) return;
         for (;;) {
-            ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+            ssize_t n = ::read(fd_, rx_.space(), static_cast<size_t>(rx_.room()));
             if (n > 0) {
-                start_ = 0;
-                count_ = static_cast<int>(n);
+                rx_.commit(static_cast<int>(n));
+                rx_.release_line();
                 dry_ = false;   // another line may be queued behind this one
                 return;
             }
@@ -381,13 +373,16 @@ private:
     // mode; a wait that timed out takes what has come of it by leaving line mode for one
     // read. Characters that arrive meanwhile are handed over as a line of their own.
     void take_unended_line() {
-        termios raw = line_mode_;
-        raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        if (tcsetattr(fd_, TCSANOW, &raw) != 0) return;
-        fill();
-        tcsetattr(fd_, TCSANOW, &line_mode_);
+        if (rx_.empty()) {
+            termios raw = line_mode_;
+            raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+            raw.c_cc[VMIN] = 0;
+            raw.c_cc[VTIME] = 0;
+            if (tcsetattr(fd_, TCSANOW, &raw) != 0) return;
+            fill();
+            tcsetattr(fd_, TCSANOW, &line_mode_);
+        }
+        rx_.release_all();
     }
 
     std::shared_ptr<HeldDevice> held_;
@@ -396,9 +391,7 @@ private:
     termios original_{};
     termios line_mode_{};
     bool have_original_ = false;
-    char buffer_[512];
-    int start_ = 0;
-    int count_ = 0;
+    ReplyLineBuffer rx_;
     bool dry_ = true;
 };
 

@@ -7,7 +7,10 @@
 // with one line ended by CR, and the program need not wake for each character of it. A
 // line ends at CR or LF (both are kept in the data). Characters of a line not yet ended
 // become readable when a wait for input that asks for them times out, so a reply without
-// its CR is seen by the time-out that gives up on it.
+// its CR is seen by the time-out that gives up on it. Every port keeps these rules by
+// reading through a ReplyLineBuffer (platform/port/reply_line_buffer.h); the port decides
+// only how much its device hands over at a time (a tty's line input one line per read, a
+// network connection whatever came).
 #include <cstdint>
 #include <memory>
 
@@ -77,7 +80,8 @@ public:
         quiet = false;
         return wait_readable(timeout_ms, take_unended);
     }
-    // The open device's identity; false when it cannot be told.
+    // The open device's identity; false when it cannot be told. With hold_device it is
+    // what a connection claims at its first open (ConnectionDevice, connection_device.h).
     virtual bool device_id(SerialDeviceId& id) const {
         (void)id;
         return false;

@@ -1,6 +1,8 @@
 #pragma once
 // Which transport opens a port name: one row per scheme, the tty path last (a name without
-// a scheme is a device path). A new transport is a file of its own and a row here.
+// a scheme is a device path). A new transport is a file of its own (its SerialPort reading
+// through a ReplyLineBuffer, its parse and its open) and a row in transports.cpp, with its
+// two functions declared beside the table.
 #include <memory>
 #include <span>
 #include <string>

@@ -22,10 +22,28 @@ FakeSerialPort::FakeSerialPort(FakeUnit* unit, FakeClock* clock, unsigned speed,
       inode_(unit ? unit->device_inode : 0) {}
 
 bool FakeSerialPort::device_id(SerialDeviceId& id) const {
-    if (status_ != SERIAL_OK) return false;
+    if (status_ != SERIAL_OK || (unit_ && unit_->device_untold)) return false;
     id = SerialDeviceId{};
     id.inode = inode_;
     return true;
+}
+
+namespace {
+
+class FakeHold : public SerialDeviceHold {
+public:
+    explicit FakeHold(std::shared_ptr<int> count) : count_(std::move(count)) { ++*count_; }
+    ~FakeHold() override { --*count_; }
+
+private:
+    std::shared_ptr<int> count_;
+};
+
+} // namespace
+
+std::unique_ptr<SerialDeviceHold> FakeSerialPort::hold_device() const {
+    if (status_ != SERIAL_OK || !unit_ || !unit_->holdable) return nullptr;
+    return std::make_unique<FakeHold>(unit_->live_holds);
 }
 
 FakeSerialPort::~FakeSerialPort() { close(); }
@@ -35,16 +53,16 @@ void FakeSerialPort::close() {
         if (unit_) unit_->events.push_back("close");
         status_ = SERIAL_CLOSED;
     }
+    sent_.clear();
     rx_.clear();
-    readable_ = 0;
     pending_.clear();
 }
 
 void FakeSerialPort::check_vanished() {
     if (status_ == SERIAL_OK && unit_ && unit_->vanish) {
         status_ = SERIAL_LOST;
+        sent_.clear();
         rx_.clear();
-        readable_ = 0;
         pending_.clear();
     }
 }
@@ -86,24 +104,29 @@ void FakeSerialPort::line_done() {
 
 void FakeSerialPort::deliver_due() {
     if (unit_ && !unit_->unsolicited.empty()) {
-        rx_ += unit_->unsolicited;
+        sent_ += unit_->unsolicited;
         unit_->unsolicited.clear();
     }
     std::int64_t now = clock_ ? clock_->now : 0;
     while (!reply_held_ && !pending_.empty() && pending_.front().due <= now) {
-        rx_ += pending_.front().bytes;
+        sent_ += pending_.front().bytes;
         pending_.pop_front();
     }
 }
 
+void FakeSerialPort::take(std::size_t n) {
+    const int k = rx_.append(sent_.data(), static_cast<int>(std::min(n, sent_.size())));
+    sent_.erase(0, static_cast<std::size_t>(k));
+}
+
 // The rest of the line being read, else the next line once its CR or LF has arrived.
 int FakeSerialPort::readable() {
-    if (readable_ == 0) {
+    if (rx_.readable() == 0 && rx_.empty()) {
         deliver_due();
-        std::size_t end = rx_.find_first_of("\r\n");
-        if (end != std::string::npos) readable_ = end + 1;
+        std::size_t end = sent_.find_first_of("\r\n");
+        if (end != std::string::npos) take(end + 1);
     }
-    return static_cast<int>(readable_);
+    return rx_.release_line();
 }
 
 int FakeSerialPort::waiting() {
@@ -114,11 +137,8 @@ int FakeSerialPort::waiting() {
 
 int FakeSerialPort::read(char* buf, int n) {
     if (status_ != SERIAL_OK || n <= 0) return 0;
-    int k = std::min(n, readable());
-    std::memcpy(buf, rx_.data(), static_cast<size_t>(k));
-    rx_.erase(0, static_cast<size_t>(k));
-    readable_ -= static_cast<std::size_t>(k);
-    return k;
+    readable();
+    return rx_.read(buf, n);
 }
 
 void FakeSerialPort::clear_transmit() {
@@ -128,16 +148,14 @@ void FakeSerialPort::clear_transmit() {
 void FakeSerialPort::discard_received() {
     if (status_ != SERIAL_OK) return;
     deliver_due();   // what has arrived by now is dropped; later replies still come
+    sent_.clear();
     rx_.clear();
-    readable_ = 0;
 }
 
 // As a tty in line mode: only the rest of the line being read is held.
 bool FakeSerialPort::discard_held() {
-    if (status_ != SERIAL_OK || readable_ == 0) return false;
-    rx_.erase(0, readable_);
-    readable_ = 0;
-    return true;
+    if (status_ != SERIAL_OK) return false;
+    return rx_.clear();
 }
 
 int FakeSerialPort::wait_readable(int timeout_ms, bool take_unended) {
@@ -152,8 +170,9 @@ int FakeSerialPort::wait_readable(int timeout_ms, bool take_unended) {
     }
     if (!take_unended) return 0;
     if (unit_) ++unit_->unended_takes;
-    readable_ = rx_.size();   // timed out: what came of an unended line may be read
-    return readable_ > 0 ? 1 : 0;
+    // Timed out: what came of an unended line may be read.
+    if (rx_.empty()) take(sent_.size());
+    return rx_.release_all() > 0 ? 1 : 0;
 }
 
 int FakeSerialPort::wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) {

@@ -1,14 +1,18 @@
 #pragma once
 // An in-memory twin of the serial layer for tests: a scripted unit that answers each line
 // the program writes, at one speed, after a delay counted on a FakeClock. Like the POSIX
-// port it hands received characters over a line at a time (CR or LF ends a line), and a
-// line not yet ended only once a wait for input has timed out.
+// port it hands received characters over a line at a time through the ports' own line
+// buffer, taking one line from the unit's side when the buffer is empty (as a tty's line
+// input hands over one line per read), and a line not yet ended only once a wait for input
+// has timed out.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/testing/fake_clock.h"
+#include "platform/port/reply_line_buffer.h"
 #include "platform/port/serial_port.h"
 
 namespace kova {
@@ -43,6 +47,11 @@ public:
     // The identity of the device a port opened now gets; a test changes it to have the
     // name lead to another device.
     std::uint64_t device_inode = 1;
+    // A port that cannot tell its device (device_id false).
+    bool device_untold = false;
+    // Ports give holds on their device (hold_device); live_holds counts those not yet ended.
+    bool holdable = false;
+    std::shared_ptr<int> live_holds = std::make_shared<int>(0);
 
     // A line fixed at this speed at the far end (a raw network port): the port says its
     // speed is fixed, and the unit hears this speed whatever an open asks. 0: not fixed.
@@ -76,6 +85,7 @@ public:
     // Watches what set_serial_input_watch installed through its pending() alone.
     int wait_readable_or_input(int timeout_ms, bool take_unended, bool& quiet) override;
     bool device_id(SerialDeviceId& id) const override;
+    std::unique_ptr<SerialDeviceHold> hold_device() const override;
     bool speed_fixed() const override { return unit_ && unit_->fixed_speed != 0; }
     const char* open_failure() const override { return cancelled_ ? "cancelled" : nullptr; }
     void cancel_open() { cancelled_ = true; }
@@ -90,6 +100,8 @@ private:
     void deliver_due();
     void line_done();
     int readable();
+    // Moves up to n characters of what the unit sent into the line buffer.
+    void take(std::size_t n);
 
     FakeUnit* unit_;
     FakeClock* clock_;
@@ -97,8 +109,8 @@ private:
     int status_;
     std::uint64_t inode_;
     std::string line_;
-    std::string rx_;          // received, not yet read
-    std::size_t readable_ = 0;   // how much of rx_ may be read now
+    std::string sent_;        // what the unit sent that the port has not taken yet
+    ReplyLineBuffer rx_;      // taken, not yet read
     std::deque<Pending> pending_;
     bool cancelled_ = false;
 };

@@ -316,7 +316,8 @@ int call_form_result(EditorRun& run, int result, void* context) {
 
 void build_call_form(FormBuilder& b, CallWork& w) {
     b.numbered_label(1, 0, "     Call Number:  %d");
-    b.next_previous(1, 23, 38, {" <NEXT CALL> ", "Edit next call", 2}, {" <PREVIOUS CALL> ", "Edit previous call", 2});
+    b.next_previous(1, 23, 38, {.text = " <NEXT CALL> ", .prompt = "Edit next call", .hot_key = 2},
+                    {.text = " <PREVIOUS CALL> ", .prompt = "Edit previous call", .hot_key = 2});
     b.label(2, 0, "       Call Name:");
     b.field({.row = 2, .col = 19, .kind = FIELD_TEXT, .width = 16, .prompt = "Enter call name", .str = w.name,
              .str_size = sizeof w.name});
@@ -327,9 +328,10 @@ void build_call_form(FormBuilder& b, CallWork& w) {
                                   static_cast<std::int16_t>(t), &w.type, c.gate);
         if (item >= 0) b.items[item].field.hot_key = c.hot_key;
     }
-    b.button(10, 4, {" <Edit Call> ", "Accept type and edit call", 2}, 999);
+    b.button(10, 4, {.text = " <Edit Call> ", .prompt = "Accept type and edit call", .hot_key = 2}, 999);
     // SAVE and CANCEL share the hot key A: typing it goes to the next of the two.
-    b.save_cancel(14, 16, 30, {" <SAVE> ", "Exit to call list menu", 3}, {" <CANCEL> ", "Exit to call list menu", 3});
+    b.save_cancel(14, 16, 30, {.text = " <SAVE> ", .prompt = "Exit to call list menu", .hot_key = 3},
+                  {.text = " <CANCEL> ", .prompt = "Exit to call list menu", .hot_key = 3});
 }
 
 } // namespace

@@ -59,8 +59,8 @@ constexpr int FIRST_ACKNOWLEDGE_STOPS = 2;
 
 void build_list_form(FormBuilder& b, ListWork& w) {
     b.numbered_label(1, 1, " Call List Number:  %d");
-    b.next_previous(1, 24, 39, {" <NEXT LIST> ", "Edit next call list", 2},
-                    {" <PREVIOUS LIST> ", "Edit previous call list", 2});
+    b.next_previous(1, 24, 39, {.text = " <NEXT LIST> ", .prompt = "Edit next call list", .hot_key = 2},
+                    {.text = " <PREVIOUS LIST> ", .prompt = "Edit previous call list", .hot_key = 2});
     b.label(2, 1, "   Call List Name:");
     b.field({.row = 2, .col = 21, .kind = FIELD_TEXT, .width = 16, .prompt = "Enter the name of this list",
              .str = w.name, .str_size = sizeof w.name});
@@ -104,7 +104,7 @@ void build_list_form(FormBuilder& b, ListWork& w) {
              .hour = &w.disabled.hour, .minute = &w.disabled.minute},
             GATE_CALENDAR);
 
-    b.button(13, 1, {" <Edit List> ", "Edit a specific call in the list", 2}, 21);
+    b.button(13, 1, {.text = " <Edit List> ", .prompt = "Edit a specific call in the list", .hot_key = 2}, 21);
     b.save_cancel(15, 14, 33);
 }
 

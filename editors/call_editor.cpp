@@ -48,20 +48,29 @@ struct CallTypeInfo {
     unsigned parts;
 };
 
-const CallTypeInfo call_types[TYPE_COUNT] = {
-    {"NONE", 4, 4, 19, GATE_ALWAYS, "NO CALL SETUP", 0},
-    {"PHONE", 4, 4, 34, GATE_ALWAYS, "PHONE CALL SETUP", PART_VOICE | PART_NUMBER},
-    {"RADIO", 3, 5, 19, GATE_ALWAYS, "RADIO CALL SETUP", PART_VOICE},
-    {"SPEAKER", 3, 5, 34, GATE_ALWAYS, "SPEAKER CALL SETUP", PART_VOICE},
-    {"OVERDIAL", 4, 6, 19, GATE_ALWAYS, "OVERDIAL CALL SETUP", PART_VOICE | PART_NUMBER},
-    {"RADIO DTMF", 9, 6, 34, GATE_ALWAYS, "RADIO DTMF CALL SETUP", PART_VOICE},
-    {"TWOTONE", 4, 7, 19, GATE_TWO_TONE_POCSAG, "TWO TONE PAGE CALL SETUP", PART_VOICE | PART_TONES},
-    {"POCSAG", 8, 7, 34, GATE_TWO_TONE_POCSAG, "POCSAG PAGE CALL SETUP", PART_POCSAG},
-    {"TAP", 3, 8, 19, GATE_TAP, "TAP / IXO CALL SETUP", PART_TAP},
+const CallTypeInfo CALL_TYPES[TYPE_COUNT] = {
+    {.choice = "NONE", .hot_key = 4, .row = 4, .col = 19, .gate = GATE_ALWAYS,
+     .setup_title = "NO CALL SETUP", .parts = 0},
+    {.choice = "PHONE", .hot_key = 4, .row = 4, .col = 34, .gate = GATE_ALWAYS,
+     .setup_title = "PHONE CALL SETUP", .parts = PART_VOICE | PART_NUMBER},
+    {.choice = "RADIO", .hot_key = 3, .row = 5, .col = 19, .gate = GATE_ALWAYS,
+     .setup_title = "RADIO CALL SETUP", .parts = PART_VOICE},
+    {.choice = "SPEAKER", .hot_key = 3, .row = 5, .col = 34, .gate = GATE_ALWAYS,
+     .setup_title = "SPEAKER CALL SETUP", .parts = PART_VOICE},
+    {.choice = "OVERDIAL", .hot_key = 4, .row = 6, .col = 19, .gate = GATE_ALWAYS,
+     .setup_title = "OVERDIAL CALL SETUP", .parts = PART_VOICE | PART_NUMBER},
+    {.choice = "RADIO DTMF", .hot_key = 9, .row = 6, .col = 34, .gate = GATE_ALWAYS,
+     .setup_title = "RADIO DTMF CALL SETUP", .parts = PART_VOICE},
+    {.choice = "TWOTONE", .hot_key = 4, .row = 7, .col = 19, .gate = GATE_TWO_TONE_POCSAG,
+     .setup_title = "TWO TONE PAGE CALL SETUP", .parts = PART_VOICE | PART_TONES},
+    {.choice = "POCSAG", .hot_key = 8, .row = 7, .col = 34, .gate = GATE_TWO_TONE_POCSAG,
+     .setup_title = "POCSAG PAGE CALL SETUP", .parts = PART_POCSAG},
+    {.choice = "TAP", .hot_key = 3, .row = 8, .col = 19, .gate = GATE_TAP,
+     .setup_title = "TAP / IXO CALL SETUP", .parts = PART_TAP},
 };
 
 bool known_type(int t) { return t >= 0 && t < TYPE_COUNT; }
-unsigned parts_of(int t) { return known_type(t) ? call_types[t].parts : 0; }
+unsigned parts_of(int t) { return known_type(t) ? CALL_TYPES[t].parts : 0; }
 
 void load_slot(CallSlot& s, const CallEntry& c, int type) {
     s = CallSlot{};
@@ -293,7 +302,7 @@ void run_call_setup(CallWork& w, int t, bool new_type) {
     std::snprintf(name_label, sizeof name_label, "        Call Name:  %s", w.name);
     FormBuilder b;
     build_setup_form(b, r.form, name_label);
-    EditorSpec spec{.title = call_types[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
+    EditorSpec spec{.title = CALL_TYPES[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
                     .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
                     .item_count = b.count, .validate = validate_setup, .validate_context = &r,
                     .context = t};
@@ -323,7 +332,7 @@ void build_call_form(FormBuilder& b, CallWork& w) {
              .str_size = sizeof w.name});
     b.label(4, 0, "       Call Type:");
     for (int t = 0; t < TYPE_COUNT; ++t) {
-        const CallTypeInfo& c = call_types[t];
+        const CallTypeInfo& c = CALL_TYPES[t];
         const int item = b.choice(c.row, c.col, c.choice, "Select the type of call", "call_type",
                                   static_cast<std::int16_t>(t), &w.type, c.gate);
         if (item >= 0) b.items[item].field.hot_key = c.hot_key;

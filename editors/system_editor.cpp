@@ -162,9 +162,7 @@ const char* rs232_speed_text(int index) {
 
 int rs232_speed_picker(int current) {
     static constexpr PickerChoice speeds[] = {
-        {.row = 1, .col = 6, .text = " 1200 "}, {.row = 2, .col = 6, .text = " 2400 "},
-        {.row = 3, .col = 6, .text = " 4800 "}, {.row = 4, .col = 6, .text = " 9600 "},
-        {.row = 5, .col = 6, .text = " 19200"}};
+        {1, 6, " 1200 "}, {2, 6, " 2400 "}, {3, 6, " 4800 "}, {4, 6, " 9600 "}, {5, 6, " 19200"}};
     const ChoicePicker picker{.window = {.title = "RS232 BAUD RATE", .col = 50, .row = 8, .width = 21, .height = 9,
                               .help_chapter = HELP_CHAPTER_RS232_SPEED, .once = true},
                               .choices = speeds, .choice_count = RS232_SPEED_COUNT, .group = "baud_rate",

@@ -503,9 +503,7 @@ TEST(StoreTableKinds, EveryTenthSurvivesAndUnshownFloatsAreKept) {
 
 class Pickers : public EditorFixture {
 public:
-    static constexpr PickerChoice speeds[] = {{.row = 1, .col = 6, .text = " 1200 "},
-                                              {.row = 2, .col = 6, .text = " 2400 "},
-                                              {.row = 3, .col = 6, .text = " 4800 "}};
+    static constexpr PickerChoice speeds[] = {{1, 6, " 1200 "}, {2, 6, " 2400 "}, {3, 6, " 4800 "}};
     ChoicePicker p{.window = {.title = "SPEED", .col = 50, .row = 8, .width = 21, .height = 9, .help_chapter = 9,
                               .once = true},
                    .choices = speeds, .choice_count = 3, .group = "baud", .prompt = "<SPACE BAR> to select",

@@ -177,7 +177,7 @@ void call_store(const StoreEntry& e) {
     store_slot(*static_cast<CallEntry*>(e.stored), values_to_store(w), w.type);
 }
 
-const StoreSteps call_steps{call_differs, call_store};
+const StoreSteps CALL_STEPS{call_differs, call_store};
 
 void show_capcode_error() { ui().general_error_dialog(8); }
 
@@ -371,7 +371,7 @@ int call_editor(int index, int list) {
     const StoreJournal record = known_type(w.stored_type) ? JOURNAL_ALWAYS : JOURNAL_CHANGED;
     const StoreEntry store[] = {
         {.code = "310", .kind = STORE_CUSTOM, .stored = &c, .working = &w, .index1 = w.list, .index2 = w.call,
-         .journal = record, .steps = &call_steps},
+         .journal = record, .steps = &CALL_STEPS},
         {.code = "321", .kind = STORE_TEXT, .stored = c.name, .working = w.name, .size = 16, .index1 = w.list,
          .index2 = w.call},
     };

@@ -121,7 +121,7 @@ int run_file_menu() {
               .prompt = "Close KOVA program", .value = 6},
              true),
     };
-    Window w(3, 4, 34, 7, nullptr, HELP_CHAPTER_FILE_MENU);
+    Window w({.col = 3, .row = 4, .width = 34, .height = 7, .help_chapter = HELP_CHAPTER_FILE_MENU});
     menu_window_setup(w);
     add_menu_items(w, items, 6);
     int result = 0;
@@ -211,7 +211,7 @@ void run_edit_menu() {
               .prompt = "Edit Phone/Radio call sequences", .value = 6},
              a.edit_call_lists),
     };
-    Window w(3, 4, 31, 7, nullptr, HELP_CHAPTER_EDIT_MENU);
+    Window w({.col = 3, .row = 4, .width = 31, .height = 7, .help_chapter = HELP_CHAPTER_EDIT_MENU});
     menu_window_setup(w);
     add_menu_items(w, items, 6);
     // The bar starts on the first item this build can open.
@@ -253,7 +253,7 @@ void run_io_menu() {
     void (*const editors[])() = {a.edit_digital_io, a.edit_analog_inputs, a.edit_pulse_counters,
                                  a.edit_runtime_meters};
     const bool analog = (config.system.system_options & OPT_ANALOG_1) != 0;
-    Window w(4, 10, 28, 5, nullptr, HELP_CHAPTER_IO_MENU);
+    Window w({.col = 4, .row = 10, .width = 28, .height = 5, .help_chapter = HELP_CHAPTER_IO_MENU});
     menu_window_setup(w);
     const MenuItem digital =
         item({.row = 0, .width = 26, .text = " <Digital Inputs/Outputs> ", .hot_key = 2,
@@ -293,9 +293,10 @@ void run_io_menu() {
 void run_main_window(const char* start_file) {
     // The frame with the title is drawn once; the menu bar on its first interior row is a
     // window of its own, so that running it never paints over the status line below.
-    Window frame(1, 2, 78, 22, MAIN_TITLE, HELP_CHAPTER_MAIN);
+    Window frame({.col = 1, .row = 2, .width = 78, .height = 22,
+                  .title = MAIN_TITLE, .help_chapter = HELP_CHAPTER_MAIN});
     frame.open();
-    Window bar(1, 2, 78, 1, nullptr, HELP_CHAPTER_MAIN);
+    Window bar({.col = 1, .row = 2, .width = 78, .height = 1, .help_chapter = HELP_CHAPTER_MAIN});
     bar.set_border(false);
     bar.kind = WindowKind::MenuBar;
     bar.key_hook = standard_key_handler;

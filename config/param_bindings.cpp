@@ -8,7 +8,8 @@ namespace kova {
 
 namespace {
 
-const RowBinding no_binding{Area::None, PointKind::Panic, 0, 0, Gate::None, 0, 0, nullptr};
+const RowBinding NO_BINDING{.area = Area::None, .kind = PointKind::Panic, .offset = 0, .cap = 0, .gate = Gate::None,
+                             .flags = 0, .read_width = 0, .heading = nullptr};
 
 bool is_point_kind(PointKind k) {
     return k == PointKind::Digital || k == PointKind::Analog || k == PointKind::Counter ||
@@ -38,7 +39,7 @@ void* point_record(PointKind k, int n) {
 } // namespace
 
 const RowBinding& row_binding(std::int16_t row) {
-    return row >= 0 && row < PARAM_ROW_COUNT ? ParamTable[row].bind : no_binding;
+    return row >= 0 && row < PARAM_ROW_COUNT ? ParamTable[row].bind : NO_BINDING;
 }
 
 bool row_in_table(std::int16_t row) { return row >= 0 && row < PARAM_ROW_COUNT; }

@@ -31,8 +31,9 @@ void add_self_clear_row(FormBuilder& b, AlarmWork& a, int row, int label_col, in
 namespace {
 
 AlarmLabels point_labels(int c) {
-    return {aligned(" Normal Message:", c), aligned("  Alarm Message:", c), aligned("      Call List:  A:    B:    C:", c),
-            aligned("      Call List:  A:", c), aligned("       Overdial:", c)};
+    return {.normal_message = aligned(" Normal Message:", c), .alarm_message = aligned("  Alarm Message:", c),
+            .call_lists_abc = aligned("      Call List:  A:    B:    C:", c),
+            .call_lists_a = aligned("      Call List:  A:", c), .overdial = aligned("       Overdial:", c)};
 }
 
 } // namespace

@@ -22,7 +22,7 @@ struct AlarmWork {
 // The command codes of one point kind's alarm settings.
 struct AlarmCodes {
     const char* alarm_enable;
-    const char* self_clear;
+    const char* self_clear = nullptr;   // null: no Self Clearing row
     const char* normal_message;
     const char* alarm_message;
     const char* call_lists;

@@ -20,7 +20,10 @@ struct AnalogWork {
     std::int16_t in_use, analog_type, alarm_level;
 };
 
-const AlarmCodes analog_codes = {"248", "249", "251", "252", "250", "253", "254"};
+const AlarmCodes ANALOG_CODES = {
+    .alarm_enable = "248", .self_clear = "249", .normal_message = "251", .alarm_message = "252",
+    .call_lists = "250", .paging_text = "253", .overdial = "254",
+};
 
 const char* const DECIMAL_RANGE = "(-1000000,1000000)";
 
@@ -109,7 +112,7 @@ int analog_input_editor(int index, int) {
     w.analog_type = pair_working(p.analog_type);
     w.alarm_level = pair_working(p.alarm_level);
 
-    PointEditor e(PointKind::Analog, index, analog_codes);
+    PointEditor e(PointKind::Analog, index, ANALOG_CODES);
     e.store("240", STORE_I16, &p.in_use, &w.in_use);
     e.store("241", STORE_I16, &p.analog_type, &w.analog_type);
     e.store("242", STORE_F32, &p.low_value, &w.low_value);

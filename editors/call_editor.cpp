@@ -48,20 +48,29 @@ struct CallTypeInfo {
     unsigned parts;
 };
 
-const CallTypeInfo call_types[TYPE_COUNT] = {
-    {"NONE", 4, 4, 19, GATE_ALWAYS, "NO CALL SETUP", 0},
-    {"PHONE", 4, 4, 34, GATE_ALWAYS, "PHONE CALL SETUP", PART_VOICE | PART_NUMBER},
-    {"RADIO", 3, 5, 19, GATE_ALWAYS, "RADIO CALL SETUP", PART_VOICE},
-    {"SPEAKER", 3, 5, 34, GATE_ALWAYS, "SPEAKER CALL SETUP", PART_VOICE},
-    {"OVERDIAL", 4, 6, 19, GATE_ALWAYS, "OVERDIAL CALL SETUP", PART_VOICE | PART_NUMBER},
-    {"RADIO DTMF", 9, 6, 34, GATE_ALWAYS, "RADIO DTMF CALL SETUP", PART_VOICE},
-    {"TWOTONE", 4, 7, 19, GATE_TWO_TONE_POCSAG, "TWO TONE PAGE CALL SETUP", PART_VOICE | PART_TONES},
-    {"POCSAG", 8, 7, 34, GATE_TWO_TONE_POCSAG, "POCSAG PAGE CALL SETUP", PART_POCSAG},
-    {"TAP", 3, 8, 19, GATE_TAP, "TAP / IXO CALL SETUP", PART_TAP},
+const CallTypeInfo CALL_TYPES[TYPE_COUNT] = {
+    {.choice = "NONE", .hot_key = 4, .row = 4, .col = 19, .gate = GATE_ALWAYS,
+     .setup_title = "NO CALL SETUP", .parts = 0},
+    {.choice = "PHONE", .hot_key = 4, .row = 4, .col = 34, .gate = GATE_ALWAYS,
+     .setup_title = "PHONE CALL SETUP", .parts = PART_VOICE | PART_NUMBER},
+    {.choice = "RADIO", .hot_key = 3, .row = 5, .col = 19, .gate = GATE_ALWAYS,
+     .setup_title = "RADIO CALL SETUP", .parts = PART_VOICE},
+    {.choice = "SPEAKER", .hot_key = 3, .row = 5, .col = 34, .gate = GATE_ALWAYS,
+     .setup_title = "SPEAKER CALL SETUP", .parts = PART_VOICE},
+    {.choice = "OVERDIAL", .hot_key = 4, .row = 6, .col = 19, .gate = GATE_ALWAYS,
+     .setup_title = "OVERDIAL CALL SETUP", .parts = PART_VOICE | PART_NUMBER},
+    {.choice = "RADIO DTMF", .hot_key = 9, .row = 6, .col = 34, .gate = GATE_ALWAYS,
+     .setup_title = "RADIO DTMF CALL SETUP", .parts = PART_VOICE},
+    {.choice = "TWOTONE", .hot_key = 4, .row = 7, .col = 19, .gate = GATE_TWO_TONE_POCSAG,
+     .setup_title = "TWO TONE PAGE CALL SETUP", .parts = PART_VOICE | PART_TONES},
+    {.choice = "POCSAG", .hot_key = 8, .row = 7, .col = 34, .gate = GATE_TWO_TONE_POCSAG,
+     .setup_title = "POCSAG PAGE CALL SETUP", .parts = PART_POCSAG},
+    {.choice = "TAP", .hot_key = 3, .row = 8, .col = 19, .gate = GATE_TAP,
+     .setup_title = "TAP / IXO CALL SETUP", .parts = PART_TAP},
 };
 
 bool known_type(int t) { return t >= 0 && t < TYPE_COUNT; }
-unsigned parts_of(int t) { return known_type(t) ? call_types[t].parts : 0; }
+unsigned parts_of(int t) { return known_type(t) ? CALL_TYPES[t].parts : 0; }
 
 void load_slot(CallSlot& s, const CallEntry& c, int type) {
     s = CallSlot{};
@@ -168,7 +177,7 @@ void call_store(const StoreEntry& e) {
     store_slot(*static_cast<CallEntry*>(e.stored), values_to_store(w), w.type);
 }
 
-const StoreSteps call_steps{call_differs, call_store};
+const StoreSteps CALL_STEPS{call_differs, call_store};
 
 void show_capcode_error() { ui().general_error_dialog(8); }
 
@@ -293,7 +302,7 @@ void run_call_setup(CallWork& w, int t, bool new_type) {
     std::snprintf(name_label, sizeof name_label, "        Call Name:  %s", w.name);
     FormBuilder b;
     build_setup_form(b, r.form, name_label);
-    EditorSpec spec{.title = call_types[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
+    EditorSpec spec{.title = CALL_TYPES[t].setup_title, .col = 22, .row = 11, .width = 53, .height = 10,
                     .help_chapter = HELP_CHAPTER_CALL_TYPE, .item_number = w.call, .items = b.items,
                     .item_count = b.count, .validate = validate_setup, .validate_context = &r,
                     .context = t};
@@ -316,20 +325,22 @@ int call_form_result(EditorRun& run, int result, void* context) {
 
 void build_call_form(FormBuilder& b, CallWork& w) {
     b.numbered_label(1, 0, "     Call Number:  %d");
-    b.next_previous(1, 23, 38, {" <NEXT CALL> ", "Edit next call", 2}, {" <PREVIOUS CALL> ", "Edit previous call", 2});
+    b.next_previous(1, 23, 38, {.text = " <NEXT CALL> ", .prompt = "Edit next call", .hot_key = 2},
+                    {.text = " <PREVIOUS CALL> ", .prompt = "Edit previous call", .hot_key = 2});
     b.label(2, 0, "       Call Name:");
     b.field({.row = 2, .col = 19, .kind = FIELD_TEXT, .width = 16, .prompt = "Enter call name", .str = w.name,
              .str_size = sizeof w.name});
     b.label(4, 0, "       Call Type:");
     for (int t = 0; t < TYPE_COUNT; ++t) {
-        const CallTypeInfo& c = call_types[t];
+        const CallTypeInfo& c = CALL_TYPES[t];
         const int item = b.choice(c.row, c.col, c.choice, "Select the type of call", "call_type",
                                   static_cast<std::int16_t>(t), &w.type, c.gate);
         if (item >= 0) b.items[item].field.hot_key = c.hot_key;
     }
-    b.button(10, 4, {" <Edit Call> ", "Accept type and edit call", 2}, 999);
+    b.button(10, 4, {.text = " <Edit Call> ", .prompt = "Accept type and edit call", .hot_key = 2}, 999);
     // SAVE and CANCEL share the hot key A: typing it goes to the next of the two.
-    b.save_cancel(14, 16, 30, {" <SAVE> ", "Exit to call list menu", 3}, {" <CANCEL> ", "Exit to call list menu", 3});
+    b.save_cancel(14, 16, 30, {.text = " <SAVE> ", .prompt = "Exit to call list menu", .hot_key = 3},
+                  {.text = " <CANCEL> ", .prompt = "Exit to call list menu", .hot_key = 3});
 }
 
 } // namespace
@@ -360,7 +371,7 @@ int call_editor(int index, int list) {
     const StoreJournal record = known_type(w.stored_type) ? JOURNAL_ALWAYS : JOURNAL_CHANGED;
     const StoreEntry store[] = {
         {.code = "310", .kind = STORE_CUSTOM, .stored = &c, .working = &w, .index1 = w.list, .index2 = w.call,
-         .journal = record, .steps = &call_steps},
+         .journal = record, .steps = &CALL_STEPS},
         {.code = "321", .kind = STORE_TEXT, .stored = c.name, .working = w.name, .size = 16, .index1 = w.list,
          .index2 = w.call},
     };

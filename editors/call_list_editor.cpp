@@ -43,7 +43,7 @@ void time_store(const StoreEntry& e) {
     *static_cast<std::uint32_t*>(e.stored) = joined(*static_cast<const TimeOfDay*>(e.working));
 }
 
-const StoreSteps time_steps{time_differs, time_store};
+const StoreSteps TIME_STEPS{time_differs, time_store};
 
 struct ListWork {
     int index;   // from 0
@@ -54,13 +54,13 @@ struct ListWork {
     TimeOfDay enabled, disabled;
 };
 
-constexpr std::int16_t ack_types[] = {0, 1, 2, 3};
+constexpr std::int16_t ACK_TYPES[] = {0, 1, 2, 3};
 constexpr int FIRST_ACKNOWLEDGE_STOPS = 2;
 
 void build_list_form(FormBuilder& b, ListWork& w) {
     b.numbered_label(1, 1, " Call List Number:  %d");
-    b.next_previous(1, 24, 39, {" <NEXT LIST> ", "Edit next call list", 2},
-                    {" <PREVIOUS LIST> ", "Edit previous call list", 2});
+    b.next_previous(1, 24, 39, {.text = " <NEXT LIST> ", .prompt = "Edit next call list", .hot_key = 2},
+                    {.text = " <PREVIOUS LIST> ", .prompt = "Edit previous call list", .hot_key = 2});
     b.label(2, 1, "   Call List Name:");
     b.field({.row = 2, .col = 21, .kind = FIELD_TEXT, .width = 16, .prompt = "Enter the name of this list",
              .str = w.name, .str_size = sizeof w.name});
@@ -104,7 +104,7 @@ void build_list_form(FormBuilder& b, ListWork& w) {
              .hour = &w.disabled.hour, .minute = &w.disabled.minute},
             GATE_CALENDAR);
 
-    b.button(13, 1, {" <Edit List> ", "Edit a specific call in the list", 2}, 21);
+    b.button(13, 1, {.text = " <Edit List> ", .prompt = "Edit a specific call in the list", .hot_key = 2}, 21);
     b.save_cancel(15, 14, 33);
 }
 
@@ -126,7 +126,7 @@ int call_list_editor(int index, int) {
     w.index = index;
     copy_text(w.name, l.name, 16);
     // An unknown stored mode shows FIRST ACKNOWLEDGE STOPS ALARM and so counts as changed.
-    w.ack_type = group_working(l.ack_type, ack_types, 4, FIRST_ACKNOWLEDGE_STOPS);
+    w.ack_type = group_working(l.ack_type, ACK_TYPES, 4, FIRST_ACKNOWLEDGE_STOPS);
     w.repeats = l.repeats;
     w.repeat_pause = l.repeat_pause;
     w.call_pause = l.call_pause;
@@ -147,9 +147,9 @@ int call_list_editor(int index, int) {
         store[count++] = {.code = "304", .kind = STORE_FLAGS, .stored = &l.enabled_days, .working = w.days,
                           .size = static_cast<int>(std::size(w.days))};
         store[count++] = {.code = "305", .kind = STORE_CUSTOM, .stored = &l.enabled_time, .working = &w.enabled,
-                          .steps = &time_steps};
+                          .steps = &TIME_STEPS};
         store[count++] = {.code = "306", .kind = STORE_CUSTOM, .stored = &l.disabled_time,
-                          .working = &w.disabled, .steps = &time_steps};
+                          .working = &w.disabled, .steps = &TIME_STEPS};
     }
     store[count++] = {.code = "320", .kind = STORE_TEXT, .stored = l.name, .working = w.name, .size = 16};
 

@@ -18,7 +18,10 @@ struct CounterWork {
     std::int16_t in_use;
 };
 
-const AlarmCodes counter_codes = {"263", "264", "266", "267", "265", "268", "269"};
+const AlarmCodes COUNTER_CODES = {
+    .alarm_enable = "263", .self_clear = "264", .normal_message = "266", .alarm_message = "267",
+    .call_lists = "265", .paging_text = "268", .overdial = "269",
+};
 
 void add_count(FormBuilder& b, int row, const char* label, const char* prompt, std::int32_t* count) {
     b.label(row, 0, label);
@@ -61,7 +64,7 @@ int pulse_counter_editor(int index, int) {
     w.reset_count = static_cast<std::int32_t>(p.reset_count);
     w.in_use = pair_working(p.in_use);
 
-    PointEditor e(PointKind::Counter, index, counter_codes);
+    PointEditor e(PointKind::Counter, index, COUNTER_CODES);
     e.store("260", STORE_I16, &p.in_use, &w.in_use);
     e.store("261", STORE_U32, &p.alarm_count, &w.alarm_count);
     e.store("262", STORE_U32, &p.reset_count, &w.reset_count);

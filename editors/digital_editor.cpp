@@ -20,8 +20,11 @@ struct DigitalWork {
     std::int16_t io_mode;       // 0 normally open, 2 output, 1 normally closed
 };
 
-const AlarmCodes digital_codes = {"223", "224", "226", "227", "225", "228", "229"};
-const std::int16_t io_modes[] = {0, 2, 1};
+const AlarmCodes DIGITAL_CODES = {
+    .alarm_enable = "223", .self_clear = "224", .normal_message = "226", .alarm_message = "227",
+    .call_lists = "225", .paging_text = "228", .overdial = "229",
+};
+const std::int16_t IO_MODES[] = {0, 2, 1};
 
 void add_lcd_text(FormBuilder& b, int row, const char* label, const char* prompt, char* text) {
     b.label(row, 0, label);
@@ -70,9 +73,9 @@ int digital_point_editor(int index, int) {
     w.alarm_delay = p.alarm_delay;
     w.in_use = pair_working(p.in_use);
     // An unknown stored mode shows NORMALLY OPEN and so counts as changed.
-    w.io_mode = group_working(p.io_mode, io_modes, 3, 0);
+    w.io_mode = group_working(p.io_mode, IO_MODES, 3, 0);
 
-    PointEditor e(PointKind::Digital, index, digital_codes);
+    PointEditor e(PointKind::Digital, index, DIGITAL_CODES);
     e.store("220", STORE_I16, &p.in_use, &w.in_use);
     e.store("221", STORE_I16, &p.io_mode, &w.io_mode);
     e.store("222", STORE_I32, &p.alarm_delay, &w.alarm_delay);

@@ -84,7 +84,8 @@ void build_tap_form(FormBuilder& b, TapWork& w) {
                  .prompt = "Enter password required by paging service, if any", .str = w.password[t],
                  .str_size = sizeof w.password[t]},
                 when);
-        w.format_button[t] = b.button(row + 2, 10, {"< FORMAT >:", "Paging service setup", 2}, NO_VALUE, when);
+        w.format_button[t] = b.button(
+            row + 2, 10, {.text = "< FORMAT >:", .prompt = "Paging service setup", .hot_key = 2}, NO_VALUE, when);
         w.speed_label[t] = b.label(row + 2, 22, tap_speed_text(w.format[t]), when);
         w.parity_label[t] = b.label(row + 2, 28, tap_parity_text(w.format[t]), when);
     }
@@ -184,7 +185,8 @@ void phone_settings_form() {
     b.field({.row = 4, .col = 23, .kind = FIELD_INT, .width = 2,
              .prompt = "Enter number of rings to wait before answering - 1 to 20", .range = "(1,20)",
              .i16 = &w.rings});
-    w.tap_button = b.button(6, 1, {" <TAP Paging> ", "Paging service setup", 2}, NO_VALUE, GATE_TAP);
+    w.tap_button = b.button(6, 1, {.text = " <TAP Paging> ", .prompt = "Paging service setup", .hot_key = 2}, NO_VALUE,
+                            GATE_TAP);
     b.save_cancel(8, 12, 34);
 
     const StoreEntry store[] = {

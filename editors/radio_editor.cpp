@@ -94,10 +94,13 @@ void build_radio_form(FormBuilder& b, RadioWork& w) {
     b.choice(5, 22, "LOW", "DO NOT transmit on logic low", "cor_level", 0, &w.cor_level);
     b.choice(5, 35, "HIGH", "DO NOT transmit on logic high", "cor_level", 1, &w.cor_level);
     add_delay(b, 6, "Channel Busy Delay:", "Wait time in seconds after channel clears - 0.0 to 25.5", &w.busy_tenths);
-    w.timing_button = b.button(8, 2, {"<Two Tone Timing>:", "Select timing for Two Tone pages", 1}, NO_VALUE,
-                               GATE_TWO_TONE_POCSAG);
+    w.timing_button =
+        b.button(8, 2, {.text = "<Two Tone Timing>:", .prompt = "Select timing for Two Tone pages", .hot_key = 1},
+                 NO_VALUE, GATE_TWO_TONE_POCSAG);
     w.timing_label = b.label(8, 22, two_tone_text(config.radio.two_tone_timing), GATE_TWO_TONE_POCSAG);
-    w.format_button = b.button(9, 4, {"<POCSAG Format>:", "Select baud rate, Alpha or Numeric and data polarity", 1},
+    w.format_button = b.button(9, 4,
+                               {.text = "<POCSAG Format>:",
+                                .prompt = "Select baud rate, Alpha or Numeric and data polarity", .hot_key = 1},
                                NO_VALUE, GATE_TWO_TONE_POCSAG);
     w.format_label = b.label(9, 22, pocsag_format_text(config.pocsag.pocsag_format), GATE_TWO_TONE_POCSAG);
     w.invert_label = b.label(9, 41, invert_text(config.pocsag.invert, false), GATE_TWO_TONE_POCSAG);

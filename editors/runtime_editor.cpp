@@ -18,7 +18,10 @@ struct RuntimeWork {
     std::int16_t in_use;
 };
 
-const AlarmCodes runtime_codes = {"283", "284", "286", "287", "285", "288", "289"};
+const AlarmCodes RUNTIME_CODES = {
+    .alarm_enable = "283", .self_clear = "284", .normal_message = "286", .alarm_message = "287",
+    .call_lists = "285", .paging_text = "288", .overdial = "289",
+};
 
 // "Hours:" and "Minutes:" of one time on one row.
 void add_time(FormBuilder& b, int row, const char* label, const char* hours_prompt, const char* minutes_prompt,
@@ -68,7 +71,7 @@ int runtime_meter_editor(int index, int) {
     load_hours_minutes(w.reset_time, p.reset_time);
     w.in_use = pair_working(p.in_use);
 
-    PointEditor e(PointKind::Runtime, index, runtime_codes);
+    PointEditor e(PointKind::Runtime, index, RUNTIME_CODES);
     e.store("280", STORE_I16, &p.in_use, &w.in_use);
     e.store("281", STORE_HHMM, &p.alarm_time, &w.alarm_time);
     e.store("282", STORE_HHMM, &p.reset_time, &w.reset_time);

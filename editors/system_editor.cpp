@@ -109,15 +109,19 @@ void build_system_form(FormBuilder& b, SystemWork& w) {
                             .prompt = "<ENTER> to select baud rate", .value = RESULT_SPEED, .str = w.speed},
                            GATE_FROM_3_0);
     b.label(5, 29, "baud", GATE_FROM_3_0);
-    w.holidays_button = b.button(7, 1, {" <Holidays>               ", "Configure dates for holidays", 2},
+    w.holidays_button = b.button(7, 1,
+                                 {.text = " <Holidays>               ", .prompt = "Configure dates for holidays",
+                                  .hot_key = 2},
                                  RESULT_HOLIDAYS, GATE_CALENDAR);
-    b.button(8, 1, {" <System Users>           ", "Configure passwords and access levels", 9}, RESULT_USERS);
+    b.button(8, 1,
+             {.text = " <System Users>           ", .prompt = "Configure passwords and access levels", .hot_key = 9},
+             RESULT_USERS);
     static const ButtonText alarms[] = {
-        {" <All's Well Alarm>       ", "Configure All's Well report", 2},
-        {" <Panic Key Alarm>        ", "Configure Panic Key functions", 8},
-        {" <Low Battery Alarm>      ", "Configure Low Battery Alarm", 2},
-        {" <Power Loss Alarm>       ", "Configure Power Loss Alarm", 2},
-        {" <High Temperature Alarm> ", "Configure High Temperature Alarm", 7},
+        {.text = " <All's Well Alarm>       ", .prompt = "Configure All's Well report", .hot_key = 2},
+        {.text = " <Panic Key Alarm>        ", .prompt = "Configure Panic Key functions", .hot_key = 8},
+        {.text = " <Low Battery Alarm>      ", .prompt = "Configure Low Battery Alarm", .hot_key = 2},
+        {.text = " <Power Loss Alarm>       ", .prompt = "Configure Power Loss Alarm", .hot_key = 2},
+        {.text = " <High Temperature Alarm> ", .prompt = "Configure High Temperature Alarm", .hot_key = 7},
     };
     for (int k = 0; k <= BUILTIN_HIGH_TEMP; ++k) b.button(9 + k, 1, alarms[k], RESULT_FIRST_ALARM + k);
     b.save_cancel(15, 12, 34);
@@ -163,8 +167,8 @@ int rs232_speed_picker(int current) {
                               .help_chapter = HELP_CHAPTER_RS232_SPEED, .once = true},
                               .choices = speeds, .choice_count = RS232_SPEED_COUNT, .group = "baud_rate",
                               .prompt = "<SPACE BAR> to select", .buttons_row = 7, .ok_col = 2, .cancel_col = 9,
-                              .ok = {" <OK> ", "Save changes", 2},
-                              .cancel = {" <CANCEL> ", "Exit without changes", 2}};
+                              .ok = {.text = " <OK> ", .prompt = "Save changes", .hot_key = 2},
+                              .cancel = {.text = " <CANCEL> ", .prompt = "Exit without changes", .hot_key = 2}};
     return run_choice_picker(picker, current);
 }
 
@@ -232,8 +236,12 @@ void user_form() {
     b.items[save].field.help_paragraph = USER_SAVE_HELP;
     b.items[cancel].field.region = 2;
     b.items[cancel].field.help_paragraph = USER_CANCEL_HELP;
-    static const FormRegion regions[] = {{2, 5, 40, 10, USER_COUNT, true, HELP_CHAPTER_USERS},
-                                         {15, 0, 52, 1, 1, false, HELP_CHAPTER_USERS}};
+    static const FormRegion regions[] = {
+        {.row = 2, .col = 5, .width = 40, .height = 10, .virtual_rows = USER_COUNT, .scroll_bar = true,
+         .help_chapter = HELP_CHAPTER_USERS},
+        {.row = 15, .col = 0, .width = 52, .height = 1, .virtual_rows = 1, .scroll_bar = false,
+         .help_chapter = HELP_CHAPTER_USERS},
+    };
     EditorSpec spec{.title = "USER PASSWORDS AND ACCESS LEVELS", .col = 23, .row = 5, .width = 52, .height = 16,
                     .item_number = 1, .items = b.items, .item_count = b.count, .store = store,
                     .regions = regions, .region_count = 2};

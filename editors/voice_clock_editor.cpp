@@ -80,11 +80,12 @@ void build_voice_form(FormBuilder& b, VoiceForm& v) {
                                 .prompt = "Amount of remaining voice memory", .value = V_AVAILABLE,
                                 .str = v.available_text});
     b.label(4, 24, "seconds");
-    b.button(7, 2, {"<RECORD MESSAGE>", "Record a new message now", 1}, V_RECORD);
-    b.button(8, 2, {"<PLAY MESSAGE>", "Play the current message now", 1}, V_PLAY);
-    b.button(9, 2, {"<STOP PLAY/RECORD>", "Stop current operation", 1}, V_STOP);
-    b.button(11, 2, {"<SET SYSTEM CLOCK>", "Set time and date on Tolvera", 12}, V_CLOCK, GATE_CLOCK);
-    b.button(13, 17, {" <EXIT> ", "Exit Voice/Clock setup", 3}, V_EXIT);
+    b.button(7, 2, {.text = "<RECORD MESSAGE>", .prompt = "Record a new message now", .hot_key = 1}, V_RECORD);
+    b.button(8, 2, {.text = "<PLAY MESSAGE>", .prompt = "Play the current message now", .hot_key = 1}, V_PLAY);
+    b.button(9, 2, {.text = "<STOP PLAY/RECORD>", .prompt = "Stop current operation", .hot_key = 1}, V_STOP);
+    b.button(11, 2, {.text = "<SET SYSTEM CLOCK>", .prompt = "Set time and date on Tolvera", .hot_key = 12}, V_CLOCK,
+             GATE_CLOCK);
+    b.button(13, 17, {.text = " <EXIT> ", .prompt = "Exit Voice/Clock setup", .hot_key = 3}, V_EXIT);
 }
 
 // Sets the free memory shown from what the unit reports; negative when the mailbox needs
@@ -234,7 +235,8 @@ int message_length_dialog(int n, int length, int available) {
     b.label(1, 2, "Enter new Message Length:");
     b.field({.row = 1, .col = 29, .kind = FIELD_INT, .width = 3, .prompt = "Enter new length up to max available",
              .range = range, .i16 = &work});
-    b.save_cancel(3, 7, 19, {" <SET> ", "Accept new value", 2}, {" <CANCEL> ", "Exit retaining old value", 2, true});
+    b.save_cancel(3, 7, 19, {.text = " <SET> ", .prompt = "Accept new value", .hot_key = 2},
+                  {.text = " <CANCEL> ", .prompt = "Exit retaining old value", .hot_key = 2, .unchecked = true});
     if (run_picker({.col = 24, .row = 11, .width = 36, .height = 5, .help_chapter = HELP_CHAPTER_MESSAGE_LENGTH,
                     .items = b.items, .item_count = b.count, .once = true}) != 1000) return length;
 
@@ -263,10 +265,11 @@ int unit_clock_form() {
     b.label(3, 5, "Time:");
     checked[1] = b.field({.row = 3, .col = 11, .kind = FIELD_TIME, .text = "##:##:00", .prompt = "Edit system time",
              .hour = &c.hour, .minute = &c.minute});
-    b.button(5, 2, {" <SET TO THIS TIME> ", "Set unit to this time", 2}, C_THIS_TIME);
+    b.button(5, 2, {.text = " <SET TO THIS TIME> ", .prompt = "Set unit to this time", .hot_key = 2}, C_THIS_TIME);
     // The ways out that send no typed value pass a date that does not check.
-    b.button(6, 2, {" <SET TO PC TIME> ", "Set unit to PC time", 9, true}, C_PC_TIME);
-    b.button(8, 7, {" <CANCEL> ", "Exit without setting", 2, true}, C_CANCEL);
+    b.button(6, 2, {.text = " <SET TO PC TIME> ", .prompt = "Set unit to PC time", .hot_key = 9, .unchecked = true},
+             C_PC_TIME);
+    b.button(8, 7, {.text = " <CANCEL> ", .prompt = "Exit without setting", .hot_key = 2, .unchecked = true}, C_CANCEL);
     EditorSpec spec{.col = 43, .row = 11, .width = 24, .height = 10, .help_chapter = HELP_CHAPTER_DATE_TIME,
                     .items = b.items, .item_count = b.count, .on_result = clock_result,
                     .result_context = checked, .live = true};

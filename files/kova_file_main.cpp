@@ -383,8 +383,8 @@ int main(int argc, char** argv) {
         kova::flag_option("holidays", 0, a.holidays),
         kova::flag_option("all", 0, a.all),
         kova::flag_option("strict", 0, a.strict),
-        {nullptr, 'o', true, once(a.out, a.out_given)},
-        {"from", 0, true, once(a.vars, a.vars_given)},
+        {.name = nullptr, .letter = 'o', .takes_value = true, .apply = once(a.out, a.out_given)},
+        {.name = "from", .letter = 0, .takes_value = true, .apply = once(a.vars, a.vars_given)},
     };
     kova::ParsedCommandLine line;
     int status = 0;

@@ -175,7 +175,7 @@ int printer_ready_test() {
 void print_progress() {
     const int channel = printer_port;
     const Telling following;
-    Window w(25, 10, 36, 6);
+    Window w({.col = 25, .row = 10, .width = 36, .height = 6});
     w.add_text(1, 0, "    Printing configuration file");
     w.add_text(2, 0, "    WARNING: May exceed 40 pages");
     w.add_text(4, 0, " Press <ESC> to cancel print job...");
@@ -309,7 +309,8 @@ int background_print_step() {
 
 void print_dialog(KeyHook key_hook) {
     char name[NAME_MAX_LENGTH + 1] = "";
-    Window w(6, 11, 31, 8, "PRINT DATA", HELP_CHAPTER_PRINT);
+    Window w({.col = 6, .row = 11, .width = 31, .height = 8,
+              .title = "PRINT DATA", .help_chapter = HELP_CHAPTER_PRINT});
     w.key_hook = key_hook;
     w.add_text(3, 2, "Print from file:");
     const FieldSpec fields[] = {

@@ -123,7 +123,9 @@ void general_error_dialog(int code) {
                                   ? cause_prompt(error_cause.subject, error_cause.reason, width)
                                   : std::string(ENTER_TO_CONTINUE);
     clear_error_cause();
-    const DialogButton buttons[] = {{5, 14, " <OK> ", cause.c_str(), BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = 5, .col = 14, .text = " <OK> ", .prompt = cause.c_str(), .value = BUTTON_YES},
+    };
     run_dialog({.col = 20, .row = 8, .width = width, .height = 7, .texts = texts, .text_count = 3,
                 .buttons = buttons, .button_count = 1});
 }
@@ -133,7 +135,9 @@ void transfer_cancelled_dialog() {
                                 {2, 1, " Refer to the file TRANSFER.LOG"},
                                 {3, 1, " to confirm which parameters"},
                                 {4, 1, " were successfully transferred."}};
-    const DialogButton buttons[] = {{6, 13, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = 6, .col = 13, .text = " <OK> ", .prompt = ENTER_TO_CONTINUE, .value = BUTTON_YES},
+    };
     run_dialog({.col = 22, .row = 8, .width = 33, .height = 8, .texts = texts, .text_count = 4,
                 .buttons = buttons, .button_count = 1});
 }
@@ -153,7 +157,9 @@ void file_notice_dialog() {
         break;
     default: break;
     }
-    const DialogButton buttons[] = {{button_row, 4, " <CONTINUE> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = button_row, .col = 4, .text = " <CONTINUE> ", .prompt = ENTER_TO_CONTINUE, .value = BUTTON_YES},
+    };
     run_dialog({.col = 30, .row = 11, .width = 20, .height = height, .texts = texts, .text_count = n,
                 .buttons = buttons, .button_count = 1, .any_way_out = true});
 }
@@ -176,30 +182,38 @@ void problem_notice_dialog(const char* heading, const char* detail) {
         while (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     }
     const DialogText texts[] = {{0, 1, lines[0].c_str()}, {2, 1, lines[1].c_str()}, {3, 1, lines[2].c_str()}};
-    const DialogButton buttons[] = {{5, 16, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = 5, .col = 16, .text = " <OK> ", .prompt = ENTER_TO_CONTINUE, .value = BUTTON_YES},
+    };
     run_dialog({.col = 19, .row = 8, .width = WIDTH, .height = 7, .texts = texts, .text_count = 3,
                 .buttons = buttons, .button_count = 1});
 }
 
 int overwrite_dialog() {
     const DialogText texts[] = {{1, 3, "Overwrite file?"}};
-    const DialogButton buttons[] = {{3, 3, " <NO> ", "<ENTER> to cancel", BUTTON_NO},
-                                    {3, 12, " <YES> ", "<ENTER> to overwrite", BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = 3, .col = 3, .text = " <NO> ", .prompt = "<ENTER> to cancel", .value = BUTTON_NO},
+        {.row = 3, .col = 12, .text = " <YES> ", .prompt = "<ENTER> to overwrite", .value = BUTTON_YES},
+    };
     return run_dialog({.col = 29, .row = 12, .width = 22, .height = 5, .title = "FILE ALREADY EXISTS!",
                        .texts = texts, .text_count = 1, .buttons = buttons, .button_count = 2}) == BUTTON_YES;
 }
 
 void link_aborted_dialog() {
     const DialogText texts[] = {{1, 0, " Communication initialization"}, {2, 0, "      procedure aborted"}};
-    const DialogButton buttons[] = {{4, 9, " <CONTINUE> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = 4, .col = 9, .text = " <CONTINUE> ", .prompt = ENTER_TO_CONTINUE, .value = BUTTON_YES},
+    };
     run_dialog({.col = 25, .row = 10, .width = 30, .height = 6, .texts = texts, .text_count = 2,
                 .buttons = buttons, .button_count = 1});
 }
 
 int save_changes_dialog() {
     const DialogText texts[] = {{1, 6, "Save changes?"}};
-    const DialogButton buttons[] = {{3, 4, " <YES> ", "Accept changes", BUTTON_YES},
-                                    {3, 15, " <NO> ", "Continue without saving", BUTTON_NO}};
+    const DialogButton buttons[] = {
+        {.row = 3, .col = 4, .text = " <YES> ", .prompt = "Accept changes", .value = BUTTON_YES},
+        {.row = 3, .col = 15, .text = " <NO> ", .prompt = "Continue without saving", .value = BUTTON_NO},
+    };
     return run_dialog({.col = 38, .row = 4, .width = 25, .height = 5, .texts = texts, .text_count = 1,
                        .buttons = buttons, .button_count = 2, .any_way_out = true}) == BUTTON_YES;
 }
@@ -209,7 +223,9 @@ int no_data_dialog() {
     const DialogText texts[] = {{0, 2, "          NO DATA LOADED"},
                                 {2, 2, "Please open a file, or read current"},
                                 {3, 2, "settings from the unit to load data."}};
-    const DialogButton buttons[] = {{5, 16, " <OK> ", ENTER_TO_CONTINUE, BUTTON_YES}};
+    const DialogButton buttons[] = {
+        {.row = 5, .col = 16, .text = " <OK> ", .prompt = ENTER_TO_CONTINUE, .value = BUTTON_YES},
+    };
     run_dialog({.col = 9, .row = 4, .width = 40, .height = 7, .texts = texts, .text_count = 3,
                 .buttons = buttons, .button_count = 1, .any_way_out = true});
     return 0;
@@ -222,9 +238,11 @@ int exit_dialog() {
                                 {4, 2, "upon exiting the program."},
                                 {6, 2, "   Would you like to save your "},
                                 {7, 2, "   changes to a file on disk?"}};
-    const DialogButton buttons[] = {{9, 4, " <YES> ", "Save changes and exit program", BUTTON_YES},
-                                    {9, 14, " <NO> ", "Exit without saving changes", BUTTON_NO},
-                                    {9, 23, " <CANCEL> ", "Do not exit program", 0}};
+    const DialogButton buttons[] = {
+        {.row = 9, .col = 4, .text = " <YES> ", .prompt = "Save changes and exit program", .value = BUTTON_YES},
+        {.row = 9, .col = 14, .text = " <NO> ", .prompt = "Exit without saving changes", .value = BUTTON_NO},
+        {.row = 9, .col = 23, .text = " <CANCEL> ", .prompt = "Do not exit program", .value = 0},
+    };
     return run_dialog({.col = 21, .row = 6, .width = 38, .height = 11, .help_chapter = HELP_CHAPTER_EXIT,
                        .texts = texts, .text_count = 6, .buttons = buttons, .button_count = 3,
                        .any_way_out = true});

@@ -73,10 +73,10 @@ struct ButtonText {
     bool unchecked = false;
 };
 
-inline constexpr ButtonText NEXT_IO{"<NEXT I/O>", "Edit next I/O", 1};
-inline constexpr ButtonText PREVIOUS_IO{"<PREVIOUS I/O>", "Edit previous I/O", 1};
-inline constexpr ButtonText SAVE_BUTTON{" <SAVE> ", "Save current changes", 2};
-inline constexpr ButtonText CANCEL_BUTTON{" <CANCEL> ", "Exit without saving changes", 2};
+inline constexpr ButtonText NEXT_IO{.text = "<NEXT I/O>", .prompt = "Edit next I/O", .hot_key = 1};
+inline constexpr ButtonText PREVIOUS_IO{.text = "<PREVIOUS I/O>", .prompt = "Edit previous I/O", .hot_key = 1};
+inline constexpr ButtonText SAVE_BUTTON{.text = " <SAVE> ", .prompt = "Save current changes", .hot_key = 2};
+inline constexpr ButtonText CANCEL_BUTTON{.text = " <CANCEL> ", .prompt = "Exit without saving changes", .hot_key = 2};
 
 // Collects the form items of one editor in order (items past FORM_ITEMS_MAX are
 // dropped). Every adder returns the item's index (for EditorRun), or -1 when full.

@@ -27,12 +27,20 @@ void set_status(const char* text) {
     status_line_redraw_field(STATUS_WORD);
 }
 
-// A pull-down menu item; a missing operation keeps its place but loses its hot key and
-// tells so in the prompt line.
-MenuItem item(int row, int width, const char* text, int hot, const char* prompt, int value, bool available) {
-    return MenuItem{static_cast<std::int16_t>(row), 1, static_cast<std::int16_t>(width), text,
-                    static_cast<std::int16_t>(available ? hot : -1), available ? prompt : UNAVAILABLE_PROMPT,
-                    value};
+// A pull-down menu item, in column 1 of its menu.
+struct PullDownItem {
+    std::int16_t row = 0, width = 0;
+    const char* text = nullptr;
+    std::int16_t hot_key = -1;   // position in text
+    const char* prompt = nullptr;
+    int value = 0;
+};
+
+// A missing operation keeps its place but loses its hot key and tells so in the prompt line.
+MenuItem item(const PullDownItem& i, bool available) {
+    return {.row = i.row, .col = 1, .width = i.width, .text = i.text,
+            .hot_key = static_cast<std::int16_t>(available ? i.hot_key : -1),
+            .prompt = available ? i.prompt : UNAVAILABLE_PROMPT, .value = i.value};
 }
 
 void menu_window_setup(Window& w) {
@@ -94,14 +102,26 @@ int run_file_menu() {
     const bool unit = a.read_from_unit != nullptr, write = a.write_to_unit != nullptr;
     const bool print = a.printer_ready != nullptr && a.print_dialog != nullptr;
     const MenuItem items[] = {
-        item(0, 18, " <Open File>      ", 2, "Load settings from disk", 1, true),
-        item(1, 18, " <Save File>      ", 2, "Save current settings to disk", 2, true),
-        item(2, 18, " <Read from Unit> ", 2, "Read current unit settings", 3, unit),
-        item(3, 18, " <Write to Unit>  ", 2, "Program unit with current settings", 4, write),
-        item(4, 18, " <Print>          ", 2, "Print file or current settings", 5, print),
-        item(5, 18, " <Exit Program>   ", 3, "Close KOVA program", 6, true),
+        item({.row = 0, .width = 18, .text = " <Open File>      ", .hot_key = 2,
+              .prompt = "Load settings from disk", .value = 1},
+             true),
+        item({.row = 1, .width = 18, .text = " <Save File>      ", .hot_key = 2,
+              .prompt = "Save current settings to disk", .value = 2},
+             true),
+        item({.row = 2, .width = 18, .text = " <Read from Unit> ", .hot_key = 2,
+              .prompt = "Read current unit settings", .value = 3},
+             unit),
+        item({.row = 3, .width = 18, .text = " <Write to Unit>  ", .hot_key = 2,
+              .prompt = "Program unit with current settings", .value = 4},
+             write),
+        item({.row = 4, .width = 18, .text = " <Print>          ", .hot_key = 2,
+              .prompt = "Print file or current settings", .value = 5},
+             print),
+        item({.row = 5, .width = 18, .text = " <Exit Program>   ", .hot_key = 3,
+              .prompt = "Close KOVA program", .value = 6},
+             true),
     };
-    Window w(3, 4, 34, 7, nullptr, HELP_CHAPTER_FILE_MENU);
+    Window w({.col = 3, .row = 4, .width = 34, .height = 7, .help_chapter = HELP_CHAPTER_FILE_MENU});
     menu_window_setup(w);
     add_menu_items(w, items, 6);
     int result = 0;
@@ -172,14 +192,26 @@ void run_edit_menu() {
     const ShellActions& a = shell_actions();
     void (*const plain[])() = {a.edit_system, a.edit_phone, a.edit_radio, nullptr, nullptr, a.edit_call_lists};
     const MenuItem items[] = {
-        item(0, 20, " <System>           ", 2, "Edit System settings", 1, a.edit_system),
-        item(1, 20, " <Phone>            ", 2, "Edit Telephone settings", 2, a.edit_phone),
-        item(2, 20, " <Radio>            ", 2, "Edit Radio settings", 3, a.edit_radio),
-        item(3, 20, " <Voice / Clock>    ", 2, "Record/Play voice, set Clock", 4, a.voice_clock_form),
-        item(4, 20, " <Inputs / Outputs> ", 2, "Edit I/O settings", 5, true),
-        item(5, 20, " <Call Lists>       ", 2, "Edit Phone/Radio call sequences", 6, a.edit_call_lists),
+        item({.row = 0, .width = 20, .text = " <System>           ", .hot_key = 2,
+              .prompt = "Edit System settings", .value = 1},
+             a.edit_system),
+        item({.row = 1, .width = 20, .text = " <Phone>            ", .hot_key = 2,
+              .prompt = "Edit Telephone settings", .value = 2},
+             a.edit_phone),
+        item({.row = 2, .width = 20, .text = " <Radio>            ", .hot_key = 2,
+              .prompt = "Edit Radio settings", .value = 3},
+             a.edit_radio),
+        item({.row = 3, .width = 20, .text = " <Voice / Clock>    ", .hot_key = 2,
+              .prompt = "Record/Play voice, set Clock", .value = 4},
+             a.voice_clock_form),
+        item({.row = 4, .width = 20, .text = " <Inputs / Outputs> ", .hot_key = 2,
+              .prompt = "Edit I/O settings", .value = 5},
+             true),
+        item({.row = 5, .width = 20, .text = " <Call Lists>       ", .hot_key = 2,
+              .prompt = "Edit Phone/Radio call sequences", .value = 6},
+             a.edit_call_lists),
     };
-    Window w(3, 4, 31, 7, nullptr, HELP_CHAPTER_EDIT_MENU);
+    Window w({.col = 3, .row = 4, .width = 31, .height = 7, .help_chapter = HELP_CHAPTER_EDIT_MENU});
     menu_window_setup(w);
     add_menu_items(w, items, 6);
     // The bar starts on the first item this build can open.
@@ -221,15 +253,23 @@ void run_io_menu() {
     void (*const editors[])() = {a.edit_digital_io, a.edit_analog_inputs, a.edit_pulse_counters,
                                  a.edit_runtime_meters};
     const bool analog = (config.system.system_options & OPT_ANALOG_1) != 0;
-    Window w(4, 10, 28, 5, nullptr, HELP_CHAPTER_IO_MENU);
+    Window w({.col = 4, .row = 10, .width = 28, .height = 5, .help_chapter = HELP_CHAPTER_IO_MENU});
     menu_window_setup(w);
     const MenuItem digital =
-        item(0, 26, " <Digital Inputs/Outputs> ", 2, "Define digital alarm levels", 1, editors[0]);
+        item({.row = 0, .width = 26, .text = " <Digital Inputs/Outputs> ", .hot_key = 2,
+              .prompt = "Define digital alarm levels", .value = 1},
+             editors[0]);
     const MenuItem analog_item =
-        item(1, 26, " <Analog Inputs>          ", 2, "Define analog alarm levels", 2, editors[1]);
+        item({.row = 1, .width = 26, .text = " <Analog Inputs>          ", .hot_key = 2,
+              .prompt = "Define analog alarm levels", .value = 2},
+             editors[1]);
     const MenuItem rest[] = {
-        item(2, 26, " <Pulse Counters>         ", 2, "Set digital inputs as event counters", 3, editors[2]),
-        item(3, 26, " <Runtime Meters>         ", 2, "Set digital input to log run-time", 4, editors[3]),
+        item({.row = 2, .width = 26, .text = " <Pulse Counters>         ", .hot_key = 2,
+              .prompt = "Set digital inputs as event counters", .value = 3},
+             editors[2]),
+        item({.row = 3, .width = 26, .text = " <Runtime Meters>         ", .hot_key = 2,
+              .prompt = "Set digital input to log run-time", .value = 4},
+             editors[3]),
     };
     add_menu_items(w, &digital, 1);
     if (analog) {
@@ -253,18 +293,20 @@ void run_io_menu() {
 void run_main_window(const char* start_file) {
     // The frame with the title is drawn once; the menu bar on its first interior row is a
     // window of its own, so that running it never paints over the status line below.
-    Window frame(1, 2, 78, 22, MAIN_TITLE, HELP_CHAPTER_MAIN);
+    Window frame({.col = 1, .row = 2, .width = 78, .height = 22,
+                  .title = MAIN_TITLE, .help_chapter = HELP_CHAPTER_MAIN});
     frame.open();
-    Window bar(1, 2, 78, 1, nullptr, HELP_CHAPTER_MAIN);
+    Window bar({.col = 1, .row = 2, .width = 78, .height = 1, .help_chapter = HELP_CHAPTER_MAIN});
     bar.set_border(false);
     bar.kind = WindowKind::MenuBar;
     bar.key_hook = standard_key_handler;
     bar.hot_key_chooses = true;
     const MenuItem items[] = {
-        {0, 1, 6, " File ", 1, nullptr, 1},
-        {0, 7, 6, " Edit ", 1, nullptr, 2},
-        {0, 13, 7, " Ports ", 1, nullptr, 3},
-        {0, 20, 57, " Help                                                    ", 1, nullptr, 4},
+        {.row = 0, .col = 1, .width = 6, .text = " File ", .hot_key = 1, .prompt = nullptr, .value = 1},
+        {.row = 0, .col = 7, .width = 6, .text = " Edit ", .hot_key = 1, .prompt = nullptr, .value = 2},
+        {.row = 0, .col = 13, .width = 7, .text = " Ports ", .hot_key = 1, .prompt = nullptr, .value = 3},
+        {.row = 0, .col = 20, .width = 57, .text = " Help                                                    ",
+         .hot_key = 1, .prompt = nullptr, .value = 4},
     };
     add_menu_items(bar, items, 4);
     bar.open();

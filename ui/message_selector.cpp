@@ -30,7 +30,8 @@ std::int16_t select_message(std::int16_t current, bool open_on_current) {
     char names[VOICE_MESSAGE_COUNT][17];
     char labels[VOICE_MESSAGE_COUNT][8];
 
-    Window w(52, 5, 25, 16, "VOICE MESSAGES", HELP_CHAPTER_VOICE_MESSAGES);
+    Window w({.col = 52, .row = 5, .width = 25, .height = 16,
+              .title = "VOICE MESSAGES", .help_chapter = HELP_CHAPTER_VOICE_MESSAGES});
     w.key_hook = form_key_hook();
     for (int n = first; n < VOICE_MESSAGE_COUNT; ++n) {
         copy_text(names[n], config.voice_messages[n].name, 16);

@@ -12,7 +12,7 @@ namespace kova {
 
 namespace {
 
-const PickListLayout layouts[] = {
+const PickListLayout LAYOUTS[] = {
     {.title = "ANALOG INPUTS", .item_count = ANALOG_COUNT, .entry_width = 23, .col = 34, .row = 7, .width = 31,
      .height = 10, .help_chapter = HELP_CHAPTER_ANALOG_LIST},
     {.title = "DIGITAL I/O", .item_count = DIGITAL_COUNT, .row_offset = -1, .entry_width = 23, .col = 34,
@@ -49,10 +49,10 @@ const char* item_name(PickListId id, int context, int number) {
 
 } // namespace
 
-const PickListLayout& pick_list_layout(PickListId id) { return layouts[id]; }
+const PickListLayout& pick_list_layout(PickListId id) { return LAYOUTS[id]; }
 
 int pick_item_exists(PickListId id, int number) {
-    const PickListLayout& l = layouts[id];
+    const PickListLayout& l = LAYOUTS[id];
     if (number < 1 || number > l.item_count) return 0;
     const int opts = options();
     if (id == PICK_ANALOG) {
@@ -75,7 +75,7 @@ int pick_list_scroll_bar(PickListId id) {
 }
 
 int pick_list_step(PickListId id, int number, int result) {
-    const int count = layouts[id].item_count;
+    const int count = LAYOUTS[id].item_count;
     const int dir = result == 2 ? -1 : 1;
     // The first items of every list always exist, so this ends within one lap.
     for (int tries = 0; tries < count; ++tries) {
@@ -95,7 +95,7 @@ void pick_entry_text(PickListId id, int context, int number, char* out, int size
     // Names are at most 16 characters and numbers two digits; the entry is cut to its width
     // all the same.
     std::snprintf(out, static_cast<std::size_t>(size), " <%2d. %.16s> ", std::clamp(number, 0, 99), name);
-    const int width = layouts[id].entry_width;
+    const int width = LAYOUTS[id].entry_width;
     if (width < size) out[width] = '\0';
 }
 
@@ -109,7 +109,7 @@ int run_item_sequence(PickListId id, ItemEditor editor, int context, int number)
 }
 
 void run_pick_list(PickListId id, ItemEditor editor, int context) {
-    const PickListLayout& l = layouts[id];
+    const PickListLayout& l = LAYOUTS[id];
     constexpr int MAX_ENTRIES = DIGITAL_COUNT;
     char texts[MAX_ENTRIES][32];
     int numbers[MAX_ENTRIES];

@@ -25,8 +25,8 @@ struct Radio {
     const char* text;
 };
 
-const Radio com_radios[COM_BUTTONS] = {{1, 16, "COM1"}, {2, 16, "COM2"}, {1, 26, "COM3"}, {2, 26, "COM4"}};
-const Radio printer_radios[PRINTER_BUTTONS] = {{4, 16, "LPT1"}, {5, 16, "LPT2"}, {6, 16, "LPT3"}, {4, 26, "COM1"},
+const Radio COM_RADIOS[COM_BUTTONS] = {{1, 16, "COM1"}, {2, 16, "COM2"}, {1, 26, "COM3"}, {2, 26, "COM4"}};
+const Radio PRINTER_RADIOS[PRINTER_BUTTONS] = {{4, 16, "LPT1"}, {5, 16, "LPT2"}, {6, 16, "LPT3"}, {4, 26, "COM1"},
                                                {5, 26, "COM2"}, {6, 26, "COM3"}, {7, 26, "COM4"}};
 
 constexpr int DEVICE_LINE_ROW = 3;   // the free row under the COM buttons
@@ -78,16 +78,17 @@ int port_settings_dialog(int current_com) {
     if (printer_port >= 0 && printer_port < PRINTER_BUTTONS) printer_on[printer_port] = 1;
     if (current_com >= 1 && current_com <= COM_BUTTONS) com_on[current_com - 1] = 1;
 
-    Window w(3, 5, 35, 11, "COMMUNICATION PORTS", HELP_CHAPTER_PORTS);
+    Window w({.col = 3, .row = 5, .width = 35, .height = 11,
+              .title = "COMMUNICATION PORTS", .help_chapter = HELP_CHAPTER_PORTS});
     w.key_hook = port_dialog_keys;
     w.add_text(1, 1, "COM Port :");
     w.add_text(4, 1, "Printer Port :");
     for (int i = 0; i < COM_BUTTONS; ++i)
-        w.add_field({.row = com_radios[i].row, .col = com_radios[i].col, .kind = FIELD_CHOICE,
-                     .text = com_radios[i].text, .prompt = SPACE_PROMPT, .group = "c_port", .i16 = &com_on[i]});
+        w.add_field({.row = COM_RADIOS[i].row, .col = COM_RADIOS[i].col, .kind = FIELD_CHOICE,
+                     .text = COM_RADIOS[i].text, .prompt = SPACE_PROMPT, .group = "c_port", .i16 = &com_on[i]});
     for (int i = 0; i < PRINTER_BUTTONS; ++i)
-        w.add_field({.row = printer_radios[i].row, .col = printer_radios[i].col, .kind = FIELD_CHOICE,
-                     .text = printer_radios[i].text, .prompt = SPACE_PROMPT, .group = "p_port",
+        w.add_field({.row = PRINTER_RADIOS[i].row, .col = PRINTER_RADIOS[i].col, .kind = FIELD_CHOICE,
+                     .text = PRINTER_RADIOS[i].text, .prompt = SPACE_PROMPT, .group = "p_port",
                      .i16 = &printer_on[i]});
     w.add_field({.row = 9, .col = 7, .kind = FIELD_BUTTON, .text = " <OK> ", .prompt = "Accept current changes",
                  .value = BUTTON_YES, .hot_key = 2});

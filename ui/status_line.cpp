@@ -15,7 +15,7 @@ namespace kova {
 namespace {
 
 struct StatusLine {
-    Window win{2, 22, 76, 2};
+    Window win{WindowFrame{.col = 2, .row = 22, .width = 76, .height = 2}};
     char date[9] = "";
     char time[9] = "";
     char word[15] = "";
@@ -96,7 +96,7 @@ void show_soon(int interval_ms = SCREEN_SOON_MS) {
 }
 
 struct Busy {
-    Window win{27, 10, 21, 3};
+    Window win{WindowFrame{.col = 27, .row = 10, .width = 21, .height = 3}};
     char text[18] = "";
     bool built = false;
     bool back_slashes = false;    // the flip drawn last

@@ -12,7 +12,7 @@ struct CommandRow {
     int (*run)(Session& s, std::FILE* out);
 };
 
-const CommandRow commands[] = {
+const CommandRow COMMAND_TABLE[] = {
     {Command::Identify, identify},
     {Command::Read, read},
     {Command::Write, write},
@@ -24,7 +24,7 @@ const CommandRow commands[] = {
 
 int run_unit_command(const UnitOptions& opts, UnitServices& services, std::FILE* out) {
     Session s(opts, services);
-    for (const CommandRow& c : commands)
+    for (const CommandRow& c : COMMAND_TABLE)
         if (c.command == opts.command) return c.run(s, out);
     return EXIT_USAGE;
 }

@@ -47,7 +47,7 @@ bool parse_unit_options(int argc, const char* const* argv, UnitOptions& opts, st
         flag_option("dry-run", 0, opts.dry_run),
         flag_option("verify", 0, opts.verify_after),
         flag_option("strict", 0, opts.strict),
-        {nullptr, 'o', true, [&](const char* v, std::string&) {
+        {.name = nullptr, .letter = 'o', .takes_value = true, .apply = [&](const char* v, std::string&) {
              opts.file = v;
              have_file_option = true;
              return true;

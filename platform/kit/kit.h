@@ -20,7 +20,7 @@
 //       {.row = 4, .col = 3, .kind = kova::FIELD_BUTTON, .text = " <SAVE> ", .prompt = "Save",
 //        .value = 1000, .hot_key = 2},
 //   };
-//   kova::Window w(19, 5, 58, 16, "TITLE", 38);
+//   kova::Window w({.col = 19, .row = 5, .width = 58, .height = 16, .title = "TITLE", .help_chapter = 38});
 //   w.add_fields(fields, 3);
 //   int r = w.run();   // 1000 on SAVE, -1 on Esc
 //
@@ -167,11 +167,19 @@ enum class WindowKind {
     EndsOnLastTab,    // Tab at its last field ends its run (0x0F09)
 };
 
+// A window's place, title and help chapter, for declaring a window by name.
+struct WindowFrame {
+    int col = 0, row = 0, width = 0, height = 0;
+    const char* title = nullptr;   // may be null
+    int help_chapter = 0;
+};
+
 class Window {
 public:
     // Interior at (col, row), width x height; title may be null. The border is drawn
     // around the interior unless set_border(false).
     Window(int col, int row, int width, int height, const char* title = nullptr, int help_chapter = 0);
+    explicit Window(const WindowFrame& f) : Window(f.col, f.row, f.width, f.height, f.title, f.help_chapter) {}
     ~Window();   // closes the window if open
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

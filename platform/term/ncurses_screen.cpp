@@ -57,7 +57,7 @@ extern "C" void on_terminal_signal(int sig) {
     errno = saved;
 }
 
-const short pc_to_curses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+const short PC_TO_CURSES[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 class NcursesScreen : public Screen {
@@ -323,11 +323,11 @@ private:
             for (int bg = 0; bg < 8; ++bg)
                 for (int fg = 0; fg < 16; ++fg)
                     init_pair(static_cast<short>(bg * 16 + fg + 1),
-                              static_cast<short>(pc_to_curses[fg & 7] + (fg & 8)), pc_to_curses[bg]);
+                              static_cast<short>(PC_TO_CURSES[fg & 7] + (fg & 8)), PC_TO_CURSES[bg]);
         } else {
             for (int bg = 0; bg < 8; ++bg)
                 for (int fg = 0; fg < 8; ++fg)
-                    init_pair(static_cast<short>(bg * 8 + fg + 1), pc_to_curses[fg], pc_to_curses[bg]);
+                    init_pair(static_cast<short>(bg * 8 + fg + 1), PC_TO_CURSES[fg], PC_TO_CURSES[bg]);
         }
         monochrome = COLORS <= 2;
     }

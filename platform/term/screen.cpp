@@ -8,7 +8,7 @@ namespace kova {
 namespace {
 
 // Code page 437 as Unicode; control positions use their usual glyphs.
-const char32_t cp437_table[256] = {
+const char32_t CP437_TABLE[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -41,14 +41,14 @@ Screen* current_screen = nullptr;
 
 } // namespace
 
-char32_t cp437_to_unicode(std::uint8_t ch) { return cp437_table[ch]; }
+char32_t cp437_to_unicode(std::uint8_t ch) { return CP437_TABLE[ch]; }
 
 std::uint8_t unicode_to_cp437(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
     for (int i = 0x80; i < 256; ++i)
-        if (cp437_table[i] == c) return static_cast<std::uint8_t>(i);
+        if (CP437_TABLE[i] == c) return static_cast<std::uint8_t>(i);
     for (int i = 1; i < 0x20; ++i)
-        if (cp437_table[i] == c) return static_cast<std::uint8_t>(i);
+        if (CP437_TABLE[i] == c) return static_cast<std::uint8_t>(i);
     return '?';
 }
 

@@ -21,8 +21,9 @@ TEST_F(RadioRows, PocsagFormatIsTheSameWhicheverLineComesFirst) {
     const char* orders[][2] = {{"1\n", "2\n"}, {"2\n", "1\n"}};
     for (int k = 0; k < 2; ++k) {
         config.pocsag.pocsag_format = 0;
-        const int first = k == 0 ? 57 : 56;
-        const int second = k == 0 ? 56 : 57;
+        const int speed = row("POCSAG BAUD RATE"), type = row("POCSAG TYPE (ALPHA=1 NUMERIC=0)");
+        const int first = k == 0 ? type : speed;
+        const int second = k == 0 ? speed : type;
         ASSERT_EQ(read_value(MODE_READ_FILE, first, orders[k][0]), 1);
         ASSERT_EQ(read_value(MODE_READ_FILE, second, orders[k][1]), 1);
         EXPECT_EQ(config.pocsag.pocsag_format, 5) << k;

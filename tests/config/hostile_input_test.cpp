@@ -56,14 +56,24 @@ TEST(HostileInput, UnitRepliesThatCannotBeTheRowsValueFailAndKeepTheValue) {
         int ok;
     };
     const Case cases[] = {
-        {8, "ALARM AT SOURCE", 0},   {8, "54", 1},                     // MENU TIMEOUT: a number
-        {15, "00075", 0},            {15, "00130", 1},                 // ALLS WELL INTERVAL: hours, minutes
-        {15, "ALARM", 0},            {103, "12360", 0},               // ALARM TIME
-        {133, "2400", 0},            {133, "1261", 0},  {133, "2359", 1},   // ENABLED TIME: a time of day
-        {11, "130101", 0},           {11, "120001", 0}, {11, "123199", 1}, {11, "000000", 1},   // HOLIDAYS
-        {85, "ALARM AT SOURCE AND MORE", 0}, {85, "ALARM AT SOURCE ", 1},   // DIGITAL OVERDIAL: text 16
-        {121, "GPMXYZ", 0},          {121, "GPM", 1},                  // ENGINEERING UNITS: text 5
-        {65, "5551234567890123456789012345678901234567890", 0},        // TAP PHONE NUMBER
+        {row("MENU TIMEOUT"), "ALARM AT SOURCE", 0},
+        {row("MENU TIMEOUT"), "54", 1},
+        {row("ALLS WELL INTERVAL"), "00075", 0},   // hours, minutes
+        {row("ALLS WELL INTERVAL"), "00130", 1},
+        {row("ALLS WELL INTERVAL"), "ALARM", 0},
+        {row("ALARM TIME"), "12360", 0},
+        {row("ENABLED TIME"), "2400", 0},   // a time of day
+        {row("ENABLED TIME"), "1261", 0},
+        {row("ENABLED TIME"), "2359", 1},
+        {row("HOLIDAYS"), "130101", 0},
+        {row("HOLIDAYS"), "120001", 0},
+        {row("HOLIDAYS"), "123199", 1},
+        {row("HOLIDAYS"), "000000", 1},
+        {row("DIGITAL OVERDIAL"), "ALARM AT SOURCE AND MORE", 0},   // text 16
+        {row("DIGITAL OVERDIAL"), "ALARM AT SOURCE ", 1},
+        {row("ENGINEERING UNITS"), "GPMXYZ", 0},   // text 5
+        {row("ENGINEERING UNITS"), "GPM", 1},
+        {row("TAP PHONE NUMBER"), "5551234567890123456789012345678901234567890", 0},
     };
     RecordingChannel ch;
     set_unit_channel(&ch);

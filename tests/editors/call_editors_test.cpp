@@ -263,11 +263,11 @@ TEST_F(ListForm, CallsStoredThroughEditListSurviveCancel) {
 struct Pos {
     int col, row;
 };
-constexpr Pos type_choice[9] = {{19, 4}, {34, 4}, {19, 5}, {34, 5}, {19, 6}, {34, 6}, {19, 7}, {34, 7}, {19, 8}};
+constexpr Pos TYPE_CHOICES[9] = {{19, 4}, {34, 4}, {19, 5}, {34, 5}, {19, 6}, {34, 6}, {19, 7}, {34, 7}, {19, 8}};
 
 class CallForm : public CallForms {
 public:
-    void pick(int type) { form_at(type_choice[type].col, type_choice[type].row); }
+    void pick(int type) { form_at(TYPE_CHOICES[type].col, TYPE_CHOICES[type].row); }
     void edit_call() { form_at(4, 10); }
     void save() { form_at(16, 14); }
     void cancel() { form_at(30, 14); }
@@ -714,7 +714,7 @@ TEST_F(CallForm, AHiddenStoredTypeStaysUntilAShownChoiceReplacesIt) {
         save();
         EXPECT_EQ(call_editor(0, 0), 1000);
         for (int t = 0; t <= 5; ++t)
-            EXPECT_EQ(shown(0, 20, 5, type_choice[t].col + 1, type_choice[t].row, 1), " ") << "type " << t;
+            EXPECT_EQ(shown(0, 20, 5, TYPE_CHOICES[t].col + 1, TYPE_CHOICES[t].row, 1), " ") << "type " << t;
         EXPECT_EQ(type_of(1, 1), c.type_after);
         if (c.type_after == CALL_TAP) {
             EXPECT_EQ(call(1, 1).v.tap.tap_service, 1);

@@ -24,7 +24,7 @@ struct GoldenCase {
 
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
-const GoldenCase golden_cases[] = {
+const GoldenCase GOLDEN_CASES[] = {
     {"rich_1x", "1.50", 0x03FF},
     {"rich_2x", "2.10", 0x03FF},
     {"rich_3x", "3.10", 0x03FF},
@@ -67,7 +67,7 @@ TEST_P(Golden, ReadThenWriteReproducesFixture) {
     EXPECT_EQ(test::read_all(out), test::read_all(fixture(c.name)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(golden_cases),
+INSTANTIATE_TEST_SUITE_P(Files, Golden, ::testing::ValuesIn(GOLDEN_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With every option and version 3.x the file carries the whole image, apart from the few

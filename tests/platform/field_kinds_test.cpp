@@ -97,7 +97,7 @@ struct Case {
     int beeps = 0;        // heard while the keys were typed (a key refused, a move refused)
 };
 
-const Case cases[] = {
+const Case CASES[] = {
     {"text", K_TEXT, "Pump 3", "Pump 3    ", 6, true, "Pump 3"},
     {"text full: keys past it beep, nothing typed over", K_TEXT, "ABCDEFGHIJKLMN", "ABCDEFGHIJ", 9, true, "ABCDEFGHIJ", 4},
     {"text full: backspace takes the last typed", K_TEXT, "ABCDEFGHIJ\b", "ABCDEFGHI ", 9, true, "ABCDEFGHI"},
@@ -244,7 +244,7 @@ TEST_P(FieldKinds, TypedKeysShowAndStoreOrAreRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, FieldKinds, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(All, FieldKinds, ::testing::ValuesIn(CASES),
                          [](const auto& info) {
                              std::string n = info.param.name;
                              for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';

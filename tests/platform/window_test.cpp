@@ -38,7 +38,7 @@ struct MoveCase {
     int expect;
 };
 
-const MoveCase moves[] = {
+const MoveCase MOVES[] = {
     {"tab", 0, KEY_TAB, 1},
     {"tab skips display-only", 1, KEY_TAB, 3},
     {"tab at last does not wrap", 5, KEY_TAB, 5},
@@ -62,7 +62,7 @@ TEST_P(Moves, CursorMovesWithoutWrap) {
     EXPECT_EQ(d.w.current_field(), c.expect) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Moves, ::testing::ValuesIn(moves), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(All, Moves, ::testing::ValuesIn(MOVES), [](const auto& info) {
     std::string n = info.param.name;
     for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;

@@ -281,10 +281,11 @@ public:
         b.choice(0, 12, "PULSE", "p", "dial", 1, &pulse);
         label = b.label(1, 0, "50%d off");
         b.field({.row = 1, .col = 20, .kind = FIELD_INT, .width = 2, .range = "(1,20)", .i16 = &count}, GATE_TAP);
-        own = b.button(2, 0, {"<OWN>", "own", 1}, 7);
-        picker = b.button(3, 0, {"<PICK>", "pick", 1}, 8);
+        own = b.button(2, 0, {.text = "<OWN>", .prompt = "own", .hot_key = 1}, 7);
+        picker = b.button(3, 0, {.text = "<PICK>", .prompt = "pick", .hot_key = 1}, 8);
         shown = b.label(3, 10, "FIRST");
-        b.save_cancel(4, 0, 10, {" <OK> ", "Save", 2}, {" <EXIT> ", "Leave", 3, true});
+        b.save_cancel(4, 0, 10, {.text = " <OK> ", .prompt = "Save", .hot_key = 2},
+                      {.text = " <EXIT> ", .prompt = "Leave", .hot_key = 3, .unchecked = true});
         store[0] = {"170", STORE_I16, &config.phone.pulse_dial, &pulse, 0};
         store[1] = {"173", STORE_I16, &config.phone.pause_length, &count, 0};
         spec = {"SET", 10, 5, 40, 6, 22, 1, b.items, b.count, store};
@@ -384,7 +385,8 @@ TEST_F(SettingsForm, FieldNumbersFollowTheGatesAndHelpParagraphsDoNot) {
 TEST_F(SettingsForm, ListAreasAreDataOfTheForm) {
     std::int16_t levels[12] = {};
     FormBuilder list;
-    const FormRegion regions[] = {{1, 2, 30, 4, 12, true, 11}};
+    const FormRegion regions[] = {{.row = 1, .col = 2, .width = 30, .height = 4, .virtual_rows = 12, .scroll_bar = true,
+                                   .help_chapter = 11}};
     for (int n = 0; n < 12; ++n) {
         list.label(n, 0, n == 11 ? "12" : "..", GATE_ALWAYS);
         list.items[list.count - 1].field.region = 1;
@@ -502,8 +504,12 @@ TEST(StoreTableKinds, EveryTenthSurvivesAndUnshownFloatsAreKept) {
 class Pickers : public EditorFixture {
 public:
     static constexpr PickerChoice speeds[] = {{1, 6, " 1200 "}, {2, 6, " 2400 "}, {3, 6, " 4800 "}};
-    ChoicePicker p{{"SPEED", 50, 8, 21, 9, 9, nullptr, 0, true}, nullptr, 0, 0, speeds, 3, "baud", "<SPACE BAR> to select",
-                   7, 2, 9, {" <OK> ", "Save changes", 2}, {" <CANCEL> ", "Exit without changes", 2}};
+    ChoicePicker p{.window = {.title = "SPEED", .col = 50, .row = 8, .width = 21, .height = 9, .help_chapter = 9,
+                              .once = true},
+                   .choices = speeds, .choice_count = 3, .group = "baud", .prompt = "<SPACE BAR> to select",
+                   .buttons_row = 7, .ok_col = 2, .cancel_col = 9,
+                   .ok = {.text = " <OK> ", .prompt = "Save changes", .hot_key = 2},
+                   .cancel = {.text = " <CANCEL> ", .prompt = "Exit without changes", .hot_key = 2}};
     void at(int col, int row) { click(50 + col, 8 + row); }
 };
 

@@ -32,7 +32,7 @@ ShellActions default_shell_actions() {
     a.spooler_start = [] { spooler_start(1); };
     a.spooler_step = background_print_step;
     a.spooler_cleanup = spooler_cleanup;
-    a.link_cancelled = [] { return link_cancelled != 0; };
+    a.link_cancelled = [] { return link_session().link_cancelled != 0; };
     return a;
 }
 

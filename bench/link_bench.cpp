@@ -258,7 +258,7 @@ ReadFigures read_once(kova::bench::BenchTerminal* term) {
     long bytes0 = term ? term->settle() : 0;
     double t0 = now();
     double cpu0 = cpu_seconds();
-    f.ok = kova::read_from_unit() == 1;
+    f.ok = kova::read_from_unit().ok();
     if (term) kova::kit_flush();
     f.wall = now() - t0;
     const double cpu1 = cpu_seconds();

@@ -117,20 +117,21 @@ void change_length(EditorRun& run, VoiceForm& v) {
 
 // The unit's answer to an action that needs the link: 1 reached, else the failure shown.
 int reach_unit() {
-    if (ensure_link()) return 1;
+    const LinkResult r = ensure_link();
+    if (r.ok()) return 1;
     // A search given up with Esc is no error; the word says why nothing happened.
-    if (link_cancelled) show_status("ABORTED");
+    if (r.cancelled()) show_status(result_word(r, "CONNECTED", "ABORTED"));
     else ui().general_error_dialog(ERROR_CODE);
     return 0;
 }
 
 void record_play_stop(VoiceForm& v, int action) {
     if (!reach_unit()) return;
-    const int ok = action == V_RECORD ? record_message(v.current)
-                   : action == V_PLAY ? play_message(v.current)
-                                      : stop_message();
-    if (!ok) {
-        show_status("FAIL");
+    const LinkResult r = action == V_RECORD ? record_message(v.current)
+                         : action == V_PLAY ? play_message(v.current)
+                                            : stop_message();
+    if (!r.ok()) {
+        show_status(result_word(r, "CONNECTED"));
         ui().general_error_dialog(ERROR_CODE);
         return;
     }
@@ -151,7 +152,7 @@ void record_play_stop(VoiceForm& v, int action) {
 // unit's time decides, not the status word: any exchange in between (the clock form, a
 // length) shows CONNECTED while the unit goes on.
 void stop_running(VoiceForm& v) {
-    if (v.running && link_port && clock().seconds() < v.run_end) stop_message();
+    if (v.running && link_session().link_port && clock().seconds() < v.run_end) stop_message();
     playback_countdown = 0;   // nothing runs after the sign-off
 }
 
@@ -200,7 +201,7 @@ int clock_result(EditorRun& run, int result, void* context) {
 
 int voice_clock_form() {
     VoiceForm v;
-    if (!read_voice_table(v.lengths, &v.memory)) {
+    if (!read_voice_table(v.lengths, &v.memory).ok()) {
         ui().redraw_status_line();
         close_link_port();
         return VOICE_FORM_FAILED;
@@ -243,13 +244,14 @@ int message_length_dialog(int n, int length, int available) {
     const int set = set_message_length(n, work);
     // Unreachable (the port closed by the failed link check and search): the dialog the
     // exchange leaves to its caller. A refused or misread length has shown its own.
-    if (set == LENGTH_FAILED && !link_port && !link_cancelled) ui().general_error_dialog(ERROR_CODE);
+    const LinkSession& link = link_session();
+    if (set == LENGTH_FAILED && !link.link_port && !link.link_cancelled) ui().general_error_dialog(ERROR_CODE);
     return set;
 }
 
 int unit_clock_form() {
     std::tm t{};
-    if (!read_unit_clock(&t)) return 0;
+    if (!read_unit_clock(&t).ok()) return 0;
     ClockWork c{static_cast<std::int16_t>(t.tm_mday), static_cast<std::int16_t>(t.tm_mon),
                 static_cast<std::int16_t>(t.tm_year % 100), static_cast<std::int16_t>(t.tm_hour),
                 static_cast<std::int16_t>(t.tm_min)};
@@ -288,7 +290,7 @@ int unit_clock_form() {
     t.tm_year = c.year;
     t.tm_hour = c.hour;
     t.tm_min = c.minute;
-    return set_unit_clock(&t);
+    return set_unit_clock(&t).ok();
 }
 
 } // namespace kova

@@ -16,10 +16,10 @@ namespace kova {
 
 namespace {
 
-void set_reply_cause(const char* code, const char* reason) {
+LinkResult reply_failure(LinkOutcome outcome, const char* code, const char* reason) {
     char subject[32];
     std::snprintf(subject, sizeof subject, "reply to %s", code);
-    set_error_cause(subject, reason);
+    return failed_with(outcome, subject, reason);
 }
 
 // A unit before 3.0 holds no names under codes 320 and 321: a read logs the names in memory
@@ -51,16 +51,20 @@ std::int16_t journal_row(const JournalEntry& e) { return find_row_by_code(e.code
 // What ended a walk early, so that the transfer knows which dialog was already shown.
 enum class Stop { None, Cancelled, Failed };
 
+// What a transfer ends with after its walk refused to run: the cause noted, if any.
+LinkResult walk_refused() { return noted_failure(LinkOutcome::BadAnswer); }
+
 struct Transfer {
     std::int16_t mode;
     unsigned busy_counter = 0;
     Stop stop = Stop::None;
+    LinkResult result;   // why the transfer stopped (ok while it runs)
 
     // Esc and a stop request end even a silent wait while the transfer runs. The log
     // stays open for the whole transfer and is closed however it ends.
-    explicit Transfer(std::int16_t m) : mode(m) { link_waits_cancellable = 1; }
+    explicit Transfer(std::int16_t m) : mode(m) { link_session().link_waits_cancellable = 1; }
     ~Transfer() {
-        link_waits_cancellable = 0;
+        link_session().link_waits_cancellable = 0;
         release_link_device();
         close_transfer_log();
     }
@@ -71,21 +75,19 @@ struct Transfer {
 
     // Common opening: the connection and the busy indicator.
     int open() {
-        if (connect_unit() != 1) {
-            if (link_cancelled) {
-                set_status_text("ABORTED");
-                ui().redraw_status_field(2);
-                ui().link_aborted_dialog();
-            } else {
-                // A unit that answered but could not be identified: the log says why.
-                if (*unit_identity_problem()) {
-                    close_link_port();
-                    log_identity_failure(unit_identity_problem());
-                }
-                set_status_text("FAIL");
-                ui().redraw_status_field(2);
-                ui().general_error_dialog(HandlerMode);
+        result = connect_unit();
+        if (!result.ok()) {
+            // A unit that answered but could not be identified: the log says why.
+            if (!result.cancelled() && *unit_identity_problem()) {
+                close_link_port();
+                log_identity_failure(unit_identity_problem());
             }
+            set_status_text(result_word(result, "DONE", "ABORTED"));
+            ui().redraw_status_field(2);
+            if (result.cancelled())
+                ui().link_aborted_dialog();
+            else
+                ui().general_error_dialog(HandlerMode);
             close_link_port();
             return 0;
         }
@@ -104,48 +106,40 @@ struct Transfer {
     // 1 when Esc was pressed (other keys are read and dropped) or the program is to stop.
     static int esc_pressed() { return link_cancel_requested(); }
 
-    int attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+    LinkResult attempt(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
         if (error_cause_known()) clear_error_cause();   // the cause shown is that of the last attempt
         if (mode == MODE_READ_UNIT) {
             const char* code = ParamTable[row].code;
             if (read_skips_row(row)) {
                 text[0] = '\0';
-                return 1;
+                return {};
             }
             send_query(row, i, j);
             advance_busy();
-            read_reply(text);
-            if (std::strcmp(status_text, "FAIL") == 0) return 0;
-            if (second_answer()) {
-                set_reply_cause(code, "two answers to one question");
-                return 0;
-            }
+            if (LinkResult r = read_reply(text); !r.ok()) return r;
+            if (second_answer()) return reply_failure(LinkOutcome::BadAnswer, code, "two answers to one question");
             // A NAK is the unit saying no, never a value: it fails the attempt wherever the
             // handler would take it as one.
-            if (reply_is_refusal(text) && reply_taken_as_value(row)) {
-                set_reply_cause(code, "refused by the unit");
-                return 0;
-            }
+            if (reply_is_refusal(text) && reply_taken_as_value(row))
+                return reply_failure(LinkOutcome::Refused, code, "refused by the unit");
             // The type and version cannot change within a connection: another answer to
             // their query is the answer to another question.
-            if ((row == 0 || row == 2) && !identity_reply_matches(row, text)) {
-                set_reply_cause(code, "not the identity the unit gave");
-                return 0;
-            }
+            if ((row == 0 || row == 2) && !identity_reply_matches(row, text))
+                return reply_failure(LinkOutcome::OutOfStep, code, "not the identity the unit gave");
             char reply[REPLY_SIZE];   // the handler may take the text apart
             copy_text(reply, text, REPLY_MAX);
-            if (call_row_handler(text, i, j, row, nullptr) != 0) return 1;
-            set_reply_cause(code, reply);
-            return 0;
+            if (call_row_handler(text, i, j, row, nullptr) != 0) return {};
+            return reply_failure(LinkOutcome::BadAnswer, code, reply);
         }
         advance_busy();
         text[0] = '\0';
-        if (call_row_handler(text, i, j, row, nullptr) == 0) return 0;
-        if (second_answer()) {
-            set_error_cause(ParamTable[row].code, "two answers to one command");
-            return 0;
-        }
-        return 1;
+        LinkSession& link = link_session();
+        link.command_result = {};
+        if (call_row_handler(text, i, j, row, nullptr) == 0)
+            return noted_failure(link.command_result.ok() ? LinkOutcome::BadAnswer : link.command_result.outcome);
+        if (second_answer())
+            return failed_with(LinkOutcome::BadAnswer, ParamTable[row].code, "two answers to one command");
+        return {};
     }
 
     // While a question that went unanswered may still be answered: a line right behind the
@@ -160,14 +154,20 @@ struct Transfer {
     // (link_cancelled tells it from a failure). An exchange that needed a retry may have
     // left an answer under way, and one that failed may have had another question's
     // answer: the line is let settle and checked to be in step before anything further.
-    int retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
-        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a) {
-            if (!attempt(text, i, j, row)) continue;
-            if (a > 0 && !link_in_step()) return 0;
+    LinkResult retried(char* text, std::int16_t i, std::int16_t j, std::int16_t row) {
+        LinkResult r = link_outcome(LinkOutcome::Cancelled);
+        for (int a = 0; a < TRANSFER_ATTEMPTS && !link_session().link_cancelled; ++a) {
+            r = attempt(text, i, j, row);
+            if (!r.ok()) continue;
+            if (a > 0) {
+                r = link_in_step();
+                if (!r.ok()) return r;
+            }
             last = {row, i, j};
-            return 1;
+            return r;
         }
-        return 0;
+        if (link_session().link_cancelled) r.outcome = LinkOutcome::Cancelled;
+        return r;
     }
 
     // The row of the failure, for the log; with the reason the link gave.
@@ -185,19 +185,22 @@ struct Transfer {
     // another question's (nothing to check when nothing was sent). 0: failed
     // (connection closed, dialog shown, log says where).
     int finish() {
-        if (last.row >= 0 && link_lines_written() != lines_at_open && !link_in_step())
-            return failed_at(last.row, last.i, last.j);
+        if (last.row >= 0 && link_lines_written() != lines_at_open) {
+            const LinkResult r = link_in_step();
+            if (!r.ok()) return failed_at(last.row, last.i, last.j, r);
+        }
         close_connection();
         return 1;
     }
 
     // A row that failed (or a cancel during it): the connection closed, the log and the
     // dialog say which. Returns 0.
-    int failed_at(std::int16_t row, std::int16_t i, std::int16_t j) {
-        if (link_cancelled) {
+    int failed_at(std::int16_t row, std::int16_t i, std::int16_t j, const LinkResult& why) {
+        if (link_session().link_cancelled) {
             cancel();
             return 0;
         }
+        result = why;
         log_failure(row, i, j);
         close_connection();
         ui().general_error_dialog(HandlerMode);
@@ -212,6 +215,7 @@ struct Transfer {
     std::uint64_t lines_at_open = 0;   // lines written once the unit was identified
 
     void cancel() {
+        result = link_outcome(LinkOutcome::Cancelled);
         close_connection();
         log_cancel_line();
         ui().transfer_cancelled_dialog();
@@ -228,7 +232,8 @@ struct Transfer {
             cancel();
             return 0;
         }
-        if (!retried(c.text, c.index1, c.index2, c.row)) return failed_at(c.row, c.index1, c.index2);
+        if (LinkResult r = retried(c.text, c.index1, c.index2, c.row); !r.ok())
+            return failed_at(c.row, c.index1, c.index2, r);
         log_entry(c.row, c.index1, c.index2, c.first_of_block);
         return 1;
     }
@@ -259,51 +264,54 @@ unsigned transfer_steps(TransferKind kind) {
     return n;
 }
 
-int read_from_unit() {
+LinkResult read_from_unit() {
     ScopedHandlerMode m(MODE_READ_UNIT);
     Transfer t{MODE_READ_UNIT};
-    if (!t.open()) return 0;
+    if (!t.open()) return t.result;
     write_log_header();
     if (t.walk() != 1) {
         if (t.stop == Stop::None) {   // the walk itself refused: treat as a failure
+            t.result = walk_refused();
             t.close_connection();
             ui().general_error_dialog(HandlerMode);
         }
-        return 0;
+        return t.result;
     }
-    if (!t.finish()) return 0;
+    if (!t.finish()) return t.result;
     no_data_loaded = 0;
     changes_pending = 0;
     delete_journal();
-    return 1;
+    return {};
 }
 
-int write_all_settings() {
+LinkResult write_all_settings() {
     ScopedHandlerMode m(MODE_WRITE_UNIT);
     ScopedLinkChannel channel;
     Transfer t{MODE_WRITE_UNIT};
-    if (!t.open()) return 0;
+    if (!t.open()) return t.result;
     write_log_header();
     if (t.walk() != 1) {
         if (t.stop == Stop::None) {
+            t.result = walk_refused();
             t.close_connection();
             ui().general_error_dialog(HandlerMode);
         }
-        return 0;
+        return t.result;
     }
-    return t.finish();
+    t.finish();
+    return t.result;
 }
 
-int write_changes_only() {
+LinkResult write_changes_only() {
     ScopedHandlerMode m(MODE_WRITE_UNIT);
     ScopedLinkChannel channel;
     Transfer t{MODE_WRITE_UNIT};
-    if (!t.open()) return 0;
+    if (!t.open()) return t.result;
     JournalReader journal;
     if (!journal.open()) {
         ui().file_notice_dialog();
         t.close_connection();
-        return 0;
+        return link_outcome(LinkOutcome::BadJournal);
     }
     // An entry no unit of this version takes fails the write before anything is sent, and
     // the journal is blamed, not the unit.
@@ -312,15 +320,16 @@ int write_changes_only() {
     if (!bad.empty()) {
         journal.close();
         t.close_connection();
-        set_status_text("FAIL");
-        ui().redraw_status_field(2);
         // A notice of its own: the general error's text would send the user to the unit's
         // power and cable, and its prompt line cannot hold the reason.
         const char* slash = std::strrchr(journal_path(), '/');
         const std::string detail = std::string(slash ? slash + 1 : journal_path()) + " line " +
                                    std::to_string(bad_line) + ": " + bad + ".";
+        const LinkResult r = link_outcome(LinkOutcome::BadJournal);   // the notice says why
+        set_status_text(result_word(r, "DONE"));
+        ui().redraw_status_field(2);
         ui().problem_notice("CHANGES NOT WRITTEN", detail.c_str());
-        return 0;
+        return r;
     }
     write_log_header();
     char text[PARAM_TEXT_SIZE];
@@ -333,37 +342,37 @@ int write_changes_only() {
         if (Transfer::esc_pressed()) {
             journal.close();
             t.cancel();
-            return 0;
+            return t.result;
         }
-        if (!t.retried(text, e.index1, e.index2, row)) {
-            if (link_cancelled) {
+        if (LinkResult r = t.retried(text, e.index1, e.index2, row); !r.ok()) {
+            if (link_session().link_cancelled) {
                 journal.close();
                 t.cancel();
-                return 0;
+                return t.result;
             }
             t.log_failure(row, e.index1, e.index2);
             t.close_connection();
-            set_status_text("FAIL");
+            set_status_text(result_word(r, "DONE"));
             ui().redraw_status_field(2);
             ui().general_error_dialog(HandlerMode);
             journal.close();
             log_cancel_line();
             ui().transfer_cancelled_dialog();
-            return 0;
+            return r;
         }
         log_entry(row, e.index1, e.index2, false);
     }
     journal.close();
     if (!t.finish()) {
         if (t.stop == Stop::Failed) {
-            set_status_text("FAIL");
+            set_status_text(result_word(t.result, "DONE"));
             ui().redraw_status_field(2);
             log_cancel_line();
             ui().transfer_cancelled_dialog();
         }
-        return 0;
+        return t.result;
     }
-    return 1;
+    return {};
 }
 
 } // namespace kova

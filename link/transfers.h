@@ -3,6 +3,7 @@
 // recorded in transfer.log. They leave the link closed in every outcome.
 #include <cstdint>
 
+#include "link/link_result.h"
 #include "platform/kit/kit.h"
 
 namespace kova {
@@ -23,17 +24,17 @@ enum class TransferKind { Read, WriteAll, WriteChanges };
 // version).
 unsigned transfer_steps(TransferKind kind);
 
-// Reads every parameter the unit's version has (in MODE_READ_UNIT). 1 success: the image
-// equals the unit, the change journal is deleted; 0 failure or cancel (dialogs shown). The
-// caller sets status_text to "DONE" or "FAIL".
-int read_from_unit();
+// Reads every parameter the unit's version has (in MODE_READ_UNIT). Ok: the image equals the
+// unit, the change journal is deleted; otherwise why it failed or that it was cancelled
+// (dialogs shown). The caller sets status_text from the result.
+LinkResult read_from_unit();
 
-// Sends every parameter (in MODE_WRITE_UNIT). 1 success, 0 failure or cancel.
-int write_all_settings();
+// Sends every parameter (in MODE_WRITE_UNIT). Ok, or why it failed or that it was cancelled.
+LinkResult write_all_settings();
 
-// Replays the change journal, one command per entry (in MODE_WRITE_UNIT). 1 success, 0
-// failure or cancel.
-int write_changes_only();
+// Replays the change journal, one command per entry (in MODE_WRITE_UNIT). Ok, or why it
+// failed (a journal no unit of this version takes: BadJournal) or that it was cancelled.
+LinkResult write_changes_only();
 
 // The "WRITE SETTINGS TO UNIT" dialog: ALL Settings, CHANGES Only or CANCEL. key_hook is
 // the program's standard key handler (may be null).

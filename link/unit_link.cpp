@@ -25,9 +25,6 @@ constexpr int PROBE_POLL_MS = 100;
 // stays silent must not keep Esc or a signal waiting for its time-out.
 constexpr int CANCEL_POLL_MS = 100;
 
-// Set while the unit is being signed off after a cancel: that exchange is not cancelled
-// itself, and waits only briefly for its acknowledgement.
-bool signing_off = false;
 // Ticks the sign-off after a cancel waits for its acknowledgement (one to two seconds).
 constexpr int SIGN_OFF_TICKS = 2;
 
@@ -40,64 +37,17 @@ int wait_ms_to_next_second(int cap, bool* to_next = nullptr) {
     return ms < cap ? ms : cap;
 }
 
-// Waits for the port to become readable or the clock to move on. A port that is closed or
-// lost returns at once: the callers treat that as a failed exchange and stop waiting.
-// Only the wait that runs on to the next second, where the time-outs are counted, takes in
-// a line the unit left unended; the shorter looks between two key tests leave it to the
-// port's line input, which would otherwise be switched off and on ten times a second.
-int wait_port(int cap_ms) {
-    if (!link_port || link_port->status() != SERIAL_OK) return -1;
-    bool to_next_second = false;
-    const int ms = wait_ms_to_next_second(cap_ms, &to_next_second);
-    return link_port->wait_readable(ms, to_next_second);
-}
-
-bool port_usable() { return link_port && link_port->status() == SERIAL_OK; }
-
-// Set by a wait for a reply that watched the keys with the port and ended with nothing
-// typed: the next key test would find nothing, and is spared. A line sent clears it.
-bool keys_quiet = false;
-// Set when a wake for input found no key to take (input the screen keeps for later): the
-// rest of the exchange waits on the port alone, so that such input cannot wake every wait.
-bool input_wakes_idle = false;
-
-// The wait of an exchange in a transfer: the port and the keys in one poll. A key, a
-// resize or a stop request ends it at once and is tested then (Esc or a stop cancels);
-// otherwise the keys are not looked at again until they have something.
-int wait_reply(int cap_ms) {
-    if (!link_waits_cancellable || signing_off || input_wakes_idle) return wait_port(cap_ms);
-    if (!port_usable()) return -1;
-    bool to_next_second = false;
-    const int ms = wait_ms_to_next_second(cap_ms, &to_next_second);
-    bool quiet = false;
-    const int w = link_port->wait_readable_or_input(ms, to_next_second, quiet);
-    if (w != SERIAL_WAIT_INPUT) {
-        keys_quiet = quiet;
-        return w;
-    }
-    keys_quiet = false;
-    const int key = ui().poll_key();
-    if (key == KEY_CODE_ESC || ui().input_closed())
-        link_cancelled = 1;
-    else if (key == 0)
-        input_wakes_idle = true;
-    return 0;
-}
-
-// Set once the last line sent has been answered, its answer read to the line end: the unit
-// has taken all of the line, so the transmit buffer holds nothing to clear. A new port, a
-// line sent and an exchange that ended without its answer (a time-out, a cancel, a command
-// refused, an answer too long to read) clear it.
-bool line_answered = false;
-std::uint64_t lines_written = 0;
-// Until this second a question that timed out may still be answered (see late_answer_watch).
-std::int64_t late_answer_until = 0;
-
 // The device of the COM port and what went wrong with it, for the general error's prompt.
 void note_link_cause(const char* reason) {
     char device[64];
     com_device_path(com_port >= 1 && com_port <= 4 ? com_port : 1, device, sizeof device);
     set_error_cause(device, reason);
+}
+
+// A failure of an exchange, with the device and reason as its cause.
+LinkResult device_failure(LinkOutcome outcome, const char* reason) {
+    note_link_cause(reason);
+    return noted_failure(outcome);
 }
 
 // Appends value zero-padded to width digits ("%02d", "%1d") to the text of length n; returns
@@ -118,23 +68,20 @@ int append_index(char* text, int n, int size, int value, int width) {
 // and the keys again: a line that floods cannot hold a time-out or a cancel back.
 constexpr int PASS_READ_LIMIT = 4 * REPLY_SIZE;
 
-int read_one(char* c) {
-    if (!port_usable() || link_port->waiting() <= 0) return 0;
-    return link_port->read(c, 1) == 1;
-}
-
 // What a reply's reader has taken from the port and not yet looked at. A port hands over
 // at most the rest of one line (its line end last), so nothing is left here once the
 // reader has reached the line end; a reply is taken in a call or two, not one per character.
 struct ReplyPiece {
+    explicit ReplyPiece(LinkSession& l) : link(l) {}
+    LinkSession& link;
     char text[REPLY_SIZE];
     int at = 0, length = 0;
     // Takes the next character, with at most room more asked of the port.
     int next(char* c, int room) {
         if (at == length) {
             at = length = 0;
-            if (room <= 0 || !port_usable()) return 0;
-            const int n = link_port->read(text, room < REPLY_SIZE ? room : REPLY_SIZE);
+            if (room <= 0 || !link.port_usable()) return 0;
+            const int n = link.link_port->read(text, room < REPLY_SIZE ? room : REPLY_SIZE);
             if (n <= 0) return 0;
             length = n;
         }
@@ -166,20 +113,97 @@ int speed_index(unsigned speed) {
 
 bool version_unknown() { return std::atof(config.system.version_text) == 0.0; }
 
+// A connection given up by the user failed at nothing: what went wrong on the way (a speed
+// that would not open) is no cause for a later general error to show.
+LinkResult cancelled_connection() {
+    clear_error_cause();
+    return link_outcome(LinkOutcome::Cancelled);
+}
+
+// No unit answered: the cause is what went wrong on the way (a port that would not open),
+// or else plain.
+LinkResult unit_not_found(const char* plain) {
+    if (!error_cause_known()) note_link_cause(plain);
+    return noted_failure(LinkOutcome::NotFound);
+}
+
+class LinkChannel : public UnitChannel {
+public:
+    int send_command(const char* text) override {
+        char buf[PARAM_TEXT_SIZE];
+        copy_text(buf, text, PARAM_TEXT_SIZE - 1);
+        LinkSession& link = link_session();
+        link.command_result = kova::send_command(buf, static_cast<int>(sizeof buf));
+        return link.command_result.ok();
+    }
+};
+
+LinkChannel link_channel;
+
+// An open that waits (a network connection being made) ends on Esc or a stop request.
+bool open_cancelled() {
+    LinkSession& link = link_session();
+    return !link.signing_off && link.esc_or_stop();
+}
+
+} // namespace
+
+// Waits for the port to become readable or the clock to move on. A port that is closed or
+// lost returns at once: the callers treat that as a failed exchange and stop waiting.
+// Only the wait that runs on to the next second, where the time-outs are counted, takes in
+// a line the unit left unended; the shorter looks between two key tests leave it to the
+// port's line input, which would otherwise be switched off and on ten times a second.
+int LinkSession::wait_port(int cap_ms) {
+    if (!link_port || link_port->status() != SERIAL_OK) return -1;
+    bool to_next_second = false;
+    const int ms = wait_ms_to_next_second(cap_ms, &to_next_second);
+    return link_port->wait_readable(ms, to_next_second);
+}
+
+bool LinkSession::port_usable() const { return link_port && link_port->status() == SERIAL_OK; }
+
+// The wait of an exchange in a transfer: the port and the keys in one poll. A key, a
+// resize or a stop request ends it at once and is tested then (Esc or a stop cancels);
+// otherwise the keys are not looked at again until they have something.
+int LinkSession::wait_reply(int cap_ms) {
+    if (!link_waits_cancellable || signing_off || input_wakes_idle) return wait_port(cap_ms);
+    if (!port_usable()) return -1;
+    bool to_next_second = false;
+    const int ms = wait_ms_to_next_second(cap_ms, &to_next_second);
+    bool quiet = false;
+    const int w = link_port->wait_readable_or_input(ms, to_next_second, quiet);
+    if (w != SERIAL_WAIT_INPUT) {
+        keys_quiet = quiet;
+        return w;
+    }
+    keys_quiet = false;
+    const int key = ui().poll_key();
+    if (key == KEY_CODE_ESC || ui().input_closed())
+        link_cancelled = 1;
+    else if (key == 0)
+        input_wakes_idle = true;
+    return 0;
+}
+
+int LinkSession::read_one(char* c) {
+    if (!port_usable() || link_port->waiting() <= 0) return 0;
+    return link_port->read(c, 1) == 1;
+}
+
 // After Esc with the unit found: sign it off with the "001" probe, a bounded number of times.
-void sign_off_after_cancel(unsigned speed) {
+void LinkSession::sign_off_after_cancel(unsigned speed) {
     // A stop request (a signal, the terminal gone) ends the program: one try is enough.
     const int tries = ui().input_closed() ? 1 : SIGN_OFF_PROBES;
     signing_off = true;
     for (int i = 0; i < tries; ++i)
-        if (probe_unit("001", speed)) break;
+        if (probe_unit("001", speed).ok()) break;
     signing_off = false;
 }
 
 // Looks at the keys now: Esc or a stop request sets link_cancelled. Unlike
 // link_cancel_requested an earlier Esc does not count again: a probe already under way when
 // Esc came still finds the unit, so that it can be signed off.
-int esc_or_stop() {
+int LinkSession::esc_or_stop() {
     int key = ui().poll_key();
     if (key == KEY_CODE_ESC || ui().input_closed()) {
         link_cancelled = 1;
@@ -188,16 +212,9 @@ int esc_or_stop() {
     return 0;
 }
 
-// A connection given up by the user failed at nothing: what went wrong on the way (a speed
-// that would not open) is no cause for a later general error to show.
-int cancelled_connection() {
-    clear_error_cause();
-    return LINK_CANCELLED;
-}
-
 // A cancel while the woken unit is left waiting between phases: it is signed off at the
 // speed it talks at.
-int cancelled_after_wake(unsigned speed) {
+LinkResult LinkSession::cancelled_after_wake(unsigned speed) {
     if (open_link_port(speed)) {
         flush_link_port();
         sign_off_after_cancel(speed);
@@ -206,58 +223,24 @@ int cancelled_after_wake(unsigned speed) {
     return cancelled_connection();
 }
 
-class LinkChannel : public UnitChannel {
-public:
-    int send_command(const char* text) override {
-        char buf[PARAM_TEXT_SIZE];
-        copy_text(buf, text, PARAM_TEXT_SIZE - 1);
-        return kova::send_command(buf, static_cast<int>(sizeof buf));
-    }
-};
-
-LinkChannel link_channel;
-
-// Why the last identity read refused the unit ("" when it did not).
-std::string identity_problem_text;
-// The type and version words the unit gave when it was identified, for link_in_step.
-std::string identity_type, identity_version;
-
-// The device the port was first opened on in this connection, held to its end.
-ConnectionDevice connection_device;
-
-// Whether the port last opened keeps its speed whatever the link asks (a raw network port):
-// then no speed can find a unit that is set to another, and the cause says so.
-bool port_speed_fixed = false;
-
-// An open that waits (a network connection being made) ends on Esc or a stop request.
-bool open_cancelled() { return !signing_off && esc_or_stop(); }
-
-const char* no_answer_cause(const char* plain) {
+const char* LinkSession::no_answer_cause(const char* plain) const {
     return port_speed_fixed ? "no answer; the speed is fixed on the server" : plain;
 }
 
-void forget_connection_device() { connection_device.release(); }
+void LinkSession::forget_connection_device() { connection_device.release(); }
 
-} // namespace
-
-void reset_link_state() {
-    close_link_port();
-    link_port.reset();
-    first_speed_chosen = 0;
-    link_speed = 19200;
-    connect_speed = 19200;
-    found_index = 0;
-    link_cancelled = 0;
-    link_device_changed = 0;
-    forget_connection_device();
-    identity_type.clear();
-    identity_version.clear();
-    late_answer_until = 0;
+LinkSession& link_session() {
+    static LinkSession session;
+    return session;
 }
 
-void release_link_device() { forget_connection_device(); }
+void reset_link_state() {
+    LinkSession& link = link_session();
+    link.close_link_port();
+    link = LinkSession{};
+}
 
-std::uint64_t link_lines_written() { return lines_written; }
+void LinkSession::release_link_device() { forget_connection_device(); }
 
 int ClockTicks::look() {
     std::int64_t now = clock().seconds();
@@ -268,7 +251,7 @@ int ClockTicks::look() {
     return count;
 }
 
-int open_link_port(unsigned speed) {
+int LinkSession::open_link_port(unsigned speed) {
     close_link_port();
     int com = com_port >= 1 && com_port <= 4 ? com_port : 1;
     errno = 0;
@@ -296,7 +279,7 @@ int open_link_port(unsigned speed) {
     return 0;
 }
 
-void close_link_port() {
+void LinkSession::close_link_port() {
     keys_quiet = false;
     if (link_port) {
         link_port->close();
@@ -308,13 +291,13 @@ void close_link_port() {
 // an answered exchange too, so that nothing an earlier exchange left (a second answer, a
 // late one, noise) can answer this one. Only the transmit buffer is known to be empty once
 // the last line was answered.
-void flush_link_port() {
+void LinkSession::flush_link_port() {
     if (!port_usable()) return;
     discard_input(*link_port);
     if (!line_answered) link_port->clear_transmit();
 }
 
-int settle_line() {
+int LinkSession::settle_line() {
     if (!port_usable()) return 0;
     // About one reply's length at the connection's speed (ten bits a character), and a
     // margin for a network's round trip.
@@ -338,16 +321,16 @@ int settle_line() {
     return came;
 }
 
-bool late_answer_watch() {
+bool LinkSession::late_answer_watch() {
     if (late_answer_until == 0) return false;
     if (clock().seconds() < late_answer_until) return true;
     late_answer_until = 0;
     return false;
 }
 
-void end_late_answer_watch() { late_answer_until = 0; }
+void LinkSession::end_late_answer_watch() { late_answer_until = 0; }
 
-int write_line(const char* text, const char* suffix, bool framed) {
+int LinkSession::write_line(const char* text, const char* suffix, bool framed) {
     if (!port_usable()) return 0;
     ++lines_written;
     line_answered = false;
@@ -370,7 +353,7 @@ int write_line(const char* text, const char* suffix, bool framed) {
     return link_port->write(line, static_cast<int>(n));
 }
 
-void wait_seconds(int n) {
+void LinkSession::wait_seconds(int n) {
     ClockTicks ticks;
     while (ticks.look() < n) {
         if (!signing_off && link_cancel_requested()) return;
@@ -378,7 +361,7 @@ void wait_seconds(int n) {
     }
 }
 
-int link_cancel_requested() {
+int LinkSession::link_cancel_requested() {
     if (link_cancelled) return 1;
     if (keys_quiet) {   // the wait that just ended watched the keys
         keys_quiet = false;
@@ -387,7 +370,7 @@ int link_cancel_requested() {
     return esc_or_stop();
 }
 
-int probe_unit(const char* text, unsigned speed) {
+LinkResult LinkSession::probe_unit(const char* text, unsigned speed) {
     // The reply overwrites the probe text in the original; only the CR matters, so the
     // reply is kept in a small buffer and what does not fit is dropped.
     char reply[16];
@@ -401,7 +384,7 @@ int probe_unit(const char* text, unsigned speed) {
             if (index < static_cast<int>(sizeof reply) - 1) reply[index++] = c;
             if (c == CR) answered = 1;
         }
-        if (!signing_off && esc_or_stop()) return 0;
+        if (!signing_off && esc_or_stop()) return link_outcome(LinkOutcome::Cancelled);
         int count = ticks.look();
         char busy[24];
         const char spin = ticks.last % 2 != 0 ? '\\' : '/';
@@ -412,17 +395,17 @@ int probe_unit(const char* text, unsigned speed) {
         else
             std::snprintf(busy, sizeof busy, " %c TRYING %u %c", spin, speed, spin);
         ui().busy_text(busy);
-        if (count > 2) return 0;
+        if (count > 2) return link_outcome(LinkOutcome::TimedOut);
         if (answered) {
             set_status_text("CONNECTING");
             ui().redraw_status_field(2);
-            return 1;
+            return {};
         }
         if (wait_port(PROBE_POLL_MS) < 0) clock().sleep_ms(wait_ms_to_next_second(PROBE_POLL_MS));
     }
 }
 
-int scan_speeds(unsigned speed_tried) {
+int LinkSession::scan_speeds(unsigned speed_tried) {
     // Every open of such a port is the same line at the same speed: nothing to scan.
     if (port_speed_fixed) return 0;
     int tried = speed_index(speed_tried);
@@ -437,7 +420,7 @@ int scan_speeds(unsigned speed_tried) {
                 continue;
             }
             flush_link_port();
-            if (probe_unit("000", speed_table[i])) {
+            if (probe_unit("000", speed_table[i]).ok()) {
                 found_index = static_cast<std::int16_t>(i);
                 return 1;
             }
@@ -447,7 +430,7 @@ int scan_speeds(unsigned speed_tried) {
     return 0;
 }
 
-int link_connect() {
+LinkResult LinkSession::link_connect() {
     link_cancelled = 0;
     port_speed_fixed = false;
     clear_error_cause();
@@ -472,7 +455,7 @@ int link_connect() {
         set_status_text(opened[com_port >= 1 && com_port <= 4 ? com_port - 1 : 0]);
         ui().redraw_status_field(2);
         flush_link_port();
-        if (probe_unit("000", link_speed)) {
+        if (probe_unit("000", link_speed).ok()) {
             connected = 1;
         } else if (scan_speeds(link_speed)) {
             link_speed = speed_table[found_index];
@@ -485,10 +468,7 @@ int link_connect() {
     }
     close_link_port();
     if (link_cancelled) return cancelled_connection();   // Esc while the port was opened
-    if (!connected) {
-        if (!error_cause_known()) note_link_cause(no_answer_cause("no answer at any speed"));
-        return 0;
-    }
+    if (!connected) return unit_not_found(no_answer_cause("no answer at any speed"));
 
     // Phase 2: units before 3.0 talk at 19200 once woken.
     connect_speed = (version_unknown() || system_version >= 3.0) ? link_speed
@@ -498,7 +478,7 @@ int link_connect() {
     connected = 0;
     if (open_link_port(connect_speed)) {
         flush_link_port();
-        if (probe_unit("000", connect_speed)) {
+        if (probe_unit("000", connect_speed).ok()) {
             connected = 1;
         } else if (scan_speeds(connect_speed)) {
             connect_speed = speed_table[found_index];
@@ -511,44 +491,44 @@ int link_connect() {
     }
     close_link_port();
     if (link_cancelled) return cancelled_connection();
-    if (!connected) {
-        if (!error_cause_known()) note_link_cause(no_answer_cause("no answer after wake-up"));
-        return 0;
-    }
+    if (!connected) return unit_not_found(no_answer_cause("no answer after wake-up"));
     wait_seconds(2);
     clear_error_cause();   // a speed that failed on the way is no cause any more
     if (link_cancelled) return cancelled_after_wake(connect_speed);
-    return 1;
+    return {};
 }
 
-int connect_unit() {
+LinkResult LinkSession::connect_unit() {
     late_answer_until = 0;
     identity_problem_text.clear();
     identity_type.clear();
     identity_version.clear();
     ui().busy_open();
-    int r = link_connect();
-    if (r != 1) {
+    LinkResult r = link_connect();
+    if (!r.ok()) {
         ui().busy_close();
-        return 0;
+        return r;
     }
-    int result = 0;
     if (open_link_port(connect_speed)) {
         flush_link_port();
-        result = read_unit_identity();
-        if (!result && link_cancelled) disconnect_unit();   // the unit was found: sign it off
+        r = read_unit_identity();
+        if (!r.ok() && link_cancelled) disconnect_unit();   // the unit was found: sign it off
+    } else {
+        r = noted_failure(LinkOutcome::NotFound);   // the open noted why
     }
+    // Esc during the open or the identity read: whatever failed with it, the user cancelled.
+    if (!r.ok() && link_cancelled) r.outcome = LinkOutcome::Cancelled;
     ui().busy_close();
-    return result;
+    return r;
 }
 
-int disconnect_unit() {
+int LinkSession::disconnect_unit() {
     char text[PARAM_TEXT_SIZE] = "001";
     // The sign-off after a failure must not stand in for the failure's cause; after a
     // cancel it is tried once and waited for only briefly.
     const ErrorCause cause = error_cause;
     signing_off = link_cancelled != 0;
-    int r = send_command(text, static_cast<int>(sizeof text));
+    const int r = send_command(text, static_cast<int>(sizeof text)).ok();
     signing_off = false;
     error_cause = cause;
     close_link_port();
@@ -557,8 +537,8 @@ int disconnect_unit() {
     return r;
 }
 
-int send_command(char* text, int capacity) {
-    if (!text || capacity < 1) return 0;
+LinkResult LinkSession::send_command(char* text, int capacity) {
+    if (!text || capacity < 1) return link_outcome(LinkOutcome::Refused);
     char code[4] = {};
     std::memcpy(code, text, strnlen(text, 3));
     flush_link_port();
@@ -576,8 +556,7 @@ int send_command(char* text, int capacity) {
                     text[index] = '\0';
                     char why[48];
                     std::snprintf(why, sizeof why, "unit refused command %s", code);
-                    note_link_cause(why);
-                    return 0;
+                    return device_failure(LinkOutcome::Refused, why);
                 }
                 acknowledged = 1;
             }
@@ -585,22 +564,22 @@ int send_command(char* text, int capacity) {
         }
         text[index] = '\0';
         if (ticks.look() > (signing_off ? SIGN_OFF_TICKS : 4)) {
-            note_link_cause("no answer from the unit");
+            const LinkResult r = device_failure(LinkOutcome::TimedOut, "no answer from the unit");
             if (!signing_off) late_answer_until = clock().seconds() + LATE_ANSWER_WATCH_S;
-            return 0;
+            return r;
         }
         if (acknowledged) {
             line_answered = true;
-            return 1;
+            return {};
         }
         int w = signing_off || !link_waits_cancellable ? wait_port(1000) : wait_reply(CANCEL_POLL_MS);
         if (w < 0) {   // port gone: no acknowledgement will come
-            note_link_cause("the port was lost");
-            return 0;
+            return device_failure(LinkOutcome::Lost, "the port was lost");
         }
         // Looked at after every pass, not only after a silent wait: a line that never stops
         // talking still lets Esc and a stop request through.
-        if (!signing_off && link_waits_cancellable && link_cancel_requested()) return 0;
+        if (!signing_off && link_waits_cancellable && link_cancel_requested())
+            return link_outcome(LinkOutcome::Cancelled);
     }
 }
 
@@ -624,14 +603,15 @@ void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2) {
     write_line(text, "?", true);
 }
 
-char* read_reply(char* buffer) {
+LinkResult LinkSession::read_reply(char* buffer) {
+    LinkResult result;
     int index = 0;
     int failures = 0;
     int done = 0;
     buffer[0] = '\0';
     ClockTicks ticks;
     bool second_of_lf = false;
-    ReplyPiece piece;
+    ReplyPiece piece(*this);
     for (;;) {
         char c;
         if (!done && index < REPLY_MAX && piece.next(&c, REPLY_MAX - index)) {
@@ -644,7 +624,6 @@ char* read_reply(char* buffer) {
                 second_of_lf = true;
             } else if (c == CR) {
                 buffer[index] = '\0';
-                set_status_text("READING UNIT");
                 line_answered = true;
                 done = 1;
                 failures = 0;
@@ -657,8 +636,7 @@ char* read_reply(char* buffer) {
         if (done) break;
         if (ticks.look() > 4) {
             if (++failures >= 3) {
-                set_status_text("FAIL");
-                note_link_cause("no reply from the unit");
+                result = device_failure(LinkOutcome::TimedOut, "no reply from the unit");
                 late_answer_until = clock().seconds() + LATE_ANSWER_WATCH_S;
                 done = 1;
                 break;
@@ -668,7 +646,7 @@ char* read_reply(char* buffer) {
         if (second_of_lf) {   // more is waiting: no wait, only the key test
             second_of_lf = false;
             if (link_waits_cancellable && link_cancel_requested()) {
-                set_status_text("FAIL");
+                result = link_outcome(LinkOutcome::Cancelled);
                 break;
             }
             continue;
@@ -678,7 +656,7 @@ char* read_reply(char* buffer) {
             // once; let the time-out run instead, still looking at the keys in a transfer.
             clock().sleep_ms(wait_ms_to_next_second(link_waits_cancellable ? CANCEL_POLL_MS : 1000));
             if (link_waits_cancellable && link_cancel_requested()) {
-                set_status_text("FAIL");
+                result = link_outcome(LinkOutcome::Cancelled);
                 break;
             }
             continue;
@@ -686,22 +664,21 @@ char* read_reply(char* buffer) {
         int w = link_waits_cancellable ? wait_reply(CANCEL_POLL_MS) : wait_port(1000);
         if (w < 0) {
             // The device is gone: no line can arrive, so fail now rather than spin.
-            set_status_text("FAIL");
-            note_link_cause("the port was lost");
+            result = device_failure(LinkOutcome::Lost, "the port was lost");
             break;
         }
         if (w == 0 && link_waits_cancellable && link_cancel_requested()) {
-            set_status_text("FAIL");
+            result = link_outcome(LinkOutcome::Cancelled);
             break;
         }
     }
     buffer[index] = '\0';
-    return buffer;
+    set_status_text(result_word(result, "READING UNIT"));
+    return result;
 }
 
 bool reply_is_refusal(const char* reply) { return std::strchr(reply, NAK) != nullptr; }
 
-const char* unit_identity_problem() { return identity_problem_text.c_str(); }
 
 namespace {
 
@@ -737,34 +714,28 @@ std::string identity_word_problem(const char* type, const char* version) {
     return std::string();
 }
 
-// The unit answered but not with an identity the program can use: the general error that
-// follows names what was wrong.
-int identity_refused(const char* subject, const char* why) {
-    set_error_cause(subject, why);
-    return 0;
-}
-
 } // namespace
 
-int read_unit_identity() {
+LinkResult LinkSession::read_unit_identity() {
     identity_problem_text.clear();
     char reply[REPLY_SIZE];
     // Rows 0 and 2 carry codes 002 and 003. They are addressed directly: the lookup by code
     // depends on the version in memory, which may be 0 after a file with a bad version.
     // A time-out names its cause itself (a cancel names none).
+    // An answer that is no identity the program can use fails with a cause naming what was
+    // wrong, for the general error that follows.
     send_query(0, 0, 0);
-    read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    if (reply_is_refusal(reply)) return identity_refused("reply to 002", "refused by the unit");
+    if (LinkResult r = read_reply(reply); !r.ok()) return r;
+    if (reply_is_refusal(reply)) return failed_with(LinkOutcome::Refused, "reply to 002", "refused by the unit");
     char type[REPLY_SIZE];
-    if (!first_word(reply, type, 19)) return identity_refused("reply to 002", "no system type");
+    if (!first_word(reply, type, 19)) return failed_with(LinkOutcome::NotAUnit, "reply to 002", "no system type");
 
     send_query(2, 0, 0);
-    read_reply(reply);
-    if (std::strcmp(status_text, "FAIL") == 0) return 0;
-    if (reply_is_refusal(reply)) return identity_refused("reply to 003", "refused by the unit");
+    if (LinkResult r = read_reply(reply); !r.ok()) return r;
+    if (reply_is_refusal(reply)) return failed_with(LinkOutcome::Refused, "reply to 003", "refused by the unit");
     char version[REPLY_SIZE];
-    if (!first_word(reply, version, 19)) return identity_refused("reply to 003", "no system version");
+    if (!first_word(reply, version, 19))
+        return failed_with(LinkOutcome::NotAUnit, "reply to 003", "no system version");
 
     // A unit the program cannot place would be read and written by the wrong rows, or by
     // none: nothing of its identity is taken, and the transfer fails.
@@ -775,9 +746,10 @@ int read_unit_identity() {
     identity_problem_text = identity_problem(stored_type, stored_version);
     if (identity_problem_text.empty()) identity_problem_text = identity_word_problem(type, version);
     if (!identity_problem_text.empty()) {
-        set_status_text("FAIL");
         // It names the system type or version itself, and the prompt line is short.
-        return identity_refused("", identity_problem_text.c_str());
+        const LinkResult r = failed_with(LinkOutcome::NotAUnit, "", identity_problem_text.c_str());
+        set_status_text(result_word(r, "READING UNIT"));
+        return r;
     }
     std::memcpy(config.system.system_type, stored_type, sizeof stored_type);
     std::memcpy(config.system.version_text, stored_version, sizeof stored_version);
@@ -792,17 +764,17 @@ int read_unit_identity() {
     previous_version = old;
     if (system_version != old) add_journal_entry("003", 0, 0);
     ui().redraw_status_line();
-    return 1;
+    return {};
 }
 
-bool identity_reply_matches(std::int16_t row, const char* reply) {
+bool LinkSession::identity_reply_matches(std::int16_t row, const char* reply) const {
     const std::string& expected = row == 0 ? identity_type : identity_version;
     if (expected.empty()) return true;   // nothing identified yet: nothing to compare
     char word[REPLY_SIZE];
     return first_word(reply, word, 19) && expected == word;
 }
 
-int link_in_step() {
+LinkResult LinkSession::link_in_step() {
     char reply[REPLY_SIZE];
     for (int attempt = 0; attempt < IN_STEP_ATTEMPTS; ++attempt) {
         settle_line();
@@ -810,15 +782,41 @@ int link_in_step() {
         for (std::int16_t row : {std::int16_t{0}, std::int16_t{2}}) {
             if (!matched || (!signing_off && link_cancelled)) break;
             send_query(row, 0, 0);
-            read_reply(reply);
-            matched = std::strcmp(status_text, "FAIL") != 0 && identity_reply_matches(row, reply);
+            matched = read_reply(reply).ok() && identity_reply_matches(row, reply);
         }
-        if (link_cancelled) return 0;
-        if (matched) return 1;
+        if (link_cancelled) return link_outcome(LinkOutcome::Cancelled);
+        if (matched) return {};
     }
-    note_link_cause("the unit's answers are out of step with the questions");
-    return 0;
+    return device_failure(LinkOutcome::OutOfStep, "the unit's answers are out of step with the questions");
 }
+
+// The link's functions, in the program's session.
+int open_link_port(unsigned speed) { return link_session().open_link_port(speed); }
+void close_link_port() { link_session().close_link_port(); }
+void release_link_device() { link_session().release_link_device(); }
+void flush_link_port() { link_session().flush_link_port(); }
+int settle_line() { return link_session().settle_line(); }
+bool late_answer_watch() { return link_session().late_answer_watch(); }
+void end_late_answer_watch() { link_session().end_late_answer_watch(); }
+LinkResult link_in_step() { return link_session().link_in_step(); }
+bool identity_reply_matches(std::int16_t row, const char* reply) {
+    return link_session().identity_reply_matches(row, reply);
+}
+std::uint64_t link_lines_written() { return link_session().lines_written; }
+int write_line(const char* text, const char* suffix, bool framed) {
+    return link_session().write_line(text, suffix, framed);
+}
+void wait_seconds(int n) { link_session().wait_seconds(n); }
+int link_cancel_requested() { return link_session().link_cancel_requested(); }
+LinkResult probe_unit(const char* text, unsigned speed) { return link_session().probe_unit(text, speed); }
+int scan_speeds(unsigned speed_tried) { return link_session().scan_speeds(speed_tried); }
+LinkResult link_connect() { return link_session().link_connect(); }
+LinkResult connect_unit() { return link_session().connect_unit(); }
+int disconnect_unit() { return link_session().disconnect_unit(); }
+LinkResult send_command(char* text, int capacity) { return link_session().send_command(text, capacity); }
+LinkResult read_reply(char* buffer) { return link_session().read_reply(buffer); }
+LinkResult read_unit_identity() { return link_session().read_unit_identity(); }
+const char* unit_identity_problem() { return link_session().identity_problem_text.c_str(); }
 
 ScopedLinkChannel::ScopedLinkChannel() { set_unit_channel(&link_channel); }
 ScopedLinkChannel::~ScopedLinkChannel() { set_unit_channel(nullptr); }

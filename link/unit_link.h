@@ -2,9 +2,9 @@
 // The RS-232 link to the unit: finding it at whatever speed it runs, reading its identity,
 // and the three exchanges every transfer is built from (command, query, reply).
 #include <cstdint>
-#include <memory>
 
 #include "config/config_image.h"
+#include "link/link_session.h"
 #include "platform/port/serial_port.h"
 
 namespace kova {
@@ -13,8 +13,6 @@ namespace kova {
 inline constexpr const std::uint16_t* speed_table = RS232_SPEED_TABLE;
 constexpr int SPEED_COUNT = RS232_SPEED_COUNT;
 
-// Result of link_connect when the user pressed Esc.
-constexpr int LINK_CANCELLED = 1001;
 // A reply holds at most this many characters; reply buffers hold REPLY_SIZE.
 constexpr int REPLY_MAX = 95;
 constexpr int REPLY_SIZE = 96;
@@ -25,22 +23,7 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char NAK = '\x15';
 
-// Link state, one for the whole program.
-inline std::unique_ptr<SerialPort> link_port;
-inline int first_speed_chosen = 0;
-inline std::uint16_t link_speed = 19200;
-inline std::uint16_t connect_speed = 19200;
-inline std::int16_t found_index = 0;
-inline int link_cancelled = 0;
-// While set (by the whole-configuration transfers), a silent wait for a reply or an
-// acknowledgement also looks at the keys and the stop request, and ends on either. Other
-// users of the exchanges (the voice and clock form) keep their keys for the form.
-inline int link_waits_cancellable = 0;
-// Set when the port, reopened during a connection, was another device than the one the
-// connection began on (the open then fails); cleared by link_connect.
-inline int link_device_changed = 0;
-
-// Back to the state at program start (port closed, first speed not chosen).
+// A fresh session: the state at program start (port closed, first speed not chosen).
 void reset_link_state();
 
 // Counts distinct values of the seconds clock; the value seen at the first look counts as one.
@@ -79,8 +62,8 @@ constexpr int LINE_SETTLE_LIMIT_MS = 2000;
 // Whether the unit answers in step: its type and version queries, after settle_line, get
 // the words it gave when it was identified. A unit whose answers lag one question behind
 // (a relay, a busy line) fails it, and then nothing read since the last check can be
-// trusted. Tried IN_STEP_ATTEMPTS times; 0 sets the error cause.
-int link_in_step();
+// trusted. Tried IN_STEP_ATTEMPTS times; out of step notes the error cause.
+LinkResult link_in_step();
 constexpr int IN_STEP_ATTEMPTS = 2;
 // Whether a reply to the walk's own type (row 0) or version (row 2) query is the identity
 // the unit gave when it was identified.
@@ -98,28 +81,33 @@ void wait_seconds(int n);
 // set until the next connection; every wait of the link looks at it at least ten times a
 // second, so a silent unit never holds a cancel up for its time-out.
 int link_cancel_requested();
-// Writes CR CR text CR LF and waits for any line ended by CR. 1 answered, 0 time-out or Esc.
-int probe_unit(const char* text, unsigned speed);
+// Writes CR CR text CR LF and waits for any line ended by CR: ok answered, else timed out
+// or cancelled (Esc), neither with a cause.
+LinkResult probe_unit(const char* text, unsigned speed);
 // Tries the other speeds, up to three passes; 1 found (found_index set).
 int scan_speeds(unsigned speed_tried);
-// 1 found (port closed, connect_speed set), 0 not found, LINK_CANCELLED on Esc.
-int link_connect();
-// 1 when the unit answered and its identity was read (port open at connect_speed).
-int connect_unit();
+// Ok found (port closed, connect_speed set), not found (with the cause), or cancelled (Esc).
+LinkResult link_connect();
+// Ok when the unit answered and its identity was read (port open at connect_speed); else
+// why not, cancelled whenever Esc came.
+LinkResult connect_unit();
 // Signs off with "001", closes the port, status "IDLE"; the sign-off's result.
 int disconnect_unit();
 
 // Sends one command and reads its acknowledgement into the same buffer (of size capacity;
-// longer answers are cut). 1 acknowledged, 0 rejected (NAK before CR) or no answer.
-int send_command(char* text, int capacity);
+// longer answers are cut). Ok when acknowledged; refused (NAK before CR), timed out, lost
+// or cancelled otherwise, each but a cancel with its cause noted.
+LinkResult send_command(char* text, int capacity);
 // Sends the read request of one parameter row.
 void send_query(std::int16_t row, std::int16_t index1, std::int16_t index2);
 // Reads one reply line into buffer (REPLY_SIZE characters), without CR and LF; sets
-// status_text to "READING UNIT", or to "FAIL" on a time-out. Returns buffer.
-char* read_reply(char* buffer);
-// Reads the unit's type and version into the configuration image. 1 both read and usable
-// (a type, a version of the unit family); 0 otherwise, and then the image is unchanged.
-int read_unit_identity();
+// status_text from the result ("READING UNIT" when a line came, "FAIL" when none did: timed
+// out, lost or cancelled).
+LinkResult read_reply(char* buffer);
+// Reads the unit's type and version into the configuration image. Ok when both were read
+// and are usable (a type, a version of the unit family); otherwise the reply's failure,
+// refused or not a unit (with its cause), and then the image is unchanged.
+LinkResult read_unit_identity();
 // Why the last read_unit_identity refused what the unit answered, "" when it did not (or
 // when there was no answer at all).
 const char* unit_identity_problem();

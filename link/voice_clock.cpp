@@ -22,27 +22,49 @@ void set_status(const char* text) {
     ui().redraw_status_field(2);
 }
 
-bool reply_failed() { return std::strcmp(status_text, "FAIL") == 0; }
-
 // Sends text (with "?" when query) framed or bare, after a discard when asked.
 void send(const char* text, bool discard, bool framed) {
     if (discard) flush_link_port();
     write_line(text, nullptr, framed);
 }
 
-int command_with_retries(const char* text) {
+LinkResult command_with_retries(const char* text) {
+    LinkResult r;
     for (int a = 0; a < ATTEMPTS; ++a) {
         send(text, true, true);
-        if (read_number() != NO_NUMBER) return 1;
+        int v = 0;
+        r = read_number(v);
+        if (r.ok()) break;
     }
-    return 0;
+    return r;
 }
 
-int link_or_error() {
-    if (ensure_link()) return 1;
-    if (!link_cancelled) ui().general_error_dialog(HandlerMode);
-    return 0;
+LinkResult link_or_error() {
+    const LinkResult r = ensure_link();
+    if (!r.ok() && !r.cancelled()) ui().general_error_dialog(HandlerMode);
+    return r;
 }
+
+// The free voice memory, in seconds.
+LinkResult ask_voice_available(int& seconds) {
+    send("215?", true, true);
+    return read_number(seconds);
+}
+
+// Sends text until any line answers it, at most ATTEMPTS times.
+LinkResult answered_with_retries(const char* text) {
+    LinkResult r;
+    for (int a = 0; a < ATTEMPTS; ++a) {
+        send(text, true, true);
+        char reply[REPLY_SIZE];
+        r = read_reply(reply);
+        if (r.ok()) break;
+    }
+    return r;
+}
+
+// A clock reply whose fields are no numbers.
+LinkResult unreadable_clock() { return link_outcome(LinkOutcome::BadAnswer); }
 
 } // namespace
 
@@ -91,181 +113,177 @@ int parse_clock_fields(const char* reply, int count, int* values) {
     return 1;
 }
 
-int read_number() {
+LinkResult read_number(int& value) {
     char reply[REPLY_SIZE];
-    read_reply(reply);
-    if (reply_failed()) return NO_NUMBER;
-    set_status("CONNECTED");
+    value = NO_NUMBER;
+    const LinkResult r = read_reply(reply);
+    if (!r.ok()) return r;
+    set_status(result_word(r, "CONNECTED"));
     const char* p = reply;
-    int v = 0;
-    if (!scan_width_int(&p, 9, &v)) return 0;   // no digits reads as 0
-    return v;
+    value = 0;
+    scan_width_int(&p, 9, &value);   // no digits reads as 0
+    return r;
 }
 
-int read_voice_table(short* lengths, short* available) {
+LinkResult read_voice_table(short* lengths, short* available) {
     ui().busy_open();
-    if (link_connect() != 1) {
-        if (link_cancelled) {
-            set_status_text("IDLE");
-        } else {
-            set_status_text("FAIL");
-            ui().general_error_dialog(HandlerMode);
-        }
+    if (const LinkResult r = link_connect(); !r.ok()) {
+        set_status_text(result_word(r, "CONNECTED", "IDLE"));
+        if (!r.cancelled()) ui().general_error_dialog(HandlerMode);
         ui().busy_close();
         close_link_port();
         release_link_device();
-        return 0;
+        return r;
     }
-    open_link_port(connect_speed);
+    open_link_port(link_session().connect_speed);
     flush_link_port();
     for (int n = 1; n <= VOICE_MESSAGES; ++n) {
         char text[16];
         std::snprintf(text, sizeof text, "210%02d?", n);
         send(text, false, false);
-        int v = read_number();
-        if (v == NO_NUMBER) {
+        int v = 0;
+        if (const LinkResult r = read_number(v); !r.ok()) {
             ui().busy_close();
-            set_status("FAIL");
+            set_status(result_word(r, "CONNECTED"));
             release_link_device();   // the caller closes the port, and the lock goes with it
-            return 0;
+            return r;
         }
         lengths[n] = static_cast<short>(v);
         ui().busy_advance(static_cast<unsigned>(n));
     }
-    int free_seconds = query_voice_available();
-    if (free_seconds == NO_NUMBER) {
-        set_status_text("FAIL");
+    int free_seconds = 0;
+    const LinkResult r = ask_voice_available(free_seconds);
+    set_status_text(result_word(r, "CONNECTED"));
+    if (!r.ok()) {
         ui().busy_close();
         release_link_device();
         ui().general_error_dialog(HandlerMode);
-        return 0;
+        return r;
     }
     *available = static_cast<short>(free_seconds);
-    set_status_text("CONNECTED");
     ui().busy_close();
-    return 1;
+    return r;
 }
 
 int query_voice_available() {
-    send("215?", true, true);
-    return read_number();
+    int v = 0;
+    ask_voice_available(v);
+    return v;
 }
 
-int record_message(int n) {
+LinkResult record_message(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "211%02d", n);
     return command_with_retries(text);
 }
 
-int play_message(int n) {
+LinkResult play_message(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "212%02d", n);
     return command_with_retries(text);
 }
 
-int stop_message() { return command_with_retries("216"); }
+LinkResult stop_message() { return command_with_retries("216"); }
 
-int check_link() {
+LinkResult check_link() {
+    LinkResult r;
     for (int a = 0; a < ATTEMPTS; ++a) {
         if (a > 0) set_status("RECONNECTING");
         send("000", true, true);
-        if (read_number() != NO_NUMBER) return 1;
+        int v = 0;
+        r = read_number(v);
+        if (r.ok()) return r;
     }
     close_link_port();
-    return 0;
+    return r;
 }
 
-int reconnect_unit() {
+LinkResult reconnect_unit() {
     ui().busy_open();
     set_status("RECONNECTING");
-    if (link_connect() == 1 && open_link_port(connect_speed)) {
-        flush_link_port();
-        ui().busy_close();
-        return 1;
+    LinkResult r = link_connect();
+    if (r.ok()) {
+        if (open_link_port(link_session().connect_speed)) {
+            flush_link_port();
+            ui().busy_close();
+            return r;
+        }
+        r = noted_failure(link_session().link_cancelled ? LinkOutcome::Cancelled : LinkOutcome::NotFound);
     }
-    if (!link_cancelled) set_status("FAIL");
+    if (!r.cancelled()) set_status(result_word(r, "CONNECTED"));   // a cancel leaves the word as it is
     ui().busy_close();
     close_link_port();
     release_link_device();
-    return 0;
+    return r;
 }
 
-int ensure_link() { return check_link() || reconnect_unit(); }
+LinkResult ensure_link() {
+    const LinkResult r = check_link();
+    return r.ok() ? r : reconnect_unit();
+}
 
 int set_message_length(int n, int length) {
-    if (!ensure_link()) return LENGTH_FAILED;
+    if (!ensure_link().ok()) return LENGTH_FAILED;
     char text[24];
     std::snprintf(text, sizeof text, "210%02d%03d", n, length);
-    if (!command_with_retries(text)) {
+    if (!command_with_retries(text).ok()) {
         ui().general_error_dialog(HandlerMode);
         return LENGTH_FAILED;
     }
     std::snprintf(text, sizeof text, "210%02d?", n);
     send(text, true, true);
     char reply[REPLY_SIZE];
-    read_reply(reply);
+    const bool answered = read_reply(reply).ok();
     const char* p = reply;
     int v = 0;
     // A read-back that never came is a failed set, whatever length was asked for.
-    if (reply_failed() || !scan_width_int(&p, 9, &v) || v != length) {
+    if (!answered || !scan_width_int(&p, 9, &v) || v != length) {
         ui().general_error_dialog(HandlerMode);
         return LENGTH_FAILED;
     }
     return length;
 }
 
-int read_unit_clock(std::tm* t) {
-    if (!link_or_error()) return 0;
+LinkResult read_unit_clock(std::tm* t) {
+    if (LinkResult r = link_or_error(); !r.ok()) return r;
     char reply[REPLY_SIZE];
     send("100?", false, false);
-    read_reply(reply);
-    if (reply_failed()) return 0;
-    set_status("CONNECTED");
+    LinkResult r = read_reply(reply);
+    if (!r.ok()) return r;
+    set_status(result_word(r, "CONNECTED"));
     int date[3] = {};
-    if (!parse_clock_fields(reply, 3, date)) return 0;
+    if (!parse_clock_fields(reply, 3, date)) return unreadable_clock();
     reply[0] = '\0';
     send("101?", false, false);
-    read_reply(reply);
-    if (reply_failed()) return 0;
-    set_status("CONNECTED");
+    r = read_reply(reply);
+    if (!r.ok()) return r;
+    set_status(result_word(r, "CONNECTED"));
     int time[2] = {};
-    if (!parse_clock_fields(reply, 2, time)) return 0;
+    if (!parse_clock_fields(reply, 2, time)) return unreadable_clock();
     t->tm_mon = date[0] - 1;
     t->tm_mday = date[1];
     t->tm_year = date[2];
     t->tm_hour = time[0];
     t->tm_min = time[1];
-    return 1;
+    return r;
 }
 
-int set_unit_clock(const std::tm* t) {
-    if (!link_or_error()) return 0;
+LinkResult set_unit_clock(const std::tm* t) {
+    if (LinkResult r = link_or_error(); !r.ok()) return r;
     char text[24];
     int year = t->tm_year % 100;
     if (year < 0) year += 100;
     std::snprintf(text, sizeof text, "100%02d%02d%02d", (t->tm_mon + 1) % 100, t->tm_mday % 100, year);
-    int ok = 0;
-    for (int a = 0; a < ATTEMPTS && !ok; ++a) {
-        send(text, true, true);
-        char reply[REPLY_SIZE];
-        read_reply(reply);
-        ok = !reply_failed();
-    }
-    if (!ok) return 0;
+    LinkResult r = answered_with_retries(text);
+    if (!r.ok()) return r;
     std::snprintf(text, sizeof text, "101%02d%02d", t->tm_hour % 100, t->tm_min % 100);
-    ok = 0;
-    for (int a = 0; a < ATTEMPTS && !ok; ++a) {
-        send(text, true, true);
-        char reply[REPLY_SIZE];
-        read_reply(reply);
-        ok = !reply_failed();
-    }
-    return ok;
+    return answered_with_retries(text);
 }
 
 void voice_sign_off() {
     send("001", false, false);
-    read_number();
+    int v = 0;
+    read_number(v);
     close_link_port();
     release_link_device();   // the connection ends: other programs may have the port
     set_status("DISCONNECTED");

@@ -4,42 +4,49 @@
 // port open between actions; every action after the first re-establishes contact first.
 #include <ctime>
 
+#include "link/link_result.h"
+
 namespace kova {
 
 constexpr int VOICE_MESSAGES = 99;
-// read_number's result when no reply line arrived (no real value reaches it).
+// query_voice_available's result when no reply line arrived.
 constexpr int NO_NUMBER = 1000;
 // set_message_length's result on failure: outside 0..999, so that a confirmed length of
 // 999 seconds is not taken for a failure.
 constexpr int LENGTH_FAILED = -1;
 
-// read_reply, then the reply as an integer (blanks, sign, digits); NO_NUMBER on a time-out.
-// Sets status_text to "CONNECTED" when a line arrived.
-int read_number();
+// read_reply, then the reply as an integer (blanks, sign, digits; none reads as 0) into
+// value, NO_NUMBER when no line came. Sets status_text to "CONNECTED" when a line arrived.
+LinkResult read_number(int& value);
 
 // The form's first action: find the unit, then read lengths[1..99] (lengths has 100
-// entries) and the free memory. 1 read; 0 failed (status and dialogs as the form expects).
-int read_voice_table(short* lengths, short* available);
+// entries) and the free memory. Ok read; else why not (status and dialogs as the form
+// expects).
+LinkResult read_voice_table(short* lengths, short* available);
+// The free voice memory in seconds, NO_NUMBER when the unit did not answer.
 int query_voice_available();
 
-int record_message(int n);
-int play_message(int n);
-int stop_message();
+// Each sent until a line answers it, at most three times.
+LinkResult record_message(int n);
+LinkResult play_message(int n);
+LinkResult stop_message();
 
-// 1 the unit answers; after three silent attempts the port is closed and 0 returned.
-int check_link();
-// Searches for the unit again; 1 with the port open at connect_speed.
-int reconnect_unit();
+// Ok the unit answers; after three silent attempts the port is closed and the last
+// failure returned.
+LinkResult check_link();
+// Searches for the unit again; ok with the port open at connect_speed.
+LinkResult reconnect_unit();
 // check_link, else reconnect_unit.
-int ensure_link();
+LinkResult ensure_link();
 
 // The new length when the unit confirms it, LENGTH_FAILED otherwise.
 int set_message_length(int n, int length);
 
 // Clock records use the standard calendar layout: tm_mon 0..11, tm_year two digits or
 // years since 1900 (sent modulo 100).
-int read_unit_clock(std::tm* t);
-int set_unit_clock(const std::tm* t);
+// Ok, or why not: no link, no answer, or (reading) fields that are no numbers (BadAnswer).
+LinkResult read_unit_clock(std::tm* t);
+LinkResult set_unit_clock(const std::tm* t);
 
 // The form's sign-off: "001", port closed, status "DISCONNECTED".
 void voice_sign_off();

@@ -16,9 +16,11 @@ constexpr int WRITE_ALL = 999;
 constexpr int WRITE_CHANGES = 1000;
 constexpr int WRITE_CANCEL = 1001;
 
-void finish(int ok) {
-    set_status_text(ok ? "DONE" : "FAIL");
-    if (ok) delete_journal();   // the unit now equals memory
+// Whether the write went through.
+bool finish(const LinkResult& r) {
+    set_status_text(result_word(r, "DONE"));
+    if (r.ok()) delete_journal();   // the unit now equals memory
+    return r.ok();
 }
 
 } // namespace
@@ -39,8 +41,7 @@ void write_dialog(KeyHook key_hook) {
     for (;;) {
         int r = w.run();
         if (r == WRITE_ALL) {
-            int ok = write_all_settings();
-            finish(ok);
+            const bool ok = finish(write_all_settings());
             ui().redraw_status_field(2);
             if (ok) break;
         } else if (r == WRITE_CHANGES) {
@@ -54,8 +55,7 @@ void write_dialog(KeyHook key_hook) {
                 ui().file_notice_dialog();   // "CONFIGURATION HAS" / "NOT BEEN MODIFIED"
                 continue;
             }
-            int ok = write_changes_only();
-            finish(ok);
+            const bool ok = finish(write_changes_only());
             ui().redraw_status_field(2);
             if (ok) break;
         } else {

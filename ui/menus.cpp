@@ -150,7 +150,7 @@ int run_file_menu() {
                 continue;
             }
             HandlerMode = MODE_READ_UNIT;
-            set_status(a.read_from_unit() ? "DONE" : "FAIL");
+            set_status(result_word(a.read_from_unit(), "DONE"));
             HandlerMode = MODE_IDLE;
             continue;
         case 4:

@@ -2,11 +2,13 @@
 // The operations of the other subsystems that the menus start. The shell calls them
 // through this table so that the menus can be exercised with recording stand-ins; a
 // null entry is an operation this build does not have: its menu item beeps.
+#include "link/link_result.h"
+
 namespace kova {
 
 struct ShellActions {
     // File menu
-    int (*read_from_unit)() = nullptr;      // 1 success
+    LinkResult (*read_from_unit)() = nullptr;
     int (*write_to_unit)() = nullptr;       // shows its own dialogs
     int (*printer_ready)() = nullptr;       // 1 ready; shows the printing error itself
     void (*print_dialog)() = nullptr;

@@ -26,19 +26,20 @@ int unit_clock(Session& s, std::FILE* out) {
     }
     bool found = false;
     CancellableWaits waits;
-    const int ok = on_link(s, "clock", nullptr, [&] {
-        if (!reconnect_unit()) return 0;
+    const LinkResult done = on_link(s, "clock", nullptr, [&] {
+        LinkResult r = reconnect_unit();
+        if (!r.ok()) return r;
         found = true;
-        const int r = s.opts.set_pc_time ? set_unit_clock(&t) : read_unit_clock(&t);
+        r = s.opts.set_pc_time ? set_unit_clock(&t) : read_unit_clock(&t);
         voice_sign_off();
         return r;
     });
-    if (stop_signal_received()) return link_failure(s, "clock");
+    if (stop_signal_received()) return link_failure(s, "clock", done);
     if (!found) {
         s.services.say("kova-unit: %s: no unit answers", port_name(s.opts));
         return EXIT_NO_UNIT;
     }
-    if (!ok) {
+    if (!done.ok()) {
         s.services.say("kova-unit: %s: the unit did not %s its clock", port_name(s.opts),
                        s.opts.set_pc_time ? "accept" : "report");
         return EXIT_UNIT_FAILED;

@@ -6,17 +6,17 @@ int identify(Session& s, std::FILE* out) {
     if (int r = check_port(s)) return r;
     int bits = 0;
     CancellableWaits waits;
-    const int connected = on_link(s, "identifying", nullptr, [&] {
-        if (connect_unit() != 1) {
+    const LinkResult connected = on_link(s, "identifying", nullptr, [&] {
+        const LinkResult r = connect_unit();
+        if (!r.ok()) {
             close_link_port();
-            return 0;
+            return r;
         }
         bits = read_option_bits();
         disconnect_unit();
-        return 1;
+        return r;
     });
-    if (!connected) return link_failure(s, "identify");
-    if (stop_signal_received()) return link_failure(s, "identify");
+    if (!connected.ok() || stop_signal_received()) return link_failure(s, "identify", connected);
     if (!bits) {
         s.services.say("kova-unit: %s: the unit did not report its option bits", port_name(s.opts));
         return EXIT_UNIT_FAILED;

@@ -4,13 +4,12 @@ namespace kova::unit {
 
 namespace {
 
-// What the link gave as the cause of the last failure: the reason, with its subject when
-// that names a parameter rather than the device (the device is the PORT already named).
-std::string failure_cause() {
-    if (!error_cause_known()) return std::string();
-    std::string text = printable_text(error_cause.reason);
-    if (error_cause.subject[0] != '\0' && error_cause.subject[0] != '/')
-        text = printable_text(error_cause.subject) + ": " + text;
+// The cause the link gave for a failure: the reason, with its subject when that names a
+// parameter rather than the device (the device is the PORT already named).
+std::string failure_cause(const LinkResult& why) {
+    if (why.subject.empty() && why.reason.empty()) return std::string();
+    std::string text = printable_text(why.reason);
+    if (!why.subject.empty() && why.subject[0] != '/') text = printable_text(why.subject) + ": " + text;
     return text;
 }
 
@@ -87,7 +86,7 @@ std::string port_failure_text(const std::string& port, bool com, const std::stri
     return port + ": cannot open the port: " + why;
 }
 
-int link_failure(const Session& s, const char* what) {
+int link_failure(const Session& s, const char* what, const LinkResult& why) {
     const char* port = port_name(s.opts);
     if (stop_signal_received()) {
         if (s.writing && s.services.identified())
@@ -97,7 +96,7 @@ int link_failure(const Session& s, const char* what) {
             s.services.say("kova-unit: %s: interrupted", port);
         return EXIT_INTERRUPTED;
     }
-    const std::string cause = failure_cause();
+    const std::string cause = failure_cause(why);
     if (!s.services.identified()) {
         if (*unit_identity_problem())
             s.services.say("kova-unit: %s: the unit cannot be identified: %s", port,
@@ -112,15 +111,15 @@ int link_failure(const Session& s, const char* what) {
     }
     const bool log_kept = s.opts.command == Command::Read || !s.opts.log.empty();
     const std::string see = log_kept ? "; see " + s.log : std::string();
-    const std::string why = cause.empty() ? std::string("no answer, or a value refused") : cause;
+    const std::string shown = cause.empty() ? std::string("no answer, or a value refused") : cause;
     if (s.services.rows_total() > 0) {
         // The counter counts attempts: the row that failed had all of its own.
         const unsigned done = s.services.rows_done();
         const unsigned before = done > TRANSFER_ATTEMPTS ? done - TRANSFER_ATTEMPTS : 0;
         s.services.say("kova-unit: %s: %s failed after %u of %u rows (%s)%s", port, what, before,
-                       s.services.rows_total(), why.c_str(), see.c_str());
+                       s.services.rows_total(), shown.c_str(), see.c_str());
     } else {
-        s.services.say("kova-unit: %s: %s failed (%s)%s", port, what, why.c_str(), see.c_str());
+        s.services.say("kova-unit: %s: %s failed (%s)%s", port, what, shown.c_str(), see.c_str());
     }
     return EXIT_UNIT_FAILED;
 }
@@ -213,10 +212,9 @@ int read_option_bits() {
     const std::int16_t row = find_row_by_code("004");
     if (row == END_CMD_LIST_ROW) return 0;
     char text[PARAM_TEXT_SIZE];
-    for (int a = 0; a < TRANSFER_ATTEMPTS && !link_cancelled; ++a) {
+    for (int a = 0; a < TRANSFER_ATTEMPTS && !link_session().link_cancelled; ++a) {
         send_query(row, 1, 1);
-        read_reply(text);
-        if (std::strcmp(status_text, "FAIL") == 0 || reply_is_refusal(text)) continue;
+        if (!read_reply(text).ok() || reply_is_refusal(text)) continue;
         if (call_row_handler(text, 1, 1, row, nullptr)) return 1;
     }
     return 0;
@@ -225,8 +223,8 @@ int read_option_bits() {
 int read_unit_into(Session& s, const char* activity, const char* step, const std::string& path, const char* unsaved,
                    const char* unsaved_tail) {
     reset_config_image();
-    const int ok = on_link(s, activity, [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
-    if (!ok || stop_signal_received()) return link_failure(s, step);
+    const LinkResult r = on_link(s, activity, [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
+    if (!r.ok() || stop_signal_received()) return link_failure(s, step, r);
     s.keep_log_problem();
     file_error_shown = 0;
     std::string problem;
@@ -242,15 +240,16 @@ int identify_unit(Session& s, UnitIdentityRead& unit) {
     const double file_version = system_version;
     const double file_previous = previous_version;
     CancellableWaits waits;
-    const int connected = on_link(s, "identifying", nullptr, [] {
-        if (connect_unit() != 1) {
+    const LinkResult connected = on_link(s, "identifying", nullptr, [] {
+        const LinkResult r = connect_unit();
+        if (!r.ok()) {
             close_link_port();
-            return 0;
+            return r;
         }
         disconnect_unit();
-        return 1;
+        return r;
     });
-    if (!connected || stop_signal_received()) return link_failure(s, "identify");
+    if (!connected.ok() || stop_signal_received()) return link_failure(s, "identify", connected);
     unit.type = config.system.system_type;
     unit.version_text = config.system.version_text;
     unit.version = system_version;
@@ -343,8 +342,8 @@ std::vector<JournalEntry> journal_entries(const std::string& path) {
 }
 
 int read_unit_lines(Session& s, std::vector<SettingsLine>& lines) {
-    const int ok = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
-    if (!ok || stop_signal_received()) return link_failure(s, "the read");
+    const LinkResult r = on_link(s, "reading", [] { return transfer_steps(TransferKind::Read); }, [] { return read_from_unit(); });
+    if (!r.ok() || stop_signal_received()) return link_failure(s, "the read", r);
     s.keep_log_problem();
     lines = settings_lines();
     return EXIT_DONE;

@@ -130,8 +130,8 @@ public:
 
 const char* port_name(const UnitOptions& o);
 
-// Why a link operation failed, as an exit status, with its message.
-int link_failure(const Session& s, const char* what);
+// Why a link operation failed (why: its result), as an exit status, with its message.
+int link_failure(const Session& s, const char* what, const LinkResult& why);
 
 // A command whose transfers went well but one of whose logs is missing or cut short does
 // not end as done; a transfer that failed keeps its own status.
@@ -157,17 +157,17 @@ int check_log_path(const Session& s);
 
 // The link's silent waits end at once on a stop signal, as they do for a transfer.
 struct CancellableWaits {
-    CancellableWaits() { link_waits_cancellable = 1; }
-    ~CancellableWaits() { link_waits_cancellable = 0; }
+    CancellableWaits() { link_session().link_waits_cancellable = 1; }
+    ~CancellableWaits() { link_session().link_waits_cancellable = 0; }
     CancellableWaits(const CancellableWaits&) = delete;
     CancellableWaits& operator=(const CancellableWaits&) = delete;
 };
 
-// Runs one link operation between begin_link and end_link.
+// Runs one link operation between begin_link and end_link; its result.
 template <typename Op>
-int on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op) {
+auto on_link(Session& s, const char* verb, std::function<unsigned()> rows, Op op) {
     s.services.begin_link(verb, std::move(rows));
-    const int r = op();
+    const auto r = op();
     s.services.end_link();
     return r;
 }

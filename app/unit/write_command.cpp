@@ -95,16 +95,16 @@ int write(Session& s, std::FILE* out) {
             return EXIT_USAGE;
         }
     }
-    int ok;
+    LinkResult written;
     s.writing = true;
     if (!changes)
-        ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteAll); }, [] { return write_all_settings(); });
+        written = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteAll); }, [] { return write_all_settings(); });
     else
-        ok = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteChanges); }, [] { return write_changes_only(); });
+        written = on_link(s, "writing", [] { return transfer_steps(TransferKind::WriteChanges); }, [] { return write_changes_only(); });
     // The unit's own version may refuse an entry the file's version took.
-    if (!ok && !stop_signal_received() && !s.opts.changes.empty())
+    if (!written.ok() && !stop_signal_received() && !s.opts.changes.empty())
         if (int r = check_journal(s)) return r;
-    if (!ok || stop_signal_received()) return link_failure(s, "the write");
+    if (!written.ok() || stop_signal_received()) return link_failure(s, "the write", written);
     s.keep_log_problem();
     s.writing = false;
     s.unit_written = true;

@@ -243,7 +243,7 @@ TEST_F(VoiceFormTest, AUnitThatCannotBeReadShowsNoForm) {
         EXPECT_EQ(voice_clock_form(), VOICE_FORM_FAILED);
         EXPECT_FALSE(seen(TITLE));
         EXPECT_EQ(vui.errors(), c.errors);
-        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(link_session().link_port, nullptr);
         EXPECT_STREQ(status_text, "FAIL");
     }
     gone = true;
@@ -509,7 +509,7 @@ TEST_F(VoiceFormTest, LinkLostDuringTheForm) {
         EXPECT_EQ(waits.back().recording == 1, c.recorded);
         EXPECT_EQ(vui.errors(), c.errors);
         EXPECT_EQ(unit.open_count() > opens_at_start, c.searched);
-        EXPECT_EQ(link_port, nullptr);          // signed off and closed either way
+        EXPECT_EQ(link_session().link_port, nullptr);   // signed off and closed either way
         EXPECT_STREQ(status_text, "DISCONNECTED");
     }
     gone = false;
@@ -533,7 +533,7 @@ TEST_F(VoiceFormTest, ExitSignsOff) {
         EXPECT_EQ(run_from_menu(), 1);
         EXPECT_EQ(sent("21101"), 0);
         EXPECT_EQ(unit.lines.back(), "001");
-        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(link_session().link_port, nullptr);
         EXPECT_STREQ(status_text, "DISCONNECTED");
     }
 }

@@ -85,9 +85,9 @@ TEST_P(PtyReadTest, ReadFromUnitEqualsTheUnitsOwnSave) {
     ASSERT_EQ(sim.start({"--load", rich, "--firmware", u.version, "--options", u.options,
                          "--save", saved}), 1);
     HandlerMode = MODE_READ_UNIT;
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     HandlerMode = MODE_IDLE;
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     sim.stop();
     EXPECT_EQ(program_file(), read_all(saved));
     EXPECT_EQ(read_all(tmp.file("transfer.log")).find("^^^LOG ERROR^^^"), std::string::npos);
@@ -108,7 +108,7 @@ TEST_F(LinkPtyTest, WriteAllLeavesTheUnitWithTheSettingsFile) {
     ASSERT_EQ(sim.start({"--firmware", "3.10", "--options", "0x03FF", "--save", saved}), 1);
     fill_rich_config("3.10", 0x03FF);
     HandlerMode = MODE_WRITE_UNIT;
-    ASSERT_EQ(write_all_settings(), 1);
+    ASSERT_TRUE(write_all_settings().ok());
     HandlerMode = MODE_IDLE;
     sim.stop();
     // The unit keeps its own free-memory figure and answers at the speed written to it
@@ -122,11 +122,11 @@ TEST_F(LinkPtyTest, UnitThatStopsAnsweringFailsTheReadAndKeepsLogAndJournal) {
     add_journal_entry("119", 1, 1);
     HandlerMode = MODE_READ_UNIT;
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(read_from_unit(), 0);
+    EXPECT_FALSE(read_from_unit().ok());
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 30.0);
     EXPECT_TRUE(ui.fake.saw("error 3"));
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     EXPECT_EQ(journal_exists(), 1);
     std::string log = read_all(tmp.file("transfer.log"));
     EXPECT_NE(log.find("DATA TRANSFER LOG"), std::string::npos);
@@ -138,9 +138,9 @@ TEST_F(LinkPtyTest, UnitAt2400IsFoundByTheScan) {
     copy_text(config.system.version_text, "3.10", 9);
     set_version_from_text();
     config.system.rs232_baud = 3;   // expected at 9600
-    ASSERT_EQ(connect_unit(), 1);
-    EXPECT_EQ(link_speed, 2400);
-    EXPECT_EQ(connect_speed, 2400);
+    ASSERT_TRUE(connect_unit().ok());
+    EXPECT_EQ(link_session().link_speed, 2400);
+    EXPECT_EQ(link_session().connect_speed, 2400);
     EXPECT_STREQ(config.system.system_type, "M8420");
     EXPECT_EQ(disconnect_unit(), 1);
 }
@@ -160,12 +160,12 @@ TEST_F(LinkPtyTest, PulledCableEndsTheTransferWithoutHanging) {
     });
     HandlerMode = MODE_READ_UNIT;
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(read_from_unit(), 0);
+    EXPECT_FALSE(read_from_unit().ok());
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     puller.join();
     EXPECT_LT(seconds, 10.0);
     EXPECT_TRUE(ui.fake.saw("error 3"));
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 } // namespace

@@ -64,15 +64,15 @@ TEST_F(TransferStepsTest, TotalIsWhereTheBusyCounterEnds) {
         ui.fake.events.clear();
         int ok = 0;
         if (c.kind == TransferKind::Read) {
-            ok = read_from_unit();
+            ok = read_from_unit().ok();
         } else if (c.kind == TransferKind::WriteAll) {
-            ok = write_all_settings();
+            ok = write_all_settings().ok();
         } else {
             // Remarks and blank lines are passed over.
             ASSERT_EQ(create_journal(), 1);
             std::string text = read_all(journal) + "119:01:01\n* remark\n104:05:01\n\n310:03:07\n";
             write_all(journal, text);
-            ok = write_changes_only();
+            ok = write_changes_only().ok();
             write_all(journal, text);   // the journal the count is asked about
         }
         ASSERT_EQ(ok, 1);

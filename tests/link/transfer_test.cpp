@@ -121,12 +121,12 @@ TEST_P(ReadFromUnitTest, ImageEqualsTheUnitAfterARead) {
     rich_unit(GetParam().version, GetParam().options);
     HandlerMode = MODE_READ_UNIT;
     write_journal({"119:01:01"});
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     EXPECT_EQ(program_file(), unit_file());
     EXPECT_EQ(no_data_loaded, 0);
     EXPECT_EQ(changes_pending, 0);
     EXPECT_EQ(journal_exists(), 0);
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     EXPECT_EQ(unit.lines.back(), "001");
     EXPECT_EQ(log().rfind(LOG_HEADER_START, 0), 0u);
     EXPECT_EQ(log().find("^^^LOG ERROR^^^"), std::string::npos);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, ReadFromUnitTest,
 
 TEST_F(TransferTest, ReadLogCarriesEachSectionHeaderOnceAndTheCarriedRows) {
     rich_unit("3.10", 0x03FF);
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     std::string l = log();
     EXPECT_EQ(occurrences(l, "** VOICE MESSAGES **"), 1);
     size_t header = l.find("** VOICE MESSAGES **");
@@ -176,7 +176,7 @@ TEST_F(TransferTest, EveryLoggedLineIsALineOfTheSavedFile) {
     for (UnitKind u : {UnitKind{"3.10", 0x03FF}, UnitKind{"2.50", 0x0013}}) {
         SCOPED_TRACE(u.version);
         rich_unit(u.version, u.options);
-        ASSERT_EQ(read_from_unit(), 1);
+        ASSERT_TRUE(read_from_unit().ok());
         for (auto& user : config.users)
             for (char* c = user.password; *c; ++c) *c = '*';
         for (auto& tap : config.tap)
@@ -214,7 +214,7 @@ TEST_F(TransferTest, LogShowsPasswordsAsAsterisks) {
     rich_unit("3.10", 0x03FF);
     copy_text(model.image().users[0].password, "4321", 4);
     copy_text(model.image().tap[1].password, "SECRET", 6);
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     std::string l = log();
     EXPECT_EQ(l.find("4321"), std::string::npos);
     EXPECT_EQ(l.find("SECRET"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(TransferTest, NamesAreNotQueriedBeforeThreeButAreLogged) {
     rich_unit("2.50", 0x03FF);
     load_version("2.50");
     copy_text(config.call_lists[0].name, "DAY CREW", 16);
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     EXPECT_EQ(lines_starting("320"), 0);
     EXPECT_EQ(lines_starting("321"), 0);
     EXPECT_EQ(lines_starting("310"), 150);
@@ -243,7 +243,7 @@ TEST_F(TransferTest, ReplyThatTimesOutIsRetriedThreeTimesThenTheReadFails) {
     write_journal({"119:01:01"});
     write_all(log_path, "old log\n");
     silent_after = 200;
-    ASSERT_EQ(read_from_unit(), 0);
+    ASSERT_FALSE(read_from_unit().ok());
     // The last query was sent three times.
     ASSERT_GE(unit.lines.size(), 4u);
     size_t n = unit.lines.size();
@@ -253,7 +253,7 @@ TEST_F(TransferTest, ReplyThatTimesOutIsRetriedThreeTimesThenTheReadFails) {
     EXPECT_NE(unit.lines[n - 4], unit.lines[n - 5]);
     EXPECT_TRUE(ui.fake.saw("error 3"));
     EXPECT_FALSE(ui.fake.saw("transfer_cancelled"));
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     EXPECT_EQ(journal_exists(), 1);
     std::string l = log();
     EXPECT_EQ(l.rfind(LOG_HEADER_START, 0), 0u);
@@ -265,7 +265,7 @@ TEST_F(TransferTest, ReplyThatTimesOutIsRetriedThreeTimesThenTheReadFails) {
 TEST_F(TransferTest, EscBetweenRowsCancelsAndKeepsWhatWasLogged) {
     rich_unit("3.10", 0x03FF);
     esc_at_line = 30;
-    ASSERT_EQ(read_from_unit(), 0);
+    ASSERT_FALSE(read_from_unit().ok());
     EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
     EXPECT_FALSE(ui.fake.saw("error 3"));
     EXPECT_EQ(unit.lines.back(), "001");
@@ -274,7 +274,7 @@ TEST_F(TransferTest, EscBetweenRowsCancelsAndKeepsWhatWasLogged) {
     ASSERT_GE(l.size(), sizeof CANCEL_LINE - 1);
     EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
     EXPECT_NE(l.find("SYSTEM NAME:"), std::string::npos);
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 // A stop by signal ends the transfer as Esc does, but the log names the signal.
@@ -286,7 +286,7 @@ TEST_F(TransferTest, CancelLineNamesTheSignalThatStoppedTheTransfer) {
         lines_seen = 0;
         esc_at_line = 30;   // the stop reaches the transfer through its key test
         note_stop_signal(sig);
-        const int r = read_from_unit();
+        const int r = read_from_unit().ok();
         clear_stop_signal();
         ASSERT_EQ(r, 0);
         const std::string expected = std::string("\r\n\r\n\r\n*** DATA TRANSFER CANCELLED BY ") + stop_signal_name(sig) + " ***\r\n";
@@ -314,11 +314,11 @@ TEST_F(TransferTest, ConnectionFailureAndCancelLeaveTheLogAlone) {
         unit.speed = 1;   // answers at no speed
         if (c.esc) ui.fake.keys = {KEY_CODE_ESC};
         HandlerMode = MODE_READ_UNIT;
-        EXPECT_EQ(read_from_unit(), 0);
+        EXPECT_FALSE(read_from_unit().ok());
         EXPECT_STREQ(status_text, c.status);
         EXPECT_TRUE(ui.fake.saw(c.dialog));
         EXPECT_EQ(log(), "previous log\n");
-        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(link_session().link_port, nullptr);
     }
 }
 
@@ -372,7 +372,7 @@ TEST_F(TransferTest, TheGeneralErrorIsGivenTheCauseOfTheFailure) {
         ui.fake.causes.clear();
         c.arrange();
         HandlerMode = c.write ? MODE_WRITE_UNIT : MODE_READ_UNIT;
-        EXPECT_EQ(c.write ? write_all_settings() : read_from_unit(), 0);
+        EXPECT_FALSE((c.write ? write_all_settings() : read_from_unit()).ok());
         HandlerMode = MODE_IDLE;
         ASSERT_TRUE(ui.fake.saw(c.write ? "error 4" : "error 3"));
         EXPECT_EQ(ui.fake.causes.back(), c.cause);
@@ -395,7 +395,7 @@ TEST_F(TransferTest, LogThatCannotBeOpenedShowsTheNoticeAndTheTransferGoesOn) {
     rich_unit("3.10", 0x03FF);
     std::string bad = (dir / "no-such-dir" / "transfer.log").string();
     set_transfer_log_path(bad.c_str());
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     int notices = 0;
     for (const auto& e : ui.fake.events) notices += e == "file_notice";
     EXPECT_EQ(notices, 1);
@@ -407,7 +407,7 @@ TEST_F(TransferTest, LogThatCannotBeOpenedShowsTheNoticeAndTheTransferGoesOn) {
 TEST_F(TransferTest, LogThatFillsTheDiskIsSaidWithTheReason) {
     rich_unit("3.10", 0x03FF);
     const int status = with_file_size_limit(2000, [&] {
-        if (read_from_unit() != 1) return 1;
+        if (!read_from_unit().ok()) return 1;
         int notices = 0;
         for (const auto& e : ui.fake.events) notices += e.rfind("notice ", 0) == 0 || e == "file_notice";
         if (notices != 1) return 2;
@@ -418,7 +418,7 @@ TEST_F(TransferTest, LogThatFillsTheDiskIsSaidWithTheReason) {
     });
     EXPECT_EQ(status, 0);
     EXPECT_LE(log().size(), 2000u);
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     EXPECT_STREQ(transfer_log_problem(), "") << "a log written whole has no problem";
 }
 
@@ -439,7 +439,7 @@ TEST_F(TransferTest, WriteAllMakesTheUnitEqualTheImage) {
         fill_rich_config(c.version, c.options);
         changes_pending = 1;
         write_journal({"119:01:01"});
-        ASSERT_EQ(write_all_settings(), 1);
+        ASSERT_TRUE(write_all_settings().ok());
         // The unit keeps its own voice memory figure; everything else came from the image.
         config.system.remaining_voice_memory =
             static_cast<std::int16_t>(model.voice_available());
@@ -453,7 +453,7 @@ TEST_F(TransferTest, WriteAllMakesTheUnitEqualTheImage) {
         EXPECT_EQ(unit_file(), program_file());
         EXPECT_EQ(changes_pending, 1);
         EXPECT_EQ(journal_exists(), 1);   // the write dialog deletes it on success
-        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(link_session().link_port, nullptr);
         EXPECT_EQ(current_unit_channel, nullptr);
     }
 }
@@ -464,10 +464,10 @@ TEST_F(TransferTest, WriteAfterReadingAThreeXUnitKeepsItsSpeed) {
     rich_unit("3.10", 0x03FF);
     model.image().system.rs232_baud = 1;
     HandlerMode = MODE_READ_UNIT;
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     ASSERT_EQ(config.system.rs232_baud, 1);
     unit.lines.clear();
-    ASSERT_EQ(write_all_settings(), 1);
+    ASSERT_TRUE(write_all_settings().ok());
     EXPECT_EQ(lines_starting("110"), 1);
     EXPECT_EQ(lines_starting("1101"), 1);
     EXPECT_EQ(model.image().system.rs232_baud, 1);
@@ -478,7 +478,7 @@ TEST_F(TransferTest, RejectedCommandIsTriedThreeTimesThenTheWriteFails) {
     rich_unit("3.10", 0x03FF);
     fill_rich_config("3.10", 0x03FF);
     model.set_nak_code("108");
-    ASSERT_EQ(write_all_settings(), 0);
+    ASSERT_FALSE(write_all_settings().ok());
     EXPECT_EQ(lines_starting("108"), 3);
     EXPECT_TRUE(ui.fake.saw("error 4"));
     EXPECT_EQ(unit.lines.back(), "001");
@@ -548,7 +548,7 @@ TEST_F(TransferTest, LateOrLaggingAnswersEndExactlyRightOrFailNamingTheRow) {
             int result = 0;
             if (c.kind == Kind::Read) {
                 HandlerMode = MODE_READ_UNIT;
-                result = read_from_unit();
+                result = read_from_unit().ok();
                 HandlerMode = MODE_IDLE;
             } else {
                 fill_rich_config(u.version, u.options);
@@ -556,14 +556,14 @@ TEST_F(TransferTest, LateOrLaggingAnswersEndExactlyRightOrFailNamingTheRow) {
                 if (c.kind == Kind::WriteAll) {
                     model.reset(sim::UnitIdentity{"M8420", {}, u.options});
                     copy_text(model.image().system.version_text, u.version, 9);
-                    result = write_all_settings();
+                    result = write_all_settings().ok();
                 } else {
                     copy_text(config.system.system_name, "SOUTH LAKE", 20);
                     config.system.menu_timeout = 9;
                     copy_text(config.paging_text[13], "TANK LOW", 40);
                     config.holidays[4].tm_mday = 9;
                     write_journal({"119:01:01", "108:01:01", "228:13:01", "104:05:01", "229:13:01", "310:03:07"});
-                    result = write_changes_only();
+                    result = write_changes_only().ok();
                 }
                 config.system.remaining_voice_memory = static_cast<std::int16_t>(model.voice_available());
             }
@@ -575,7 +575,7 @@ TEST_F(TransferTest, LateOrLaggingAnswersEndExactlyRightOrFailNamingTheRow) {
                 EXPECT_NE(log().find("\r\n*** DATA TRANSFER FAILED AT "), std::string::npos);
                 EXPECT_TRUE(ui.fake.saw("error 3") || ui.fake.saw("error 4"));
             }
-            EXPECT_EQ(link_port, nullptr);
+            EXPECT_EQ(link_session().link_port, nullptr);
         }
     }
 }
@@ -587,7 +587,7 @@ TEST_F(TransferTest, ChangesOnlyReplaysEveryLine) {
     fill_rich_config("3.10", 0x03FF);
     write_journal({"119:01:01", "247:07:01", "119:01:01", "", "* a remark", "104:05:01",
                    "310:03:07", "003:00:00"});
-    ASSERT_EQ(write_changes_only(), 1);
+    ASSERT_TRUE(write_changes_only().ok());
     std::vector<std::string> sent;
     for (const auto& l : unit.lines)
         if (l != "000" && l != "002?" && l != "003?" && l != "001") sent.push_back(l);
@@ -603,7 +603,7 @@ TEST_F(TransferTest, ChangesOnlyReplaysEveryLine) {
     EXPECT_EQ(occurrences(l, "SYSTEM NAME:"), 2);
     EXPECT_EQ(occurrences(l, "CALL TYPE:"), 1);
     EXPECT_EQ(occurrences(l, "SYSTEM VERSION:"), 1);
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 // An entry no unit takes, behind a good one: the write fails before anything is sent, a
@@ -639,7 +639,7 @@ TEST_F(TransferTest, BadJournalEntryFailsTheWriteBeforeAnythingIsSent) {
         ui.fake.events.clear();
         ui.fake.causes.clear();
         write_journal({"119:01:01", c.entry});
-        EXPECT_EQ(write_changes_only(), 0);
+        EXPECT_FALSE(write_changes_only().ok());
         EXPECT_EQ(lines_starting("119"), 0) << "nothing is sent";
         EXPECT_FALSE(ui.fake.saw("error 4"));
         EXPECT_EQ(ui.fake.first_starting("notice "),
@@ -647,14 +647,14 @@ TEST_F(TransferTest, BadJournalEntryFailsTheWriteBeforeAnythingIsSent) {
         EXPECT_STREQ(status_text, "FAIL");
         EXPECT_STREQ(config.system.system_name, "NORTH RIVER PUMPS");
         EXPECT_EQ(journal_exists(), 1);
-        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(link_session().link_port, nullptr);
     }
 }
 
 TEST_F(TransferTest, ChangesOnlyWithOnlyTheHeaderWritesNothing) {
     rich_unit("3.10", 0x03FF);
     write_journal({});
-    ASSERT_EQ(write_changes_only(), 1);
+    ASSERT_TRUE(write_changes_only().ok());
     EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "000", "002?", "003?", "001"}));
 }
 
@@ -663,7 +663,7 @@ TEST_F(TransferTest, ChangesOnlyFailureEndsWithTheCancelLineAndKeepsTheJournal) 
     fill_rich_config("3.10", 0x03FF);
     model.set_nak_code("108");
     write_journal({"119:01:01", "108:01:01", "107:01:01"});
-    ASSERT_EQ(write_changes_only(), 0);
+    ASSERT_FALSE(write_changes_only().ok());
     EXPECT_EQ(lines_starting("108"), 3);
     EXPECT_EQ(lines_starting("107"), 0);
     EXPECT_TRUE(ui.fake.saw("error 4"));
@@ -682,10 +682,10 @@ TEST_F(TransferTest, ChangesOnlyFailureEndsWithTheCancelLineAndKeepsTheJournal) 
 TEST_F(TransferTest, ChangesOnlyWithoutAJournalShowsTheNotice) {
     rich_unit("3.10", 0x03FF);
     load_version("3.10");   // no version change, so the identity read adds no entry
-    ASSERT_EQ(write_changes_only(), 0);
+    ASSERT_FALSE(write_changes_only().ok());
     EXPECT_TRUE(ui.fake.saw("file_notice"));
     EXPECT_EQ(unit.lines.back(), "001");
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 // --- Units that cannot be identified, refusals, the log's name ---------------------------
@@ -732,9 +732,9 @@ TEST_F(TransferTest, UnitThatCannotBeIdentifiedFailsEveryTransfer) {
                 return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
             };
             int r = 0;
-            if (kind == READ) r = read_from_unit();
-            if (kind == WRITE_ALL) r = write_all_settings();
-            if (kind == CHANGES) r = write_changes_only();
+            if (kind == READ) r = read_from_unit().ok();
+            if (kind == WRITE_ALL) r = write_all_settings().ok();
+            if (kind == CHANGES) r = write_changes_only().ok();
             EXPECT_EQ(r, 0);
             EXPECT_STREQ(status_text, "FAIL");
             EXPECT_TRUE(ui.fake.saw(kind == READ ? "error 3" : "error 4"));
@@ -744,7 +744,7 @@ TEST_F(TransferTest, UnitThatCannotBeIdentifiedFailsEveryTransfer) {
             EXPECT_EQ(std::memcmp(&config, &before, sizeof config), 0) << "the image changed";
             EXPECT_EQ(no_data_loaded, 0);
             EXPECT_EQ(read_all(journal), journal_text);
-            EXPECT_EQ(link_port, nullptr);
+            EXPECT_EQ(link_session().link_port, nullptr);
             if (*c.reason) {
                 EXPECT_EQ(log(), std::string(LOG_HEADER_START) +
                                      "**           --------------------------------------\r\n\r\n"
@@ -767,7 +767,7 @@ TEST_F(TransferTest, NakInReplyToAQueryIsAFailedAttemptNeverAValue) {
     model.set_nak_code("235");   // the digital point names
     fill_rich_config("3.10", 0x03FF);
     const std::string before = config.digital[0].name;
-    ASSERT_EQ(read_from_unit(), 0);
+    ASSERT_FALSE(read_from_unit().ok());
     EXPECT_EQ(lines_starting("23501?"), TRANSFER_ATTEMPTS);
     EXPECT_EQ(lines_starting("23502?"), 0);
     EXPECT_TRUE(ui.fake.saw("error 3"));
@@ -805,7 +805,7 @@ TEST_F(TransferTest, RefusalFailsTheReadOnlyWhereTheReplyIsAValue) {
         model.set_nak_code(c.nak_code);
         unit.lines.clear();
         HandlerMode = MODE_READ_UNIT;
-        EXPECT_EQ(read_from_unit(), c.result);
+        EXPECT_EQ(read_from_unit().ok() ? 1 : 0, c.result);
         EXPECT_EQ(std::count(unit.lines.begin(), unit.lines.end(), c.refused_query), c.times_sent);
         EXPECT_EQ(ui.fake.saw("error 3"), c.result == 0);
         EXPECT_EQ(unit.lines.back(), "001");
@@ -855,7 +855,7 @@ TEST_F(TransferTest, WritesToOlderUnitsSendNoCodeOfLaterFirmware) {
             write_journal({"110:00:00", "119:01:01", "219:05:01", "320:02:01", "321:02:03"});
             unit.lines.clear();
             HandlerMode = MODE_WRITE_UNIT;
-            EXPECT_EQ(changes_only ? write_changes_only() : write_all_settings(), 1);
+            EXPECT_TRUE((changes_only ? write_changes_only() : write_all_settings()).ok());
             EXPECT_EQ(lines_starting("119"), 1);
             for (const char* code : {"110", "219", "320", "321"}) EXPECT_EQ(lines_starting(code), 0) << code;
         }
@@ -892,7 +892,7 @@ TEST_F(TransferTest, LogNameThatIsNoPlainFileIsNeverWrittenThrough) {
             ASSERT_EQ(::mkfifo(log_path.c_str(), 0600), 0);
         }
         if (c.kind == 3) fs::create_directory(log_path);
-        ASSERT_EQ(read_from_unit(), 1);
+        ASSERT_TRUE(read_from_unit().ok());
         EXPECT_EQ(program_file(), unit_file());
         int notices = 0;
         for (const auto& e : ui.fake.events) notices += e.rfind("notice ", 0) == 0 || e == "file_notice";
@@ -932,7 +932,7 @@ TEST_F(TransferTest, LogStaysOpenAndIsOnDiskWithinASecond) {
         int n = model.handle_line(line.c_str(), reply, sizeof reply);
         return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
     };
-    ASSERT_EQ(read_from_unit(), 1);
+    ASSERT_TRUE(read_from_unit().ok());
     EXPECT_EQ(most_handles, 1);
     EXPECT_EQ(log_handles(), 0) << "closed when the transfer ended";
     ASSERT_GE(still.size(), 20u);
@@ -1019,7 +1019,8 @@ TEST_F(TransferTest, LogIsOnDiskBeforeEachDialogAndAtEveryEnd) {
             };
         }
         if (c.kind == WriteChanges) write_journal({"119:01:01", "104:05:01", "108:01:01", "107:01:01"});
-        const int r = c.kind == Read ? read_from_unit() : c.kind == WriteAll ? write_all_settings() : write_changes_only();
+        const int r =
+            (c.kind == Read ? read_from_unit() : c.kind == WriteAll ? write_all_settings() : write_changes_only()).ok();
         set_ui(&ui.fake);
         EXPECT_EQ(r, c.result);
         const std::string final_log = log();
@@ -1077,7 +1078,7 @@ TEST_F(TransferTest, KeysWatchedWithTheReplyAreTestedOnlyWhenInputCame) {
         unit.reply_after_wait = true;
         std::unique_ptr<KeyWatch> watch;
         if (c.watched) watch = std::make_unique<KeyWatch>(ui.fake, c.stuck);
-        ASSERT_EQ(read_from_unit(), 1);
+        ASSERT_TRUE(read_from_unit().ok());
         EXPECT_EQ(program_file(), unit_file());
         if (!c.watched) EXPECT_GE(ui.fake.polls, lines_seen - 10) << "a key test for each row";
         else if (!c.stuck) EXPECT_LE(ui.fake.polls, 20) << "key tests of the connection only";
@@ -1102,7 +1103,7 @@ TEST_F(TransferTest, KeysWatchedWithTheReplyAreTestedOnlyWhenInputCame) {
                 int n = model.handle_line(line.c_str(), reply, sizeof reply);
                 return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
             };
-            ASSERT_EQ(read_from_unit(), 0);
+            ASSERT_FALSE(read_from_unit().ok());
             EXPECT_TRUE(ui.fake.saw("transfer_cancelled"));
             EXPECT_FALSE(ui.fake.saw("error 3"));
             EXPECT_EQ(lines_seen, 31) << "the row in flight, then the sign-off";
@@ -1156,7 +1157,8 @@ TEST_F(TransferTest, EscOrStopDuringASilentWaitCancelsPromptly) {
                 }
                 return std::string();
             };
-            int r = kind == READ ? read_from_unit() : kind == WRITE_ALL ? write_all_settings() : write_changes_only();
+            int r =
+                (kind == READ ? read_from_unit() : kind == WRITE_ALL ? write_all_settings() : write_changes_only()).ok();
             EXPECT_EQ(r, 0);
             ASSERT_GT(silent_at, 0);
             EXPECT_LE(fake_clock.now - silent_at, 4) << "seconds from the silence to the end";
@@ -1168,7 +1170,7 @@ TEST_F(TransferTest, EscOrStopDuringASilentWaitCancelsPromptly) {
             const std::string l = log();
             ASSERT_GE(l.size(), sizeof CANCEL_LINE - 1);
             EXPECT_EQ(l.substr(l.size() - (sizeof CANCEL_LINE - 1)), CANCEL_LINE);
-            EXPECT_EQ(link_port, nullptr);
+            EXPECT_EQ(link_session().link_port, nullptr);
             EXPECT_EQ(journal_exists(), 1) << "a cancelled transfer keeps the journal";
         }
     }
@@ -1180,7 +1182,7 @@ TEST_F(TransferTest, StopWhileSearchingForTheUnitEndsTheSearch) {
     unit.speed = 1;   // answers at no speed: the scan would take half a minute
     ui.fake.closed = true;
     const std::int64_t start = fake_clock.now;
-    EXPECT_EQ(read_from_unit(), 0);
+    EXPECT_FALSE(read_from_unit().ok());
     EXPECT_LE(fake_clock.now - start, 2);
     EXPECT_LE(unit.lines.size(), 2u) << "nothing after the probes";
     EXPECT_STREQ(status_text, "ABORTED");
@@ -1214,15 +1216,15 @@ TEST_F(TransferTest, PortReopenedOnAnotherDeviceFailsTheTransfer) {
             int n = model.handle_line(line.c_str(), reply, sizeof reply);
             return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
         };
-        EXPECT_EQ(read_from_unit(), c.result);
-        EXPECT_EQ(link_device_changed, c.result == 0);
+        EXPECT_EQ(read_from_unit().ok() ? 1 : 0, c.result);
+        EXPECT_EQ(link_session().link_device_changed, c.result == 0);
         if (c.result == 0) {
             EXPECT_TRUE(ui.fake.saw("error 3"));
             EXPECT_STREQ(status_text, "FAIL");
             EXPECT_EQ(lines_starting("002?"), 0) << "nothing read from the other device";
             EXPECT_EQ(no_data_loaded, 1);
         }
-        EXPECT_EQ(link_port, nullptr);
+        EXPECT_EQ(link_session().link_port, nullptr);
     }
     // The next connection starts afresh on whatever device the name leads to now.
     unit.respond = [this](const std::string& line) {
@@ -1230,7 +1232,7 @@ TEST_F(TransferTest, PortReopenedOnAnotherDeviceFailsTheTransfer) {
         int n = model.handle_line(line.c_str(), reply, sizeof reply);
         return std::string(reply, static_cast<size_t>(n > 0 ? n : 0));
     };
-    EXPECT_EQ(read_from_unit(), 1);
+    EXPECT_TRUE(read_from_unit().ok());
 }
 
 } // namespace

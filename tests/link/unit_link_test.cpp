@@ -30,7 +30,7 @@ TEST_F(LinkExchangeTest, ProbeAnswersWhenACrArrivesBeforeTheThirdTick) {
         unit.reply_delay = c.delay;
         ASSERT_EQ(open_link_port(9600), 1);
         std::int64_t start = fake_clock.now;
-        EXPECT_EQ(probe_unit("000", 9600), c.expected);
+        EXPECT_EQ(probe_unit("000", 9600).ok() ? 1 : 0, c.expected);
         if (!c.expected) {
             EXPECT_EQ(fake_clock.now - start, 2);   // third distinct second
         }
@@ -43,7 +43,7 @@ TEST_F(LinkExchangeTest, ProbeAnswersWhenACrArrivesBeforeTheThirdTick) {
 TEST_F(LinkExchangeTest, ProbeShowsTheTryingTextAndReportsConnecting) {
     unit.reply_delay = 1;
     ASSERT_EQ(open_link_port(2400), 1);
-    ASSERT_EQ(probe_unit("000", 2400), 1);
+    ASSERT_TRUE(probe_unit("000", 2400).ok());
     // Clock 1000 is even, 1001 odd.
     EXPECT_TRUE(ui.fake.saw("busy_text  / TRYING 2400 /"));
     EXPECT_TRUE(ui.fake.saw("busy_text  \\ TRYING 2400 \\"));
@@ -55,7 +55,7 @@ TEST_F(LinkExchangeTest, ProbeOnALineFixedAtTheServerNamesThePortNotASpeed) {
     unit.reply_delay = 1;
     com_port = 3;
     ASSERT_EQ(open_link_port(19200), 1);
-    ASSERT_EQ(probe_unit("000", 19200), 1);
+    ASSERT_TRUE(probe_unit("000", 19200).ok());
     EXPECT_TRUE(ui.fake.saw("busy_text  / TRYING COM3 /"));
     EXPECT_TRUE(ui.fake.saw("busy_text  \\ TRYING COM3 \\"));
     EXPECT_FALSE(ui.fake.saw("busy_text  / TRYING 19200 /"));
@@ -64,15 +64,15 @@ TEST_F(LinkExchangeTest, ProbeOnALineFixedAtTheServerNamesThePortNotASpeed) {
 TEST_F(LinkExchangeTest, ProbeKeepsALongAnswerInsideItsBuffer) {
     replies["000"] = std::string(500, 'x') + "\r";
     ASSERT_EQ(open_link_port(9600), 1);
-    EXPECT_EQ(probe_unit("000", 9600), 1);
+    EXPECT_TRUE(probe_unit("000", 9600).ok());
 }
 
 TEST_F(LinkExchangeTest, ProbeStopsOnEscAndIgnoresOtherKeys) {
     unit.respond = [](const std::string&) { return std::string(); };
     ui.fake.keys = {'a', KEY_CODE_ESC};
     ASSERT_EQ(open_link_port(9600), 1);
-    EXPECT_EQ(probe_unit("000", 9600), 0);
-    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_FALSE(probe_unit("000", 9600).ok());
+    EXPECT_EQ(link_session().link_cancelled, 1);
     // Noticed on the second empty pass, after one short look at the port.
     EXPECT_EQ(fake_clock.now, 1000);
     EXPECT_EQ(fake_clock.ms, 100);
@@ -100,19 +100,19 @@ TEST_F(LinkExchangeTest, FirstProbeSpeedFollowsTheVersionInMemory) {
         unit.events.clear();
         load_version(c.version);
         config.system.rs232_baud = static_cast<std::int16_t>(c.baud);
-        ASSERT_EQ(link_connect(), 1);
+        ASSERT_TRUE(link_connect().ok());
         ASSERT_FALSE(opens(unit).empty());
         EXPECT_EQ(opens(unit)[0], c.first_open);
-        EXPECT_EQ(link_port, nullptr);   // closed after the search
+        EXPECT_EQ(link_session().link_port, nullptr);   // closed after the search
     }
 }
 
 TEST_F(LinkExchangeTest, UnitBeforeThreeIsProbedAgainAt19200InPhaseTwo) {
     load_version("2.5");
-    ASSERT_EQ(link_connect(), 1);
+    ASSERT_TRUE(link_connect().ok());
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 4800", "open 19200"}));
-    EXPECT_EQ(connect_speed, 19200);
-    EXPECT_EQ(link_speed, 4800);
+    EXPECT_EQ(link_session().connect_speed, 19200);
+    EXPECT_EQ(link_session().link_speed, 4800);
     // Probe, 1-2 s pause, probe, up to 1 s pause.
     EXPECT_EQ(fake_clock.now, 1000 + 2 + 1);
     EXPECT_STREQ(status_text, "CONNECTING");
@@ -127,7 +127,7 @@ TEST_F(LinkExchangeTest, ThreeXUnitStaysAtItsSpeedAndStatusShowsThePort) {
         if (line == "000" && std::strcmp(status_text, "COM3 OPEN") == 0) seen_open = true;
         return answer(line);
     };
-    ASSERT_EQ(link_connect(), 1);
+    ASSERT_TRUE(link_connect().ok());
     EXPECT_TRUE(seen_open);
     EXPECT_EQ(driver.last_com, 3);
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 9600"}));
@@ -137,13 +137,13 @@ TEST_F(LinkExchangeTest, ScanSkipsTheTriedSpeedInItsFirstPassAndRemembersTheFoun
     load_version("3.10");
     config.system.rs232_baud = 3;   // 9600
     unit.speed = 2400;
-    ASSERT_EQ(link_connect(), 1);
+    ASSERT_TRUE(link_connect().ok());
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 19200", "open 4800",
                                                      "open 2400", "open 2400"}));
-    EXPECT_EQ(link_speed, 2400);
-    EXPECT_EQ(connect_speed, 2400);
+    EXPECT_EQ(link_session().link_speed, 2400);
+    EXPECT_EQ(link_session().connect_speed, 2400);
     unit.events.clear();
-    ASSERT_EQ(link_connect(), 1);
+    ASSERT_TRUE(link_connect().ok());
     EXPECT_EQ(opens(unit)[0], "open 2400");
 }
 
@@ -152,19 +152,19 @@ TEST_F(LinkExchangeTest, SilentUnitIsScannedThreePassesThenGivenUp) {
     config.system.rs232_baud = 3;
     unit.respond = [](const std::string&) { return std::string(); };
     unit.failing_speeds = {1200};   // an open failure skips that speed
-    EXPECT_EQ(link_connect(), 0);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::NotFound);
     std::vector<std::string> expected = {"open 9600",                               // phase 1
                                          "open 19200", "open 4800", "open 2400",    // pass 1
                                          "open 19200", "open 9600", "open 4800", "open 2400",
                                          "open 19200", "open 9600", "open 4800", "open 2400"};
     EXPECT_EQ(opens(unit), expected);
-    EXPECT_EQ(link_port, nullptr);
-    EXPECT_EQ(link_cancelled, 0);
+    EXPECT_EQ(link_session().link_port, nullptr);
+    EXPECT_EQ(link_session().link_cancelled, 0);
 }
 
 TEST_F(LinkExchangeTest, PortThatCannotBeOpenedFailsWithoutAProbe) {
     unit.failing_speeds = {19200};
-    EXPECT_EQ(link_connect(), 0);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::NotFound);
     EXPECT_TRUE(unit.lines.empty());
 }
 
@@ -175,8 +175,8 @@ TEST_F(LinkExchangeTest, EscBeforeTheUnitIsFoundCancelsAfterOneScanAttempt) {
     config.system.rs232_baud = 3;
     unit.speed = 1200;
     ui.fake.keys = {KEY_CODE_ESC};
-    EXPECT_EQ(link_connect(), LINK_CANCELLED);
-    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::Cancelled);
+    EXPECT_EQ(link_session().link_cancelled, 1);
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 9600", "open 19200"}));
     for (const auto& l : unit.lines) EXPECT_EQ(l, "000");
 }
@@ -187,7 +187,7 @@ TEST_F(LinkExchangeTest, CancelledConnectionLeavesNoErrorCause) {
     unit.respond = [](const std::string&) { return std::string(); };
     unit.failing_speeds = {9600};   // tried by the scan's one attempt after Esc
     ui.fake.keys = {KEY_CODE_ESC};
-    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::Cancelled);
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 19200", "open 4800"}));
     EXPECT_FALSE(error_cause_known()) << error_cause.subject << ": " << error_cause.reason;
 }
@@ -198,20 +198,20 @@ TEST_F(LinkExchangeTest, CancelledConnectionLeavesNoErrorCause) {
 TEST_F(LinkExchangeTest, FixedSpeedLineIsNotScannedAndItsCauseSaysWhy) {
     struct Case {
         unsigned unit_speed;
-        int result;
+        LinkOutcome result;
         std::vector<std::string> opens;
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {9600, 1, {"open 19200", "open 19200"}, ""},
-        {4800, 0, {"open 19200"}, "no answer; the speed is fixed on the server"},
+        {9600, LinkOutcome::Ok, {"open 19200", "open 19200"}, ""},
+        {4800, LinkOutcome::NotFound, {"open 19200"}, "no answer; the speed is fixed on the server"},
     };
     for (const Case& c : cases) {
         unit.events.clear();
         unit.speed = c.unit_speed;
         unit.fixed_speed = 9600;
         reset_link_state();
-        EXPECT_EQ(link_connect(), c.result) << c.unit_speed;
+        EXPECT_EQ(link_connect().outcome, c.result) << c.unit_speed;
         EXPECT_EQ(opens(unit), c.opens) << c.unit_speed;
         EXPECT_STREQ(error_cause.reason, c.reason) << c.unit_speed;
     }
@@ -222,7 +222,7 @@ TEST_F(LinkExchangeTest, FixedSpeedLineIsNotScannedAndItsCauseSaysWhy) {
 TEST_F(LinkExchangeTest, EscWhileThePortConnectsCancelsBeforeAnyProbe) {
     unit.open_waits = 3;
     ui.fake.keys = {KEY_CODE_ESC};
-    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::Cancelled);
     EXPECT_TRUE(opens(unit).empty());
     EXPECT_TRUE(unit.lines.empty());
     EXPECT_FALSE(error_cause_known()) << error_cause.subject << ": " << error_cause.reason;
@@ -235,8 +235,8 @@ TEST_F(LinkExchangeTest, ScanStopsAtADeviceThatIsNotTheUnitsOne) {
         unit.device_inode = 2;   // the unit's line is gone after the first probe
         return std::string();
     };
-    EXPECT_EQ(link_connect(), 0);
-    EXPECT_EQ(link_device_changed, 1);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::NotFound);
+    EXPECT_EQ(link_session().link_device_changed, 1);
     EXPECT_EQ(opens(unit), (std::vector<std::string>{"open 19200", "open 9600"}));
     EXPECT_STREQ(error_cause.reason, "is another device now");
 }
@@ -246,9 +246,9 @@ TEST_F(LinkExchangeTest, EscAfterTheScanFoundTheUnitSignsItOff) {
     config.system.rs232_baud = 3;
     unit.speed = 19200;   // the scan's first attempt finds it
     ui.fake.keys = {KEY_CODE_ESC};
-    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::Cancelled);
     EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "000", "001"}));
-    EXPECT_NE(link_port, nullptr);   // left open for the caller
+    EXPECT_NE(link_session().link_port, nullptr);   // left open for the caller
 }
 
 TEST_F(LinkExchangeTest, SignOffProbeAfterEscIsBounded) {
@@ -257,7 +257,7 @@ TEST_F(LinkExchangeTest, SignOffProbeAfterEscIsBounded) {
     unit.speed = 19200;
     replies["001"] = "";   // the unit never acknowledges the sign-off
     ui.fake.keys = {KEY_CODE_ESC};
-    EXPECT_EQ(link_connect(), LINK_CANCELLED);
+    EXPECT_EQ(link_connect().outcome, LinkOutcome::Cancelled);
     int sign_offs = 0;
     for (const auto& l : unit.lines) sign_offs += l == "001";
     EXPECT_EQ(sign_offs, SIGN_OFF_PROBES);
@@ -285,7 +285,7 @@ TEST_F(LinkExchangeTest, CommandAcknowledgementRules) {
         replies["1071234"] = c.answer;
         char text[PARAM_TEXT_SIZE] = "1071234";
         std::int64_t start = fake_clock.now;
-        EXPECT_EQ(send_command(text, sizeof text), c.expected);
+        EXPECT_EQ(send_command(text, sizeof text).ok() ? 1 : 0, c.expected);
         if (c.answer.find('\r') == std::string::npos) {
             EXPECT_EQ(fake_clock.now - start, 4);   // gave up at the fifth tick
         }
@@ -297,7 +297,7 @@ TEST_F(LinkExchangeTest, CommandAnswerIsCutToTheBuffer) {
     replies["119NAME"] = std::string(300, 'y') + "\r";
     ASSERT_EQ(open_link_port(19200), 1);
     char text[16] = "119NAME";
-    EXPECT_EQ(send_command(text, sizeof text), 1);
+    EXPECT_TRUE(send_command(text, sizeof text).ok());
     EXPECT_EQ(std::strlen(text), 15u);
 }
 
@@ -305,7 +305,7 @@ TEST_F(LinkExchangeTest, CommandDiscardsWhatWasWaitingBeforeItIsSent) {
     ASSERT_EQ(open_link_port(19200), 1);
     unit.unsolicited = "\x15\r";   // a stale rejection must not answer the next command
     char text[PARAM_TEXT_SIZE] = "1081";
-    EXPECT_EQ(send_command(text, sizeof text), 1);
+    EXPECT_TRUE(send_command(text, sizeof text).ok());
 }
 
 // --- send_query and read_reply ----------------------------------------------------------
@@ -361,7 +361,7 @@ TEST_F(LinkExchangeTest, ReplyReading) {
     // transfer); an unended line is still taken in, but only as each second ends, not at
     // every look (each take is two mode changes on a tty).
     for (int cancellable : {0, 1}) {
-        link_waits_cancellable = cancellable;
+        link_session().link_waits_cancellable = cancellable;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (cancellable ? ", cancellable" : ""));
             replies["108?"] = c.answer;
@@ -379,7 +379,7 @@ TEST_F(LinkExchangeTest, ReplyReading) {
             EXPECT_LE(unit.unended_takes - takes, fake_clock.now - start);
         }
     }
-    link_waits_cancellable = 0;
+    link_session().link_waits_cancellable = 0;
 }
 
 // An exchange that ended without its answer may have its answer still to come: what has
@@ -401,15 +401,15 @@ TEST_F(LinkExchangeTest, WhatAnUnansweredExchangeLeftDoesNotAnswerTheNext) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         replies["108?"] = c.answer;
-        link_waits_cancellable = c.cancel;
+        link_session().link_waits_cancellable = c.cancel;
         ui.fake.keys = {};
         if (c.cancel) ui.fake.keys = {KEY_CODE_ESC};
         char buf[REPLY_SIZE];
         send_query(8, 1, 1);
         read_reply(buf);
         ASSERT_STREQ(status_text, "FAIL");
-        link_waits_cancellable = 0;
-        link_cancelled = 0;
+        link_session().link_waits_cancellable = 0;
+        link_session().link_cancelled = 0;
         unit.unsolicited = "LATE\r";   // the first query's answer, too late
         send_query(9, 0, 0);
         read_reply(buf);
@@ -426,9 +426,66 @@ TEST_F(LinkExchangeTest, VanishedPortFailsAtOnce) {
     read_reply(buf);
     EXPECT_STREQ(status_text, "FAIL");
     char text[PARAM_TEXT_SIZE] = "1081";
-    EXPECT_EQ(send_command(text, sizeof text), 0);
+    EXPECT_FALSE(send_command(text, sizeof text).ok());
     EXPECT_LE(fake_clock.now - start, 1);
     EXPECT_EQ(open_link_port(19200), 0);
+}
+
+// What an exchange came to travels back as its result, the cause with it: the same cause
+// the general error is given, so that a caller can tell a silent unit from a lost port, a
+// refusal or a cancel without looking at the screen.
+TEST_F(LinkExchangeTest, ExchangesReturnTheirOutcomeAndCause) {
+    struct Case {
+        const char* name;
+        bool command;         // send_command "1071234", else the query "108?" and read_reply
+        std::string answer;
+        bool vanish, esc;
+        LinkOutcome outcome;
+        const char* reason;   // "" when the result carries no cause
+    } cases[] = {
+        {"reply", false, "12\r", false, false, LinkOutcome::Ok, ""},
+        {"silent reply", false, "", false, false, LinkOutcome::TimedOut, "no reply from the unit"},
+        {"port lost under a reply", false, "", true, false, LinkOutcome::Lost, "the port was lost"},
+        {"Esc while waiting for a reply", false, "", false, true, LinkOutcome::Cancelled, ""},
+        {"command acknowledged", true, "OK\r", false, false, LinkOutcome::Ok, ""},
+        {"command refused", true, "\x15\r", false, false, LinkOutcome::Refused, "unit refused command 107"},
+        {"silent command", true, "", false, false, LinkOutcome::TimedOut, "no answer from the unit"},
+        {"port lost under a command", true, "", true, false, LinkOutcome::Lost, "the port was lost"},
+        {"Esc while waiting for a command", true, "", false, true, LinkOutcome::Cancelled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_link_state();
+        clear_error_cause();
+        unit.vanish = false;
+        ASSERT_EQ(open_link_port(19200), 1);
+        link_session().link_waits_cancellable = 1;
+        ui.fake.keys = {};
+        if (c.esc) ui.fake.keys = {KEY_CODE_ESC};
+        LinkResult r;
+        if (c.command) {
+            replies["1071234"] = c.answer;
+            char text[PARAM_TEXT_SIZE] = "1071234";
+            unit.vanish = c.vanish;
+            r = send_command(text, sizeof text);
+        } else {
+            replies["108?"] = c.answer;
+            send_query(8, 1, 1);
+            unit.vanish = c.vanish;
+            char buf[REPLY_SIZE];
+            r = read_reply(buf);
+        }
+        link_session().link_waits_cancellable = 0;
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.reason, c.reason);
+        if (*c.reason) {
+            EXPECT_EQ(r.subject, error_cause.subject);
+            EXPECT_STREQ(error_cause.reason, c.reason);
+        } else {
+            EXPECT_EQ(r.subject, "");
+        }
+    }
+    unit.vanish = false;
 }
 
 // --- identity, connect, disconnect ------------------------------------------------------
@@ -438,12 +495,12 @@ TEST_F(LinkExchangeTest, ConnectReadsTheIdentityAndJournalsAVersionChange) {
     type_word = "MODEL8420XYZ";   // longer than the type field
     version_word = "3.10";
     replies["003?"] = "  3.10 BUILD 7\r";
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     EXPECT_STREQ(config.system.system_type, "MODEL8420");
     EXPECT_STREQ(config.system.version_text, "3.10");
     EXPECT_DOUBLE_EQ(system_version, 3.1);
-    ASSERT_NE(link_port, nullptr);
-    EXPECT_EQ(link_port->status(), SERIAL_OK);
+    ASSERT_NE(link_session().link_port, nullptr);
+    EXPECT_EQ(link_session().link_port->status(), SERIAL_OK);
     EXPECT_TRUE(ui.fake.saw("status_line"));
     EXPECT_EQ(ui.fake.events.front(), "busy_open");
     EXPECT_EQ(ui.fake.events.back(), "busy_close");
@@ -461,18 +518,18 @@ TEST_F(LinkExchangeTest, ConnectReadsTheIdentityAndJournalsAVersionChange) {
 
 TEST_F(LinkExchangeTest, SameVersionAddsNoJournalEntry) {
     load_version("3.10");
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     EXPECT_EQ(journal_exists(), 0);
 }
 
 TEST_F(LinkExchangeTest, PreviousVersionIsTheOneInForceBeforeEachIdentityRead) {
     load_version("2.5");
     previous_version = 0.0;
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     EXPECT_DOUBLE_EQ(previous_version, 2.5);
     close_link_port();
     // A second connection to the same unit: the version before it is the unit's own.
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     EXPECT_DOUBLE_EQ(system_version, 3.1);
     EXPECT_DOUBLE_EQ(previous_version, 3.1);
 }
@@ -480,7 +537,7 @@ TEST_F(LinkExchangeTest, PreviousVersionIsTheOneInForceBeforeEachIdentityRead) {
 TEST_F(LinkExchangeTest, IdentityIsReadEvenWhenTheVersionInMemoryIsNotANumber) {
     load_version("X.Y");
     ASSERT_EQ(system_version, 0.0);
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     EXPECT_STREQ(config.system.version_text, "3.10");
 }
 
@@ -490,14 +547,14 @@ TEST_F(LinkExchangeTest, EscEndsTheWaitBehindAnOverlongReply) {
     ASSERT_EQ(open_link_port(19200), 1);
     replies["108?"] = std::string(100, 'a') + "\r";
     ui.fake.keys = {KEY_CODE_ESC};
-    link_waits_cancellable = 1;
+    link_session().link_waits_cancellable = 1;
     send_query(8, 1, 1);
     char buf[REPLY_SIZE];
     const std::int64_t start = fake_clock.now;
     read_reply(buf);
-    link_waits_cancellable = 0;
+    link_session().link_waits_cancellable = 0;
     EXPECT_STREQ(status_text, "FAIL");
-    EXPECT_EQ(link_cancelled, 1);
+    EXPECT_EQ(link_session().link_cancelled, 1);
     EXPECT_LE(fake_clock.now - start, 1);
 }
 
@@ -518,21 +575,21 @@ TEST_F(LinkExchangeTest, StreamOfLineFeedsTimesOutOrIsCancelled) {
     replies["108?"] = std::string(100000, '\n');
     for (int cancellable : {0, 1}) {
         SCOPED_TRACE(cancellable);
-        link_waits_cancellable = cancellable;
+        link_session().link_waits_cancellable = cancellable;
         ui.fake.keys = {};
         if (cancellable) ui.fake.keys = {KEY_CODE_ESC};
-        link_cancelled = 0;
+        link_session().link_cancelled = 0;
         send_query(8, 1, 1);
         char buf[REPLY_SIZE];
         const std::int64_t start = stream_clock.now;
         read_reply(buf);
         EXPECT_STREQ(status_text, "FAIL");
         EXPECT_STREQ(buf, "");
-        EXPECT_EQ(link_cancelled, cancellable);
+        EXPECT_EQ(link_session().link_cancelled, cancellable);
         EXPECT_LE(stream_clock.now - start, cancellable ? 1 : 8);
-        EXPECT_GT(link_port->waiting(), 0) << "given up while the stream still ran";
+        EXPECT_GT(link_session().link_port->waiting(), 0) << "given up while the stream still ran";
     }
-    link_waits_cancellable = 0;
+    link_session().link_waits_cancellable = 0;
 }
 
 TEST_F(LinkExchangeTest, IdentityFailures) {
@@ -559,25 +616,25 @@ TEST_F(LinkExchangeTest, IdentityFailures) {
         replies[c.key] = c.answer;
         reset_link_state();
         set_error_cause("stale", "from before");
-        EXPECT_EQ(connect_unit(), 0);
-        EXPECT_NE(link_port, nullptr);   // the caller closes it
+        EXPECT_FALSE(connect_unit().ok());
+        EXPECT_NE(link_session().link_port, nullptr);   // the caller closes it
         EXPECT_STREQ(error_cause.subject, c.subject ? c.subject : device);
         EXPECT_STREQ(error_cause.reason, c.reason);
     }
 }
 
 TEST_F(LinkExchangeTest, DisconnectSignsOffAndClosesEvenWithoutAnAnswer) {
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     EXPECT_EQ(disconnect_unit(), 1);
     EXPECT_EQ(unit.lines.back(), "001");
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     EXPECT_STREQ(status_text, "IDLE");
     EXPECT_EQ(unit.events.back(), "close");
 
-    ASSERT_EQ(connect_unit(), 1);
+    ASSERT_TRUE(connect_unit().ok());
     replies["001"] = "";
     EXPECT_EQ(disconnect_unit(), 0);
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 TEST_F(LinkExchangeTest, WaitSecondsCountsDistinctClockValues) {

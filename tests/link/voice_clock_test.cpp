@@ -23,8 +23,8 @@ protected:
     }
     // Opens the link as the form's first action leaves it.
     void connect() {
-        ASSERT_EQ(link_connect(), 1);
-        ASSERT_EQ(open_link_port(connect_speed), 1);
+        ASSERT_TRUE(link_connect().ok());
+        ASSERT_EQ(open_link_port(link_session().connect_speed), 1);
         unit.lines.clear();
         unit.written.clear();
     }
@@ -44,7 +44,7 @@ TEST_F(VoiceClockTest, StartReadsNinetyNineLengthsThenTheFreeMemory) {
     replies["215?"] = " 321\r";
     short lengths[100] = {};
     short available = 0;
-    ASSERT_EQ(read_voice_table(lengths, &available), 1);
+    ASSERT_TRUE(read_voice_table(lengths, &available).ok());
     EXPECT_EQ(lengths[1], 2);
     EXPECT_EQ(lengths[99], 198);
     EXPECT_EQ(available, 321);
@@ -53,7 +53,7 @@ TEST_F(VoiceClockTest, StartReadsNinetyNineLengthsThenTheFreeMemory) {
     EXPECT_NE(unit.written.find("\r\n21001?\r\n21002?\r\n"), std::string::npos);
     EXPECT_NE(unit.written.find("\r\r215?\r\n"), std::string::npos);
     EXPECT_EQ(count("002?"), 0);   // the identity is not read
-    EXPECT_NE(link_port, nullptr);
+    EXPECT_NE(link_session().link_port, nullptr);
 }
 
 TEST_F(VoiceClockTest, StartFailures) {
@@ -81,10 +81,10 @@ TEST_F(VoiceClockTest, StartFailures) {
         if (c.esc) ui.fake.keys = {KEY_CODE_ESC};
         short lengths[100] = {};
         short available = 0;
-        EXPECT_EQ(read_voice_table(lengths, &available), 0);
+        EXPECT_FALSE(read_voice_table(lengths, &available).ok());
         EXPECT_STREQ(status_text, c.status);
         EXPECT_EQ(ui.fake.saw("error 6"), c.error_dialog);
-        EXPECT_EQ(link_port != nullptr, c.port_open);
+        EXPECT_EQ(link_session().link_port != nullptr, c.port_open);
         EXPECT_TRUE(ui.fake.saw("busy_close"));
     }
 }
@@ -93,16 +93,16 @@ TEST_F(VoiceClockTest, RecordPlayStopSucceedOnTheThirdAttempt) {
     connect();
     int calls = 0;
     unit.respond = [&calls](const std::string&) { return ++calls % 3 == 0 ? std::string("0\r") : std::string(); };
-    EXPECT_EQ(record_message(7), 1);
+    EXPECT_TRUE(record_message(7).ok());
     EXPECT_EQ(count("21107"), 3);
-    EXPECT_EQ(play_message(12), 1);
+    EXPECT_TRUE(play_message(12).ok());
     EXPECT_EQ(count("21212"), 3);
-    EXPECT_EQ(stop_message(), 1);
+    EXPECT_TRUE(stop_message().ok());
     EXPECT_EQ(count("216"), 3);
     EXPECT_NE(unit.written.find("\r\r21107\r\n"), std::string::npos);
 
     unit.respond = [](const std::string&) { return std::string(); };
-    EXPECT_EQ(play_message(1), 0);
+    EXPECT_FALSE(play_message(1).ok());
     EXPECT_EQ(count("21201"), 3);
 }
 
@@ -115,27 +115,27 @@ TEST_F(VoiceClockTest, LinkCheckShowsReconnectingFromTheSecondAttempt) {
         (void)line;
     };
     set_status_text("CONNECTED");
-    EXPECT_EQ(check_link(), 1);
+    EXPECT_TRUE(check_link().ok());
     ASSERT_EQ(status_at_probe.size(), 2u);
     EXPECT_NE(status_at_probe[0], "RECONNECTING");
     EXPECT_EQ(status_at_probe[1], "RECONNECTING");
-    EXPECT_NE(link_port, nullptr);
+    EXPECT_NE(link_session().link_port, nullptr);
 
     unit.respond = [](const std::string&) { return std::string(); };
-    EXPECT_EQ(check_link(), 0);
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_FALSE(check_link().ok());
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 TEST_F(VoiceClockTest, ReconnectFindsTheUnitAgainOrFails) {
     connect();
     close_link_port();
-    EXPECT_EQ(reconnect_unit(), 1);
-    EXPECT_NE(link_port, nullptr);
+    EXPECT_TRUE(reconnect_unit().ok());
+    EXPECT_NE(link_session().link_port, nullptr);
 
     unit.respond = [](const std::string&) { return std::string(); };
-    EXPECT_EQ(reconnect_unit(), 0);
+    EXPECT_FALSE(reconnect_unit().ok());
     EXPECT_STREQ(status_text, "FAIL");
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
 }
 
 TEST_F(VoiceClockTest, SetMessageLengthSendsAndReadsBack) {
@@ -179,13 +179,13 @@ TEST_F(VoiceClockTest, SetClockSendsDateThenTime) {
     t.tm_year = 96;
     t.tm_hour = 14;
     t.tm_min = 5;
-    EXPECT_EQ(set_unit_clock(&t), 1);
+    EXPECT_TRUE(set_unit_clock(&t).ok());
     EXPECT_EQ(unit.lines, (std::vector<std::string>{"000", "100030796", "1011405"}));
 
     t.tm_year = 126;   // years since 1900 are sent modulo 100
     replies["100030726"] = "";
     unit.lines.clear();
-    EXPECT_EQ(set_unit_clock(&t), 0);
+    EXPECT_FALSE(set_unit_clock(&t).ok());
     EXPECT_EQ(count("100030726"), 3);
     EXPECT_EQ(count("1011405"), 0);   // the time is not sent after a failed date
     EXPECT_FALSE(ui.fake.saw("error 6"));
@@ -196,7 +196,7 @@ TEST_F(VoiceClockTest, ReadClockParsesTwoDigitFields) {
     replies["100?"] = "030796\r";
     replies["101?"] = "1405\r";
     std::tm t{};
-    ASSERT_EQ(read_unit_clock(&t), 1);
+    ASSERT_TRUE(read_unit_clock(&t).ok());
     EXPECT_EQ(t.tm_mon, 2);
     EXPECT_EQ(t.tm_mday, 7);
     EXPECT_EQ(t.tm_year, 96);
@@ -221,7 +221,7 @@ TEST_F(VoiceClockTest, ReadClockParsesTwoDigitFields) {
         replies["100?"] = g.date;
         replies["101?"] = g.time;
         std::tm u{};
-        ASSERT_EQ(read_unit_clock(&u), 1);
+        ASSERT_TRUE(read_unit_clock(&u).ok());
         EXPECT_EQ(u.tm_mon, g.mon);
         EXPECT_EQ(u.tm_mday, g.mday);
         EXPECT_EQ(u.tm_year, g.year);
@@ -248,7 +248,7 @@ TEST_F(VoiceClockTest, ReadClockParsesTwoDigitFields) {
         replies["101?"] = c.time;
         std::tm u{};
         u.tm_mday = 31;
-        EXPECT_EQ(read_unit_clock(&u), 0);
+        EXPECT_FALSE(read_unit_clock(&u).ok());
         EXPECT_EQ(u.tm_mday, 31);   // nothing stored from a partial read
     }
 }
@@ -268,9 +268,9 @@ TEST_F(VoiceClockTest, ClockSetOnTheSimulatedUnitReadsBack) {
     set.tm_year = 105;
     set.tm_hour = 9;
     set.tm_min = 5;
-    ASSERT_EQ(set_unit_clock(&set), 1);
+    ASSERT_TRUE(set_unit_clock(&set).ok());
     std::tm got{};
-    ASSERT_EQ(read_unit_clock(&got), 1);
+    ASSERT_TRUE(read_unit_clock(&got).ok());
     EXPECT_EQ(got.tm_mon, 2);
     EXPECT_EQ(got.tm_mday, 7);
     EXPECT_EQ(got.tm_year, 5);
@@ -282,9 +282,9 @@ TEST_F(VoiceClockTest, ClockActionsShowTheErrorWhenTheUnitIsGone) {
     connect();
     unit.respond = [](const std::string&) { return std::string(); };
     std::tm t{};
-    EXPECT_EQ(read_unit_clock(&t), 0);
+    EXPECT_FALSE(read_unit_clock(&t).ok());
     EXPECT_TRUE(ui.fake.saw("error 6"));
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     EXPECT_STREQ(status_text, "FAIL");
 }
 
@@ -292,7 +292,7 @@ TEST_F(VoiceClockTest, SignOffIsBareAndClosesThePort) {
     connect();
     voice_sign_off();
     EXPECT_EQ(unit.written, "001\r\n");
-    EXPECT_EQ(link_port, nullptr);
+    EXPECT_EQ(link_session().link_port, nullptr);
     EXPECT_STREQ(status_text, "DISCONNECTED");
 }
 

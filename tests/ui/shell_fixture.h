@@ -35,6 +35,8 @@ inline std::vector<std::string> action_log;
 inline std::vector<Rows> screens_seen;
 inline MemoryScreen* recording_screen = nullptr;
 inline int read_unit_result = 1;
+// What a stand-in for a link operation returns: 1 went through, 0 the unit did not answer.
+inline LinkResult stand_in_result(int ok) { return ok ? LinkResult{} : link_outcome(LinkOutcome::TimedOut); }
 inline int voice_result = 1;
 inline bool link_was_cancelled = false;
 inline int printer_is_ready = 1;
@@ -54,7 +56,10 @@ inline int recording_idle() {
 
 inline ShellActions recording_actions() {
     ShellActions a;
-    a.read_from_unit = [] { action_log.push_back("read_unit"); return read_unit_result; };
+    a.read_from_unit = [] {
+        action_log.push_back("read_unit");
+        return stand_in_result(read_unit_result);
+    };
     a.write_to_unit = [] { action_log.push_back("write_unit"); return 1; };
     a.printer_ready = [] { action_log.push_back("printer_ready"); return printer_is_ready; };
     a.print_dialog = [] { action_log.push_back("print_dialog mode " + std::to_string(HandlerMode)); };

@@ -263,7 +263,7 @@ TEST_F(MenusTest, FileMenuOperationsAndModes) {
     modes.clear();
     shell_actions().read_from_unit = [] {
         modes.push_back(HandlerMode);
-        return read_unit_result;
+        return stand_in_result(read_unit_result);
     };
     read_unit_result = 0;
     int beeps = scr.beeps;

@@ -27,12 +27,11 @@ ShellActions default_shell_actions() {
     a.edit_pulse_counters = edit_pulse_counters;
     a.edit_runtime_meters = edit_runtime_meters;
     a.edit_call_lists = edit_call_lists;
-    a.voice_clock_form = [] { return voice_clock_form() == VOICE_FORM_FAILED ? 0 : 1; };
+    a.voice_clock_form = voice_clock_form;
     // Jobs left queued by a run that ended without its clean-up are printed after the start.
     a.spooler_start = [] { spooler_start(1); };
     a.spooler_step = background_print_step;
     a.spooler_cleanup = spooler_cleanup;
-    a.link_cancelled = [] { return link_session().link_cancelled != 0; };
     return a;
 }
 

@@ -199,12 +199,14 @@ int clock_result(EditorRun& run, int result, void* context) {
 
 } // namespace
 
-int voice_clock_form() {
+LinkResult voice_clock_form() {
     VoiceForm v;
-    if (!read_voice_table(v.lengths, &v.memory).ok()) {
+    LinkResult read = read_voice_table(v.lengths, &v.memory);
+    if (!read.ok()) {
         ui().redraw_status_line();
         close_link_port();
-        return VOICE_FORM_FAILED;
+        if (link_session().link_cancelled) read.outcome = LinkOutcome::Cancelled;
+        return read;
     }
     // A mailbox larger than the unit's memory is cut to it; deliberately not journalled,
     // it follows the unit rather than an edit.
@@ -221,7 +223,7 @@ int voice_clock_form() {
     run_item_editor(spec);
     stop_running(v);
     voice_sign_off();
-    return 0;
+    return LinkResult{};
 }
 
 int message_length_dialog(int n, int length, int available) {

@@ -3,14 +3,14 @@
 // clock form, its message length dialog and the unit clock form. The connection is
 // opened by the form's first read and kept until the form is left.
 
+#include "link/link_result.h"
+
 namespace kova {
 
-// voice_clock_form's result when the unit could not be read and no form was shown.
-constexpr int VOICE_FORM_FAILED = 999;
-
-// "VOICE MESSAGES & SYSTEM CLOCK SETUP": 0 after the form was shown and left (signed off,
-// status "DISCONNECTED"), VOICE_FORM_FAILED when the unit could not be read.
-int voice_clock_form();
+// "VOICE MESSAGES & SYSTEM CLOCK SETUP": ok after the form was shown and left (signed off,
+// status "DISCONNECTED"); the failed read's result when the unit could not be read and no
+// form was shown (cancelled when Esc or a stop ended it).
+LinkResult voice_clock_form();
 
 // Asks for a new length of message n (now length seconds, `available` seconds free).
 // Returns the length the unit confirmed, `length` when the user did not choose SET, or

@@ -35,7 +35,8 @@ void write_dialog(KeyHook key_hook) {
         {.row = 4, .col = 8, .kind = FIELD_BUTTON, .text = " <CANCEL> ",
          .prompt = "Exit without writing to unit", .value = WRITE_CANCEL, .hot_key = 2},
     };
-    Window w(6, 10, 28, 6, "WRITE SETTINGS TO UNIT", HELP_CHAPTER_WRITE_UNIT);
+    Window w({.col = 6, .row = 10, .width = 28, .height = 6, .title = "WRITE SETTINGS TO UNIT",
+              .help_chapter = HELP_CHAPTER_WRITE_UNIT});
     w.key_hook = key_hook;
     w.add_fields(fields, 3);
     for (;;) {

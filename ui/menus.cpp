@@ -232,10 +232,10 @@ void run_edit_menu() {
                 continue;
             }
             HandlerMode = MODE_VOICE;
-            if (!a.voice_clock_form()) {
-                bool cancelled = a.link_cancelled && a.link_cancelled();
-                set_status(cancelled ? "ABORTED" : "FAIL");
-                if (cancelled) link_aborted_dialog();
+            const LinkResult voice = a.voice_clock_form();
+            if (!voice.ok()) {
+                set_status(result_word(voice, "", "ABORTED"));
+                if (voice.cancelled()) link_aborted_dialog();
                 else general_error_dialog(6);
             }
             HandlerMode = MODE_IDLE;

@@ -16,7 +16,7 @@ struct ShellActions {
     void (*edit_system)() = nullptr;
     void (*edit_phone)() = nullptr;
     void (*edit_radio)() = nullptr;
-    int (*voice_clock_form)() = nullptr;    // 0 when it ended with its failure result
+    LinkResult (*voice_clock_form)() = nullptr;   // not ok when it could not read the unit
     void (*edit_call_lists)() = nullptr;
     // Inputs / Outputs menu
     void (*edit_digital_io)() = nullptr;
@@ -28,7 +28,6 @@ struct ShellActions {
     int (*spooler_step)() = nullptr;        // non-zero while it has work queued
     void (*spooler_cleanup)() = nullptr;
     // Link: set when the user cancelled the search for the unit with Esc
-    bool (*link_cancelled)() = nullptr;
 };
 
 // The table the shell uses; empty until the program's entry point installs its operations.

@@ -19,7 +19,7 @@ bool parse_tty(const char* name, std::string& why) {
     return false;
 }
 
-const Transport table[] = {
+const Transport TRANSPORTS[] = {
     {.scheme = "rfc2217://", .parse = parse_net, .open = open_net_serial_port},
     {.scheme = "tcp://", .parse = parse_net, .open = open_net_serial_port},
     {.scheme = "", .parse = parse_tty, .open = open_tty_port},
@@ -27,13 +27,13 @@ const Transport table[] = {
 
 } // namespace
 
-std::span<const Transport> transports() { return table; }
+std::span<const Transport> transports() { return TRANSPORTS; }
 
 const Transport& transport_for(const char* name) {
     if (!name) name = "";
-    for (const Transport& t : table)
+    for (const Transport& t : TRANSPORTS)
         if (std::strncmp(name, t.scheme, std::strlen(t.scheme)) == 0) return t;
-    return table[std::size(table) - 1];
+    return TRANSPORTS[std::size(TRANSPORTS) - 1];
 }
 
 std::unique_ptr<SerialPort> open_serial_device(const char* path, char parity, int data_bits,

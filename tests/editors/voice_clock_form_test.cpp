@@ -183,7 +183,7 @@ protected:
     }
 
     // The Edit menu's entry: 1 when the form was shown and left, 0 when it failed.
-    int run_from_menu() { return default_shell_actions().voice_clock_form(); }
+    int run_from_menu() { return default_shell_actions().voice_clock_form().ok() ? 1 : 0; }
 };
 
 TEST_F(VoiceFormTest, OpensWithTheUnitsMemoryLessTheMailbox) {
@@ -240,7 +240,7 @@ TEST_F(VoiceFormTest, AUnitThatCannotBeReadShowsNoForm) {
         fresh_case();
         gone = c.absent;
         if (c.silent_line) scripted[c.silent_line] = {""};
-        EXPECT_EQ(voice_clock_form(), VOICE_FORM_FAILED);
+        EXPECT_FALSE(voice_clock_form().ok());
         EXPECT_FALSE(seen(TITLE));
         EXPECT_EQ(vui.errors(), c.errors);
         EXPECT_EQ(link_session().link_port, nullptr);
@@ -284,7 +284,7 @@ TEST_F(VoiceFormTest, MessageSelectorOpensOnTheCurrentMessage) {
         key(KEY_ENTER);
         click(NAME_COL, NAME_ROW);
         for (int k : c.keys) key(k);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_EQ(last_at(NUMBER_COL, NAME_ROW, 2), c.number);
     }
 }
@@ -313,7 +313,7 @@ TEST_F(VoiceFormTest, LengthDialogRangeIsTheLengthPlusTheFreeMemory) {
         click(LENGTH_COL, LENGTH_ROW);
         type(c.typed);
         click(c.button_col, DIALOG_BUTTON_ROW);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_TRUE(seen("Enter new Message Length:"));
         EXPECT_EQ(model.message_length(1), c.length_after);
         EXPECT_EQ(last_at(LENGTH_COL, LENGTH_ROW, 3), c.length_text);
@@ -332,7 +332,7 @@ TEST_F(VoiceFormTest, ALengthOf999IsALength) {
     click(LENGTH_COL, LENGTH_ROW);
     type("999");
     click(SET_COL, DIALOG_BUTTON_ROW);
-    EXPECT_EQ(voice_clock_form(), 0);
+    EXPECT_TRUE(voice_clock_form().ok());
     EXPECT_EQ(model.message_length(1), 999);
     EXPECT_EQ(last_at(LENGTH_COL, LENGTH_ROW, 3), "999");
     EXPECT_FALSE(vui.showed("SET FAILED"));
@@ -351,7 +351,7 @@ TEST_F(VoiceFormTest, OvercommittedMemoryShowsNegativeAndStillLeavesZero) {
     click(LENGTH_COL, LENGTH_ROW);
     type("0");
     click(SET_COL, DIALOG_BUTTON_ROW);
-    EXPECT_EQ(voice_clock_form(), 0);
+    EXPECT_TRUE(voice_clock_form().ok());
     EXPECT_TRUE(seen_at(LENGTH_COL, AVAILABLE_ROW, "-40"));
     EXPECT_FALSE(seen("Invalid Entry"));
     EXPECT_EQ(model.message_length(1), 0);
@@ -379,7 +379,7 @@ TEST_F(VoiceFormTest, LengthNotConfirmed) {
         click(LENGTH_COL, LENGTH_ROW);
         type("30");
         click(SET_COL, DIALOG_BUTTON_ROW);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_EQ(vui.errors(), 1);
         EXPECT_EQ(last_status(), "SET FAILED");
         EXPECT_EQ(last_at(LENGTH_COL, LENGTH_ROW, 3), "  0");
@@ -414,7 +414,7 @@ TEST_F(VoiceFormTest, RecordPlayAndStop) {
         scripted = c.script;
         if (c.first_row) click(BUTTON_COL, c.first_row);
         click(BUTTON_COL, c.row);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_EQ(last_status(), c.status);
         EXPECT_EQ(waits.back().countdown, c.countdown);
         EXPECT_EQ(vui.errors(), c.errors);
@@ -463,7 +463,7 @@ TEST_F(VoiceFormTest, LeavingStopsARecordingOrPlayback) {
         if (c.then) c.then();
         if (c.esc) key(KEY_ESC);
         else click(EXIT_COL, EXIT_ROW);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_EQ(waits.back().recording, c.recording);
         EXPECT_EQ(waits.back().playing, c.playing);
         EXPECT_EQ(model.recording(), 0);
@@ -503,7 +503,7 @@ TEST_F(VoiceFormTest, LinkLostDuringTheForm) {
             if (c.esc) vui.keys = {KEY_CODE_ESC};
         };
         click(BUTTON_COL, RECORD_ROW);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_TRUE(vui.showed("RECONNECTING"));
         EXPECT_EQ(last_status(), c.status);
         EXPECT_EQ(waits.back().recording == 1, c.recorded);
@@ -549,7 +549,7 @@ TEST_F(VoiceFormTest, ExitKeepsItsHelpWithoutTheClockButton) {
         key(KEY_F1);
         key(KEY_ESC);    // closes the help
         key(KEY_ENTER);
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_TRUE(seen("EXIT HELP"));
         EXPECT_FALSE(seen("CLOCK HELP"));
     }
@@ -620,7 +620,7 @@ TEST_F(VoiceFormTest, UnitClockForm) {
         }
         click(BUTTON_COL, CLOCK_ROW);
         c.keys();
-        EXPECT_EQ(voice_clock_form(), 0);
+        EXPECT_TRUE(voice_clock_form().ok());
         EXPECT_EQ(seen("SYSTEM DATE & TIME"), c.window);
         if (c.window) {
             EXPECT_TRUE(seen_at(DATE_COL, DATE_ROW, c.zero_clock ? "00/00/00" : "01/05/25"));

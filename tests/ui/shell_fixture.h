@@ -63,7 +63,11 @@ inline ShellActions recording_actions() {
     a.write_to_unit = [] { action_log.push_back("write_unit"); return 1; };
     a.printer_ready = [] { action_log.push_back("printer_ready"); return printer_is_ready; };
     a.print_dialog = [] { action_log.push_back("print_dialog mode " + std::to_string(HandlerMode)); };
-    a.voice_clock_form = [] { action_log.push_back("voice mode " + std::to_string(HandlerMode)); return voice_result; };
+    a.voice_clock_form = [] {
+        action_log.push_back("voice mode " + std::to_string(HandlerMode));
+        if (voice_result) return LinkResult{};
+        return link_outcome(link_was_cancelled ? LinkOutcome::Cancelled : LinkOutcome::TimedOut);
+    };
     a.edit_digital_io = [] { action_log.push_back("digital"); };
     a.edit_analog_inputs = [] { action_log.push_back("analog"); };
     a.edit_pulse_counters = [] { action_log.push_back("counters"); };
@@ -78,7 +82,6 @@ inline ShellActions recording_actions() {
         return 0;
     };
     a.spooler_cleanup = [] { action_log.push_back("spooler_cleanup"); };
-    a.link_cancelled = [] { return link_was_cancelled; };
     return a;
 }
 

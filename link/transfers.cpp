@@ -124,7 +124,7 @@ struct Transfer {
                 return reply_failure(LinkOutcome::Refused, code, "refused by the unit");
             // The type and version cannot change within a connection: another answer to
             // their query is the answer to another question.
-            if ((row == 0 || row == 2) && !identity_reply_matches(row, text))
+            if ((row == SYSTEM_TYPE_ROW || row == SYSTEM_VERSION_ROW) && !identity_reply_matches(row, text))
                 return reply_failure(LinkOutcome::OutOfStep, code, "not the identity the unit gave");
             char reply[REPLY_SIZE];   // the handler may take the text apart
             copy_text(reply, text, REPLY_MAX);

@@ -719,18 +719,16 @@ std::string identity_word_problem(const char* type, const char* version) {
 LinkResult LinkSession::read_unit_identity() {
     identity_problem_text.clear();
     char reply[REPLY_SIZE];
-    // Rows 0 and 2 carry codes 002 and 003. They are addressed directly: the lookup by code
-    // depends on the version in memory, which may be 0 after a file with a bad version.
     // A time-out names its cause itself (a cancel names none).
     // An answer that is no identity the program can use fails with a cause naming what was
     // wrong, for the general error that follows.
-    send_query(0, 0, 0);
+    send_query(SYSTEM_TYPE_ROW, 0, 0);
     if (LinkResult r = read_reply(reply); !r.ok()) return r;
     if (reply_is_refusal(reply)) return failed_with(LinkOutcome::Refused, "reply to 002", "refused by the unit");
     char type[REPLY_SIZE];
     if (!first_word(reply, type, 19)) return failed_with(LinkOutcome::NotAUnit, "reply to 002", "no system type");
 
-    send_query(2, 0, 0);
+    send_query(SYSTEM_VERSION_ROW, 0, 0);
     if (LinkResult r = read_reply(reply); !r.ok()) return r;
     if (reply_is_refusal(reply)) return failed_with(LinkOutcome::Refused, "reply to 003", "refused by the unit");
     char version[REPLY_SIZE];
@@ -768,7 +766,7 @@ LinkResult LinkSession::read_unit_identity() {
 }
 
 bool LinkSession::identity_reply_matches(std::int16_t row, const char* reply) const {
-    const std::string& expected = row == 0 ? identity_type : identity_version;
+    const std::string& expected = row == SYSTEM_TYPE_ROW ? identity_type : identity_version;
     if (expected.empty()) return true;   // nothing identified yet: nothing to compare
     char word[REPLY_SIZE];
     return first_word(reply, word, 19) && expected == word;
@@ -779,7 +777,7 @@ LinkResult LinkSession::link_in_step() {
     for (int attempt = 0; attempt < IN_STEP_ATTEMPTS; ++attempt) {
         settle_line();
         bool matched = true;
-        for (std::int16_t row : {std::int16_t{0}, std::int16_t{2}}) {
+        for (std::int16_t row : {SYSTEM_TYPE_ROW, SYSTEM_VERSION_ROW}) {
             if (!matched || (!signing_off && link_cancelled)) break;
             send_query(row, 0, 0);
             matched = read_reply(reply).ok() && identity_reply_matches(row, reply);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "config/config_image.h"
+#include "config/param_table.h"
 #include "link/link_session.h"
 #include "platform/port/serial_port.h"
 
@@ -16,6 +17,12 @@ constexpr int SPEED_COUNT = RS232_SPEED_COUNT;
 // A reply holds at most this many characters; reply buffers hold REPLY_SIZE.
 constexpr int REPLY_MAX = 95;
 constexpr int REPLY_SIZE = 96;
+// The rows of the type (002) and version (003) queries, found by label. The identity is asked
+// by row: the lookup by code depends on the version in memory, which may be 0 after a file
+// with a bad version.
+inline constexpr std::int16_t SYSTEM_TYPE_ROW = param_rows::find("SYSTEM TYPE");
+inline constexpr std::int16_t SYSTEM_VERSION_ROW = param_rows::find("SYSTEM VERSION");
+static_assert(SYSTEM_TYPE_ROW >= 0 && SYSTEM_VERSION_ROW >= 0);
 // How often the sign-off probe is repeated after Esc once the unit was found.
 constexpr int SIGN_OFF_PROBES = 3;
 
@@ -65,7 +72,7 @@ constexpr int LINE_SETTLE_LIMIT_MS = 2000;
 // trusted. Tried IN_STEP_ATTEMPTS times; out of step notes the error cause.
 LinkResult link_in_step();
 constexpr int IN_STEP_ATTEMPTS = 2;
-// Whether a reply to the walk's own type (row 0) or version (row 2) query is the identity
+// Whether a reply to the walk's own type (SYSTEM_TYPE_ROW) or version (SYSTEM_VERSION_ROW) query is the identity
 // the unit gave when it was identified.
 bool identity_reply_matches(std::int16_t row, const char* reply);
 // Lines written to the unit since the program started.

@@ -14,6 +14,10 @@
 namespace kova::test {
 namespace {
 
+// Rows asked by the tests, found by label so that a row added to the table does not move them.
+constexpr std::int16_t MENU_TIMEOUT_ROW = param_rows::find("MENU TIMEOUT");
+constexpr std::int16_t BAUD_RATE_ROW = param_rows::find("RS232 BAUD RATE");
+
 using LinkExchangeTest = LinkTest;
 
 std::vector<std::string> opens(const FakeUnit& u) { return u.events_starting("open "); }
@@ -365,7 +369,7 @@ TEST_F(LinkExchangeTest, ReplyReading) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (cancellable ? ", cancellable" : ""));
             replies["108?"] = c.answer;
-            send_query(8, 1, 1);
+            send_query(MENU_TIMEOUT_ROW, 1, 1);
             char buf[REPLY_SIZE];
             std::memset(buf, 'z', sizeof buf);
             std::int64_t start = fake_clock.now;
@@ -405,13 +409,13 @@ TEST_F(LinkExchangeTest, WhatAnUnansweredExchangeLeftDoesNotAnswerTheNext) {
         ui.fake.keys = {};
         if (c.cancel) ui.fake.keys = {KEY_CODE_ESC};
         char buf[REPLY_SIZE];
-        send_query(8, 1, 1);
+        send_query(MENU_TIMEOUT_ROW, 1, 1);
         read_reply(buf);
         ASSERT_STREQ(status_text, "FAIL");
         link_session().link_waits_cancellable = 0;
         link_session().link_cancelled = 0;
         unit.unsolicited = "LATE\r";   // the first query's answer, too late
-        send_query(9, 0, 0);
+        send_query(BAUD_RATE_ROW, 0, 0);
         read_reply(buf);
         EXPECT_STREQ(status_text, "READING UNIT");
         EXPECT_STREQ(buf, "OWN");
@@ -470,7 +474,7 @@ TEST_F(LinkExchangeTest, ExchangesReturnTheirOutcomeAndCause) {
             r = send_command(text, sizeof text);
         } else {
             replies["108?"] = c.answer;
-            send_query(8, 1, 1);
+            send_query(MENU_TIMEOUT_ROW, 1, 1);
             unit.vanish = c.vanish;
             char buf[REPLY_SIZE];
             r = read_reply(buf);
@@ -548,7 +552,7 @@ TEST_F(LinkExchangeTest, EscEndsTheWaitBehindAnOverlongReply) {
     replies["108?"] = std::string(100, 'a') + "\r";
     ui.fake.keys = {KEY_CODE_ESC};
     link_session().link_waits_cancellable = 1;
-    send_query(8, 1, 1);
+    send_query(MENU_TIMEOUT_ROW, 1, 1);
     char buf[REPLY_SIZE];
     const std::int64_t start = fake_clock.now;
     read_reply(buf);
@@ -579,7 +583,7 @@ TEST_F(LinkExchangeTest, StreamOfLineFeedsTimesOutOrIsCancelled) {
         ui.fake.keys = {};
         if (cancellable) ui.fake.keys = {KEY_CODE_ESC};
         link_session().link_cancelled = 0;
-        send_query(8, 1, 1);
+        send_query(MENU_TIMEOUT_ROW, 1, 1);
         char buf[REPLY_SIZE];
         const std::int64_t start = stream_clock.now;
         read_reply(buf);

@@ -201,11 +201,9 @@ int clock_result(EditorRun& run, int result, void* context) {
 
 LinkResult voice_clock_form() {
     VoiceForm v;
-    LinkResult read = read_voice_table(v.lengths, &v.memory);
-    if (!read.ok()) {
+    if (const LinkResult read = read_voice_table(v.lengths, &v.memory); !read.ok()) {
         ui().redraw_status_line();
         close_link_port();
-        if (link_session().link_cancelled) read.outcome = LinkOutcome::Cancelled;
         return read;
     }
     // A mailbox larger than the unit's memory is cut to it; deliberately not journalled,
